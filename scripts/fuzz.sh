@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under ASan/UBSan and runs each for a
+# bounded time from its seed corpus. Any crash, leak or sanitizer report fails.
+set -euo pipefail
+build=${1:-build-fuzz}
+seconds=${FUZZ_SECONDS:-30}
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMORAVINE_FUZZ=ON >/dev/null
+cmake --build "$build" --target fuzz_all -j "$(nproc)"
+
+mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort)
+if [[ ${#targets[@]} -eq 0 ]]; then
+  echo "fuzz: no targets"
+  exit 0
+fi
+
+pids=()
+for t in "${targets[@]}"; do
+  name=$(basename "$t" _fuzz)
+  work=$(mktemp -d)
+  [[ -d "$root/fuzz/corpus/$name" ]] && cp -r "$root/fuzz/corpus/$name/." "$work/"
+  log="$build/fuzz/$name.log"
+  dict=()
+  [[ -f "$root/fuzz/$name.dict" ]] && dict=(-dict="$root/fuzz/$name.dict")
+  ( cd "$build/fuzz" && "$t" "$work" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 >"$log" 2>&1 ) &
+  pids+=("$!:$name:$log")
+done
+
+failed=0
+for entry in "${pids[@]}"; do
+  IFS=: read -r pid name log <<<"$entry"
+  if wait "$pid"; then
+    echo "fuzz $name: clean ($(grep -Eo '#[0-9]+' "$log" | tail -n1 | tr -d '#') runs in ${seconds}s)"
+  else
+    echo "fuzz $name: FAILED, see $log"
+    tail -n 40 "$log"
+    failed=1
+  fi
+done
+exit $failed
