@@ -1,0 +1,125 @@
+#pragma once
+
+// The one HTTP client of the network thread: a libcurl multi handle driven by
+// its own worker thread ("moravine-http"). Requests are handed over through a
+// locked queue and a wake-up of the multi handle; each result is delivered to
+// the request's callback on that worker thread. A stalled request never holds
+// up the others. Connections, name look-ups and TLS sessions are shared
+// between requests. Redirects are never followed, proxies come from the
+// environment and the diagnostic output of libcurl stays off, so the bearer
+// header cannot leak through it.
+
+#include "util/expected.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+enum class HttpMethod {
+    Get,
+    Post,
+    Put,
+    Patch,
+    Delete,
+};
+
+struct MultipartFile {
+    std::string field;
+    std::string file_name;
+    std::string mime;
+    std::string bytes;
+};
+
+// The bearer token and the only origin it may be sent to.
+struct Credentials {
+    std::string token;
+    std::string origin;
+};
+
+struct HttpRequest {
+    HttpMethod method { HttpMethod::Get };
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<Credentials> bearer;
+    std::optional<std::string> body;
+    std::string content_type;
+    std::optional<MultipartFile> multipart;
+    std::optional<std::chrono::milliseconds> timeout;
+
+    static HttpRequest get(std::string url);
+    static HttpRequest make(HttpMethod, std::string url);
+    HttpRequest&& with_bearer(Credentials) &&;
+    HttpRequest&& with_json(std::string body) &&;
+    HttpRequest&& with_form(std::string body) &&;
+    HttpRequest&& with_multipart(MultipartFile) &&;
+    HttpRequest&& with_timeout(std::chrono::milliseconds) &&;
+};
+
+struct HttpResponse {
+    int status { 0 };
+    std::string content_type;
+    std::string body;
+    // Set when the status and headers arrived but the body broke off.
+    std::optional<std::string> body_error;
+};
+
+struct HttpError {
+    std::string message;
+};
+
+using HttpOutcome = util::Expected<HttpResponse, HttpError>;
+
+struct HttpSettings {
+    std::string user_agent { "Moravine/0.1.30" };
+    // A CA bundle to trust instead of the system's roots; tests only.
+    std::optional<std::string> ca_file;
+};
+
+class HttpClient {
+public:
+    using Callback = std::function<void(HttpOutcome)>;
+
+    // Starts the worker thread. Fails with the reason when libcurl cannot be
+    // set up or the thread cannot be started.
+    static util::Expected<std::shared_ptr<HttpClient>, std::string> create(HttpSettings);
+
+    ~HttpClient();
+    HttpClient(HttpClient const&) = delete;
+    HttpClient& operator=(HttpClient const&) = delete;
+
+    // Queues the request; the callback runs once, on the worker thread, with
+    // the response or the reason no response arrived. A request that cannot
+    // even be built (a bearer token that is not a valid header value, a bearer
+    // meant for another origin) fails without anything being sent.
+    void submit(HttpRequest, Callback);
+
+    // Submits and waits for the outcome.
+    HttpOutcome send_blocking(HttpRequest);
+
+    // Stops the worker thread and fails every request still waiting with "the
+    // HTTP client was shut down". Later submissions fail the same way. Called
+    // before the run time is torn down, so no callback outlives it.
+    void shutdown();
+
+    // The number of requests submitted but not yet answered.
+    std::size_t in_flight() const;
+
+    struct Impl;
+
+private:
+    explicit HttpClient(std::shared_ptr<Impl>);
+    std::shared_ptr<Impl> m_impl;
+};
+
+// True when a text can be sent as an HTTP header value: visible ASCII, blanks,
+// tabs and bytes above 0x7F, no control characters and no line breaks.
+bool is_valid_header_value(std::string_view);
+
+}
