@@ -204,8 +204,9 @@ struct HttpClient::Impl {
             curl_mimepart* part = curl_mime_addpart(transfer.mime);
             curl_mime_name(part, file.field.c_str());
             curl_mime_filename(part, file.file_name.c_str());
-            if (curl_mime_type(part, file.mime.c_str()) != CURLE_OK)
-                return "the file type is not usable";
+            if (!is_valid_header_value(file.mime) || !is_valid_header_value(file.file_name)
+                || curl_mime_type(part, file.mime.c_str()) != CURLE_OK)
+                return "the file name or type is not usable";
             curl_mime_data(part, file.bytes.data(), file.bytes.size());
             curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer.mime);
         }
