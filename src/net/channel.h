@@ -34,6 +34,7 @@ struct ChannelState {
     bool closed { false };
     bool receiver_alive { true };
     std::function<void()> waiter;
+    std::function<void()> close_waiter;
 
     // Takes the one-shot waiter when there is something to report. Called with
     // the lock held; the caller runs the waiter after unlocking.
@@ -134,14 +135,18 @@ private:
     static void close_state(detail::ChannelState<T>& state)
     {
         std::function<void()> waiter;
+        std::function<void()> close_waiter;
         {
             std::lock_guard lock(state.mutex);
             state.closed = true;
             waiter = state.take_waiter_if_ready();
+            close_waiter = std::exchange(state.close_waiter, nullptr);
         }
         state.ready.notify_all();
         if (waiter)
             waiter();
+        if (close_waiter)
+            close_waiter();
     }
 
     void retain()
@@ -266,6 +271,31 @@ public:
         m_state->waiter = nullptr;
     }
 
+    // True once the queue is closed, whether or not values are left in it.
+    bool is_closed() const
+    {
+        if (!m_state)
+            return true;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->closed;
+    }
+
+    // Registers a one-shot callback for the moment the queue closes (at once
+    // when it is closed already); values arriving do not trigger it.
+    void notify_when_closed(std::function<void()> callback)
+    {
+        if (!m_state)
+            return;
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (!m_state->closed) {
+                m_state->close_waiter = std::move(callback);
+                return;
+            }
+        }
+        callback();
+    }
+
 private:
     template<typename U>
     friend std::pair<Sender<U>, Receiver<U>> make_channel();
@@ -293,6 +323,7 @@ private:
             std::lock_guard lock(m_state->mutex);
             m_state->receiver_alive = false;
             m_state->waiter = nullptr;
+            m_state->close_waiter = nullptr;
             orphaned.swap(m_state->items);
         }
         // The orphaned values are destroyed here, outside the lock, because

@@ -1,0 +1,157 @@
+#include "net/rest_helpers.h"
+
+#include "net/http_async.h"
+
+#include <boost/asio/use_awaitable.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace net {
+
+namespace asio = boost::asio;
+
+std::string unreachable_text(HttpError const& error)
+{
+    return "Could not reach the server: " + error.message;
+}
+
+std::string reply_text(HttpResponse const& response)
+{
+    if (response.body_error)
+        return {};
+    return body_text(response.body, response.content_type);
+}
+
+std::string failure_text(HttpResponse const& response)
+{
+    if (auto error = reply_error_field(reply_text(response)))
+        return std::move(*error);
+    return "HTTP " + status_text(response.status);
+}
+
+Fallible<void> request_ok(HttpOutcome const& sent)
+{
+    if (!sent)
+        return util::unexpected(unreachable_text(sent.error()));
+    if (is_success_status(sent->status))
+        return {};
+    return util::unexpected(failure_text(*sent));
+}
+
+std::optional<std::string> reply_error_field(std::string_view body)
+{
+    auto value = json::parse_json_value(body);
+    if (!value || value->kind() != json::JsonValue::Kind::Object)
+        return std::nullopt;
+    auto const* error = value->find("error");
+    if (!error || error->kind() != json::JsonValue::Kind::String)
+        return std::nullopt;
+    return std::string(error->as_string());
+}
+
+std::string prefer_message(std::string text, std::string_view friendly)
+{
+    if (text.size() > 4 && text.starts_with("HTTP "))
+        return std::string(friendly);
+    return text;
+}
+
+std::string default_error_text(std::optional<std::string> text)
+{
+    if (text)
+        return std::move(*text);
+    return "An error occurred. Please try again.";
+}
+
+asio::awaitable<HttpOutcome> send(HttpClient& client, HttpRequest request)
+{
+    co_return co_await async_send(client, std::move(request), asio::use_awaitable);
+}
+
+asio::awaitable<Fallible<std::string>> download_bytes(HttpClient& client, std::string url, Credentials credentials)
+{
+    auto sent = co_await send(client, HttpRequest::get(std::move(url)).with_bearer(std::move(credentials)));
+    if (!sent)
+        co_return util::unexpected("Download failed: " + sent.error().message);
+    if (!is_success_status(sent->status))
+        co_return util::unexpected("Download failed: HTTP " + status_text(sent->status));
+    if (sent->body_error)
+        co_return util::unexpected(*sent->body_error);
+    co_return std::move(sent->body);
+}
+
+Fallible<void> write_file(std::filesystem::path const& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return util::unexpected(std::string(std::strerror(errno)));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        return util::unexpected(std::string(std::strerror(errno)));
+    return {};
+}
+
+asio::awaitable<void> download_and_save(std::optional<std::filesystem::path> path, HttpClient& client, std::string url,
+    Credentials credentials, std::string label, EventSink const& events)
+{
+    auto bytes = co_await download_bytes(client, std::move(url), std::move(credentials));
+    if (!bytes) {
+        events.post(event::ErrorNotice { std::move(bytes.error()) });
+        co_return;
+    }
+    if (!path) {
+        events.post(event::ErrorNotice { "Not available here" });
+        co_return;
+    }
+    if (auto written = write_file(*path, *bytes); !written) {
+        events.post(event::ErrorNotice { "Could not save: " + written.error() });
+        co_return;
+    }
+    events.post(event::Notice { "Saved " + label });
+}
+
+asio::awaitable<void> reload_contacts(HttpClient& client, std::string base_url, Credentials credentials, EventSink const& events)
+{
+    auto contacts = co_await get_json<std::vector<records::ContactRow>>(client, base_url + "/contacts", std::move(credentials));
+    if (contacts)
+        events.post(event::ContactList { std::move(*contacts) });
+}
+
+void request_task_list(HttpOutcome const& sent, std::optional<std::int32_t> room_id, EventSink const& events)
+{
+    auto list = request_json<records::TaskList>(sent);
+    if (list)
+        events.post(event::TaskListUpdated { std::move(*list) });
+    else
+        events.post(event::TaskError { std::move(list.error()), room_id });
+}
+
+asio::awaitable<void> send_invite(HttpClient& client, std::string base_url, Credentials credentials, std::int32_t room_id,
+    json::JsonValue body, std::string label, EventSink const& events)
+{
+    auto url = base_url + "/rooms/" + std::to_string(room_id) + "/invite";
+    auto sent = co_await send(client, HttpRequest::make(HttpMethod::Post, std::move(url)).with_bearer(std::move(credentials)).with_json(json_body(std::move(body))));
+    auto result = request_json<records::InviteResult>(sent);
+    if (result)
+        events.post(event::InviteSent { std::move(label), room_id, result->joined, result->emailed });
+    else
+        events.post(event::ErrorNotice { prefer_message(std::move(result.error()), "Could not send the invite.") });
+}
+
+void post_admin_outcome(Fallible<void> const& outcome, std::string message, std::string_view section, EventSink const& events)
+{
+    if (outcome)
+        events.post(event::AdminActionDone { std::move(message), section });
+    else
+        events.post(event::ErrorNotice { outcome.error() });
+}
+
+std::string json_body(json::JsonValue object)
+{
+    return json::to_json_text(object);
+}
+
+}

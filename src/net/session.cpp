@@ -1,0 +1,384 @@
+#include "net/session.h"
+
+#include "log/log.h"
+#include "net/url.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <array>
+#include <random>
+
+namespace net {
+
+namespace asio = boost::asio;
+using Strand = asio::strand<asio::any_io_executor>;
+
+std::string websocket_url(std::string_view base_url, std::string_view token)
+{
+    std::string origin;
+    if (base_url.starts_with("https://"))
+        origin = "wss://" + std::string(base_url.substr(8));
+    else if (base_url.starts_with("http://"))
+        origin = "ws://" + std::string(base_url.substr(7));
+    else
+        origin = std::string(base_url);
+    return origin + "/ws?token=" + percent_encode(token);
+}
+
+std::string frame_excerpt(std::string_view frame)
+{
+    if (frame.size() <= logged_frame_prefix)
+        return std::string(frame);
+    auto cut = logged_frame_prefix;
+    // Step back over continuation bytes so that no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(frame[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(frame.substr(0, cut)) + "…";
+}
+
+std::chrono::milliseconds pause_after(std::uint32_t attempts, Timings const& timings)
+{
+    if (attempts == 0)
+        return timings.pause_unit;
+    return timings.pause_unit * std::min(attempts, timings.pause_steps);
+}
+
+namespace {
+
+// Awaits a callback-style operation on the strand: `start` receives the
+// function to call with the result, from any thread.
+template<typename Result, typename Start>
+asio::awaitable<Result> on_strand(Strand strand, Start start)
+{
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(
+        [strand, start = std::move(start)](auto handler) mutable {
+            auto holder = std::make_shared<decltype(handler)>(std::move(handler));
+            start([strand, holder](Result result) {
+                asio::post(strand, [holder, result = std::move(result)]() mutable { (*holder)(std::move(result)); });
+            });
+        },
+        asio::use_awaitable);
+}
+
+enum class Source {
+    Frame,
+    Outgoing,
+    Tick,
+};
+
+// Why a live connection ended, or that the task must end.
+struct Ending {
+    enum class Kind {
+        Lost,
+        SignedOut,
+    };
+    Kind kind;
+    std::string reason;
+};
+
+class SessionTask : public std::enable_shared_from_this<SessionTask> {
+public:
+    SessionTask(Strand strand, SessionParams params)
+        : m_strand(strand)
+        , m_params(std::move(params))
+        , m_wake(strand)
+        , m_ticker(strand)
+        , m_pause(strand)
+        , m_random(std::random_device {}())
+    {
+    }
+
+    asio::awaitable<void> run()
+    {
+        watch_for_close();
+        auto const url = websocket_url(m_params.base_url, m_params.token);
+        std::uint32_t attempts = 0;
+        for (;;) {
+            if (signed_out())
+                co_return;
+            post(event::Connecting {});
+            auto connector = m_params.connector;
+            auto timeout = m_params.timings.connect_timeout;
+            auto attempt = co_await on_strand<util::Expected<std::unique_ptr<WsConnection>, ConnectFailure>>(m_strand,
+                [connector, url, timeout](auto done) { connector->connect(url, timeout, std::move(done)); });
+            if (signed_out())
+                co_return;
+            if (!attempt) {
+                post(event::Disconnected { attempt.error().message });
+                if (!co_await pause(attempts))
+                    co_return;
+                continue;
+            }
+            m_connection = std::move(*attempt);
+            ++m_connection_id;
+            attempts = 0;
+            post(event::Connected {});
+
+            // A service that accepts the connection and then drops it at once
+            // must not get a tight reconnect loop: a failed opening message
+            // counts as a failed attempt, with its pause.
+            if (auto opened = co_await send_opening_messages(); !opened) {
+                post(event::Disconnected { opened.error() });
+                bool go_on = co_await pause(attempts);
+                m_connection.reset();
+                if (!go_on)
+                    co_return;
+                continue;
+            }
+
+            auto ending = co_await live();
+            if (ending.kind == Ending::Kind::SignedOut) {
+                m_connection->close();
+                m_connection.reset();
+                co_return;
+            }
+            post(event::Disconnected { ending.reason });
+            bool go_on = co_await pause(attempts);
+            m_ticker.cancel();
+            m_connection.reset();
+            if (!go_on)
+                co_return;
+        }
+    }
+
+private:
+    bool signed_out() const { return m_params.outgoing.is_closed(); }
+
+    void post(NetEvent event)
+    {
+        // Nothing of a session that was closed reaches the App any more.
+        if (!signed_out())
+            m_params.events.post(std::move(event));
+    }
+
+    void wake() { m_wake.cancel(); }
+
+    // Posts a piece of work onto the strand, if the task still exists.
+    template<typename F>
+    std::function<void()> on_strand_later(F f)
+    {
+        return [weak = weak_from_this(), strand = m_strand, f = std::move(f)]() mutable {
+            if (weak.expired())
+                return;
+            asio::post(strand, [weak, f]() mutable {
+                if (auto self = weak.lock())
+                    f(*self);
+            });
+        };
+    }
+
+    void watch_for_close()
+    {
+        m_params.outgoing.notify_when_closed(on_strand_later([](SessionTask& self) { self.wake(); }));
+    }
+
+    asio::awaitable<void> wait_for_wake()
+    {
+        m_wake.expires_at(asio::steady_timer::time_point::max());
+        boost::system::error_code ignored;
+        co_await m_wake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    }
+
+    asio::awaitable<util::Expected<void, std::string>> send(protocol::ClientMessage const& message)
+    {
+        auto text = protocol::serialize(message);
+        if (!text)
+            co_return util::unexpected(text.error().message);
+        auto* connection = m_connection.get();
+        co_return co_await on_strand<util::Expected<void, std::string>>(m_strand,
+            [connection, text = std::move(*text)](auto done) mutable { connection->write_text(std::move(text), std::move(done)); });
+    }
+
+    asio::awaitable<util::Expected<void, std::string>> send_opening_messages()
+    {
+        if (auto joined = co_await send(protocol::client::Join { m_params.name }); !joined)
+            co_return joined;
+        if (auto call_id = m_params.call_hooks->active_call_id()) {
+            if (auto resumed = co_await send(protocol::client::CallResume { *call_id }); !resumed)
+                co_return resumed;
+            m_params.call_hooks->notify_socket_back();
+        }
+        co_return util::Expected<void, std::string> {};
+    }
+
+    void arm_read()
+    {
+        auto id = m_connection_id;
+        m_connection->read([weak = weak_from_this(), strand = m_strand, id](util::Expected<WsFrame, std::string> result) {
+            if (weak.expired())
+                return;
+            asio::post(strand, [weak, id, result = std::move(result)]() mutable {
+                auto self = weak.lock();
+                if (!self || id != self->m_connection_id)
+                    return;
+                self->m_frame = std::move(result);
+                self->wake();
+            });
+        });
+    }
+
+    void arm_outgoing()
+    {
+        m_params.outgoing.notify_when_ready(on_strand_later([](SessionTask& self) {
+            self.m_outgoing_ready = true;
+            self.wake();
+        }));
+    }
+
+    void arm_tick()
+    {
+        m_next_tick += m_params.timings.heartbeat;
+        m_ticker.expires_at(m_next_tick);
+        auto id = m_connection_id;
+        m_ticker.async_wait([weak = weak_from_this(), id](boost::system::error_code error) {
+            auto self = weak.lock();
+            if (error || !self || id != self->m_connection_id)
+                return;
+            self->m_tick = true;
+            self->wake();
+        });
+    }
+
+    auto now() const { return m_params.clock->now(); }
+
+    asio::awaitable<Ending> live()
+    {
+        m_frame.reset();
+        m_outgoing_ready = false;
+        m_tick = false;
+        m_next_tick = asio::steady_timer::clock_type::now();
+        m_last_received = now();
+        arm_read();
+        arm_outgoing();
+        arm_tick();
+        for (;;) {
+            if (signed_out())
+                co_return Ending { Ending::Kind::SignedOut, {} };
+            std::array<Source, 3> ready {};
+            std::size_t count = 0;
+            if (m_frame)
+                ready[count++] = Source::Frame;
+            if (m_outgoing_ready)
+                ready[count++] = Source::Outgoing;
+            if (m_tick)
+                ready[count++] = Source::Tick;
+            if (count == 0) {
+                co_await wait_for_wake();
+                continue;
+            }
+            // Every source gets its turn: a flood of frames cannot hold back
+            // the outgoing messages or the heartbeat.
+            auto chosen = ready[std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random)];
+            switch (chosen) {
+            case Source::Frame: {
+                auto frame = std::move(*m_frame);
+                m_frame.reset();
+                m_last_received = now();
+                if (!frame)
+                    co_return Ending { Ending::Kind::Lost, std::move(frame.error()) };
+                if (frame->kind == FrameKind::Closed)
+                    co_return Ending { Ending::Kind::Lost, "closed by server" };
+                if (frame->kind == FrameKind::Text)
+                    deliver(frame->payload);
+                arm_read();
+                break;
+            }
+            case Source::Outgoing: {
+                m_outgoing_ready = false;
+                if (signed_out())
+                    co_return Ending { Ending::Kind::SignedOut, {} };
+                if (auto message = m_params.outgoing.try_receive()) {
+                    if (auto sent = co_await send(*message); !sent)
+                        co_return Ending { Ending::Kind::Lost, std::move(sent.error()) };
+                }
+                arm_outgoing();
+                break;
+            }
+            case Source::Tick: {
+                m_tick = false;
+                if (now() - m_last_received > m_params.timings.silence_limit)
+                    co_return Ending { Ending::Kind::Lost, "no answer from the server" };
+                if (auto sent = co_await send(protocol::client::Ping {}); !sent)
+                    co_return Ending { Ending::Kind::Lost, std::move(sent.error()) };
+                arm_tick();
+                break;
+            }
+            }
+        }
+    }
+
+    void deliver(std::string const& text)
+    {
+        auto message = protocol::deserialize(text);
+        if (!message) {
+            // The frame may be a private message: only its beginning goes
+            // into the log.
+            logging::logger(logging::net).warn("unparsed server message: {}: {}", message.error().message, frame_excerpt(text));
+            return;
+        }
+        m_params.call_hooks->route_server_message(*message);
+        post(event::ServerMessage { std::make_unique<protocol::ServerMessage>(std::move(*message)) });
+    }
+
+    // The pause after a failure. Returns false when the task must end
+    // because the user signed out meanwhile.
+    asio::awaitable<bool> pause(std::uint32_t& attempts)
+    {
+        ++attempts;
+        // Both flags outlive this frame: a wait that finishes late only sets
+        // a flag nobody reads any more.
+        auto timer_done = std::make_shared<bool>(false);
+        auto woken = std::make_shared<bool>(false);
+        m_pause.expires_after(pause_after(attempts, m_params.timings));
+        m_pause.async_wait([weak = weak_from_this(), timer_done](boost::system::error_code error) {
+            auto self = weak.lock();
+            if (!self || error)
+                return;
+            *timer_done = true;
+            self->wake();
+        });
+        m_params.reconnect->wait(on_strand_later([woken](SessionTask& self) {
+            *woken = true;
+            self.wake();
+        }));
+        while (!*timer_done && !*woken && !signed_out())
+            co_await wait_for_wake();
+        m_params.reconnect->cancel_wait();
+        m_pause.cancel();
+        if (*woken)
+            attempts = 0;
+        co_return !signed_out();
+    }
+
+    Strand m_strand;
+    SessionParams m_params;
+    asio::steady_timer m_wake;
+    asio::steady_timer m_ticker;
+    asio::steady_timer m_pause;
+    std::minstd_rand m_random;
+
+    std::unique_ptr<WsConnection> m_connection;
+    std::uint64_t m_connection_id { 0 };
+    std::optional<util::Expected<WsFrame, std::string>> m_frame;
+    bool m_outgoing_ready { false };
+    bool m_tick { false };
+    asio::steady_timer::time_point m_next_tick;
+    std::chrono::nanoseconds m_last_received {};
+};
+
+}
+
+void spawn_session(asio::any_io_executor executor, SessionParams params)
+{
+    auto strand = asio::make_strand(executor);
+    auto task = std::make_shared<SessionTask>(strand, std::move(params));
+    asio::co_spawn(strand, [task]() -> asio::awaitable<void> { co_await task->run(); }, asio::detached);
+}
+
+}
