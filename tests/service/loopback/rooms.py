@@ -241,7 +241,7 @@ async def invite(request):
 
 
 def join_refusal(ctx, room, user, password):
-    if room is None or not ctx.state.room_visible(room, user):
+    if room is None:
         return "This room does not exist."
     if time.time() < room.barred_until.get(user.id, 0):
         return "You were removed from this room. Please try again later."
@@ -282,7 +282,7 @@ def join_room(ctx, connection, fields):
             last_read=last_read,
         )
     )
-    connection.send(frame("Users", users=[records.user_data(c.user, room.id) for c in _distinct_users(present)]))
+    connection.send(frame("Users", users=[records.user_data(u, room.id) for u in _distinct_users(present)]))
     connection.send(frame("PinsUpdated", pins=list(room.pins)))
     if sum(1 for c in present if c.user.id == user.id) == 1:
         ctx.hub.send_room(room.id, frame("UserJoined", user=records.user_data(user, room.id)), skip=connection)

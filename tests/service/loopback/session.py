@@ -104,7 +104,12 @@ def handle_text(ctx, connection, text):
     if not connection.joined and message.kind != "Join":
         entry["error"] = "sent before Join"
         return
-    HANDLERS[message.kind](ctx, connection, message.fields)
+    try:
+        HANDLERS[message.kind](ctx, connection, message.fields)
+    except Exception:
+        # A fault of the service itself: keep the session, report it loudly.
+        ctx.log.exception("%s: handling %s failed", connection.id, message.kind)
+        entry["error"] = "the service failed on this message"
 
 
 async def websocket(request):
