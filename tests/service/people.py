@@ -143,8 +143,8 @@ class World:
         assert reply.status == 200, reply
         return reply.json
 
-    async def person(self, login, connect=False):
-        answer = await self.sign_in(login)
+    async def person(self, login, connect=False, password=None):
+        answer = await self.sign_in(login, password)
         person = Person(self, answer["token"], answer["user"])
         if connect:
             await person.connect()
