@@ -11,9 +11,10 @@ DEFAULT_WAIT = 3.0
 
 
 class Reply:
-    def __init__(self, status, text, headers):
+    def __init__(self, status, body, headers):
         self.status = status
-        self.text = text
+        self.body = body
+        self.text = body.decode("utf-8", errors="replace")
         self.headers = headers
 
     @property
@@ -32,10 +33,8 @@ class Live:
         self.ws = ws
         self.skipped = []
 
-    async def send(self, kind, **fields):
-        if "from_" in fields:
-            fields["from"] = fields.pop("from_")
-        await self.ws.send_str(json.dumps({"type": kind, **fields}, separators=(",", ":"), ensure_ascii=False))
+    async def send(self, message_kind, /, **fields):
+        await self.ws.send_str(json.dumps({"type": message_kind, **fields}, separators=(",", ":"), ensure_ascii=False))
 
     async def send_text(self, text):
         await self.ws.send_str(text)
@@ -134,7 +133,7 @@ class World:
         async with self.session.request(
             method, (base_url or self.base_url) + path, data=body, params=params, headers=all_headers, allow_redirects=False
         ) as response:
-            return Reply(response.status, await response.text(), response.headers)
+            return Reply(response.status, await response.read(), response.headers)
 
     async def sign_in(self, login, password=None, base_url=None):
         reply = await self.call(

@@ -131,17 +131,18 @@ class Frame:
         return f"Frame({self.kind})"
 
 
-def frame(kind, **fields):
+def frame(kind_name, /, **fields):
     """Builds a frame of a known kind; every declared field must be given.
 
     Python keywords cannot be field names, so "from" is passed as `from_`.
+    The kind is positional only, because CallSignal has a field named "kind".
     """
-    keys = SERVER_KINDS[kind]
+    keys = SERVER_KINDS[kind_name]
     if "from_" in fields:
         fields["from"] = fields.pop("from_")
     if set(fields) != set(keys):
-        raise ValueError(f"{kind} takes {keys}, got {sorted(fields)}")
-    return Frame(kind, {k: fields[k] for k in keys})
+        raise ValueError(f"{kind_name} takes {keys}, got {sorted(fields)}")
+    return Frame(kind_name, {k: fields[k] for k in keys})
 
 
 # Fields of every kind the client sends: (key, type, required) in declaration
