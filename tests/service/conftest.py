@@ -8,6 +8,7 @@ import asyncio
 import inspect
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -50,8 +51,9 @@ class RunningService:
         self.ca_file = self.ready.get("ca_file")
 
     def log_text(self):
-        if not self.log.closed:
-            self.log.flush()
+        if self.log.closed:
+            return self.final_log
+        self.log.flush()
         with open(self.log_path) as source:
             return source.read()
 
@@ -89,7 +91,10 @@ class RunningService:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        self.log.close()
+        if not self.log.closed:
+            self.final_log = self.log_text()
+            self.log.close()
+            shutil.rmtree(self.directory, ignore_errors=True)
 
 
 @pytest.fixture(scope="session")
@@ -97,6 +102,8 @@ def service():
     running = RunningService("--seed", "demo")
     yield running
     running.stop()
+    # Whatever the tests saw, the service itself must not have failed.
+    assert "Traceback" not in running.final_log, running.final_log
 
 
 @pytest.fixture
