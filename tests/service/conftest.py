@@ -30,8 +30,10 @@ TEST_TIMEOUT = 60
 class RunningService:
     """One service process, with its origins read from the ready file."""
 
-    def __init__(self, *arguments):
+    def __init__(self, *arguments, tls_mode=None):
         self.directory = tempfile.mkdtemp(prefix="loopback-")
+        if tls_mode:
+            arguments += ("--tls", os.path.join(self.directory, "certs"), "--tls-mode", tls_mode)
         ready = os.path.join(self.directory, "ready")
         self.log_path = os.path.join(self.directory, "service.log")
         self.log = open(self.log_path, "w")
