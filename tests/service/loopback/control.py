@@ -17,7 +17,7 @@ from .state import ROLES, parse_user_key
 
 
 def _json(value, status=200):
-    return web.json_response(value, status=status)
+    return web.Response(status=status, text=dumps(value), content_type="application/json")
 
 
 def _user(ctx, key):
