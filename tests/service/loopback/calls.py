@@ -122,11 +122,17 @@ def invite(ctx, connection, fields):
     call.set_timer("ring", ctx.settings["ring_timeout"], ring_out)
 
 
+def _ringing_for(ctx, connection, call_id):
+    """The call that rings this connection's user, or None."""
+    call = _call_of(ctx, connection, call_id)
+    if call is None or connection.user.id != call.callee.id or call.state != RINGING:
+        return None
+    return call
+
+
 def accept(ctx, connection, fields):
-    call = _call_of(ctx, connection, fields["call_id"])
+    call = _ringing_for(ctx, connection, fields["call_id"])
     if call is None:
-        return
-    if connection.user.id != call.callee.id or call.state != RINGING:
         return
     call.state = ACTIVE
     call.started = time.monotonic()
@@ -137,10 +143,8 @@ def accept(ctx, connection, fields):
 
 
 def reject(ctx, connection, fields):
-    call = _call_of(ctx, connection, fields["call_id"])
+    call = _ringing_for(ctx, connection, fields["call_id"])
     if call is None:
-        return
-    if connection.user.id != call.callee.id or call.state != RINGING:
         return
     ctx.hub.send_user(call.callee.id, frame("CallAnsweredElsewhere", call_id=call.id), skip=connection)
     _send_side(ctx, call, call.caller.id, frame("CallRejected", call_id=call.id))

@@ -55,6 +55,28 @@ def emoji_ok(emoji):
     return 0 < len(emoji) <= MAX_EMOJI and not emoji.isspace()
 
 
+def apply_edit(connection, message, text):
+    """Changes a message's text for its author; False (and refused) otherwise."""
+    if message.sender != connection.user.id or message.msg_type:
+        reject(connection, "not_allowed")
+        return False
+    problem = text_problem(text)
+    if problem:
+        reject(connection, problem)
+        return False
+    message.message = text
+    message.edited = True
+    return True
+
+
+def erase(message):
+    """A deleted message keeps its place and loses its content."""
+    message.deleted = True
+    message.message = ""
+    message.file_ids = []
+    message.reactions = {}
+
+
 # Room messages.
 
 
@@ -156,15 +178,8 @@ def reaction(ctx, connection, fields):
 
 def edit_message(ctx, connection, fields):
     room, message = _room_message(ctx, connection, fields["message_id"])
-    if message is None:
+    if message is None or not apply_edit(connection, message, fields["message"]):
         return
-    if message.sender != connection.user.id or message.msg_type:
-        return reject(connection, "not_allowed")
-    problem = text_problem(fields["message"])
-    if problem:
-        return reject(connection, problem)
-    message.message = fields["message"]
-    message.edited = True
     ctx.hub.send_room(room.id, frame("MessageEdited", message_id=message.id, message=message.message))
 
 
@@ -175,10 +190,7 @@ def delete_message(ctx, connection, fields):
     user = connection.user
     if message.sender != user.id and not ctx.state.can_manage_room(room, user):
         return reject(connection, "not_allowed")
-    message.deleted = True
-    message.message = ""
-    message.file_ids = []
-    message.reactions = {}
+    erase(message)
     ctx.hub.send_room(room.id, frame("MessageDeleted", message_id=message.id))
     if message.id in room.pins:
         room.pins.remove(message.id)
@@ -323,15 +335,8 @@ def private_reaction(ctx, connection, fields):
 
 def edit_private(ctx, connection, fields):
     peer, message = _private_message(ctx, connection, fields["to"], fields["message_id"])
-    if message is None:
+    if message is None or not apply_edit(connection, message, fields["message"]):
         return
-    if message.sender != connection.user.id or message.msg_type:
-        return reject(connection, "not_allowed")
-    problem = text_problem(fields["message"])
-    if problem:
-        return reject(connection, problem)
-    message.message = fields["message"]
-    message.edited = True
     _to_both(ctx, connection.user, peer, "PrivateMessageEdited", message_id=message.id, message=message.message)
 
 
@@ -341,10 +346,7 @@ def delete_private(ctx, connection, fields):
         return
     if message.sender != connection.user.id:
         return reject(connection, "not_allowed")
-    message.deleted = True
-    message.message = ""
-    message.file_ids = []
-    message.reactions = {}
+    erase(message)
     _to_both(ctx, connection.user, peer, "PrivateMessageDeleted", message_id=message.id)
 
 

@@ -182,12 +182,19 @@ async def leave(request):
     return ok(request)
 
 
-async def rename(request):
+def managed_room(request, refusal):
+    """The room of the path, for its owner or an administrator only."""
     ctx = ctx_of(request)
     user = require_user(request)
     room = room_or_404(ctx, path_int(request, "room_id"), user)
     if not ctx.state.can_manage_room(room, user):
-        raise Refused(403, "Only the room's owner can rename it.")
+        raise Refused(403, refusal)
+    return room
+
+
+async def rename(request):
+    ctx = ctx_of(request)
+    room = managed_room(request, "Only the room's owner can rename it.")
     body = await json_object(request)
     room.name = check_room_name(ctx, text_field(body, "name"), except_id=room.id)
     notify_rooms_changed(ctx, room)
@@ -196,10 +203,7 @@ async def rename(request):
 
 async def clear_history(request):
     ctx = ctx_of(request)
-    user = require_user(request)
-    room = room_or_404(ctx, path_int(request, "room_id"), user)
-    if not ctx.state.can_manage_room(room, user):
-        raise Refused(403, "Only the room's owner can clear its history.")
+    room = managed_room(request, "Only the room's owner can clear its history.")
     room.messages.clear()
     room.pins.clear()
     room.last_activity = ""
