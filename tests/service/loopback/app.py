@@ -63,7 +63,8 @@ class Service:
         await self.runner.setup()
         ports = []
         for wanted in (self.port, self.alt_port):
-            site = web.TCPSite(self.runner, HOST, wanted, ssl_context=ssl_context)
+            # A short shutdown: a test may stop the service while a reply hangs on purpose.
+            site = web.TCPSite(self.runner, HOST, wanted, ssl_context=ssl_context, shutdown_timeout=1.0)
             await site.start()
             ports.append(site._server.sockets[0].getsockname()[1])
         self.ctx.origins["main"] = f"{scheme}://{HOST}:{ports[0]}"
