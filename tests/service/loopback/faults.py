@@ -67,36 +67,36 @@ class FaultError(ValueError):
 class Rule:
     _ids = itertools.count(1)
 
-    def __init__(self, spec):
-        target = spec.get("target")
-        action = spec.get("action")
+    def __init__(self, given):
+        target = given.get("target")
+        action = given.get("action")
         if target not in ("ws", "http"):
             raise FaultError("target must be \"ws\" or \"http\"")
         actions = WS_ACTIONS if target == "ws" else HTTP_ACTIONS
         if action not in actions:
             raise FaultError(f"{target} action must be one of {', '.join(sorted(actions))}")
-        unknown = set(spec) - {"target", "action", "user", "path", "method", "count"} - PARAMS
+        unknown = set(given) - {"target", "action", "user", "path", "method", "count"} - PARAMS
         if unknown:
             raise FaultError(f"unknown keys: {', '.join(sorted(unknown))}")
         for key in ("user", "path", "method"):
-            if spec.get(key) is not None and not isinstance(spec[key], str):
+            if given.get(key) is not None and not isinstance(given[key], str):
                 raise FaultError(f"{key} must be a text")
         for key in ("count", "delay_ms", "after_frames", "status"):
-            value = spec.get(key)
+            value = given.get(key)
             if value is not None and (not isinstance(value, int) or isinstance(value, bool) or value < 0):
                 raise FaultError(f"{key} must be a whole number of at least 0")
-        if spec.get("frames") is not None and not (
-            isinstance(spec["frames"], list) and all(isinstance(f, str) for f in spec["frames"])
+        if given.get("frames") is not None and not (
+            isinstance(given["frames"], list) and all(isinstance(f, str) for f in given["frames"])
         ):
             raise FaultError("frames must be a list of texts")
         self.id = next(self._ids)
         self.target = target
         self.action = action
-        self.user = spec.get("user")
-        self.path = spec.get("path")
-        self.method = spec.get("method").upper() if spec.get("method") else None
-        self.count = spec.get("count")
-        self.params = {k: spec[k] for k in PARAMS if k in spec}
+        self.user = given.get("user")
+        self.path = given.get("path")
+        self.method = given.get("method").upper() if given.get("method") else None
+        self.count = given.get("count")
+        self.params = {k: given[k] for k in PARAMS if k in given}
 
     def describe(self):
         out = {"id": self.id, "target": self.target, "action": self.action, "user": self.user, "count": self.count}
@@ -113,10 +113,10 @@ class Faults:
     def __init__(self):
         self.rules = []
 
-    def add(self, spec):
-        if not isinstance(spec, dict):
+    def add(self, given):
+        if not isinstance(given, dict):
             raise FaultError("a fault is a JSON object")
-        rule = Rule(spec)
+        rule = Rule(given)
         self.rules.append(rule)
         return rule
 
