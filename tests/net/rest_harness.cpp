@@ -6,6 +6,8 @@
 #include <boost/asio/co_spawn.hpp>
 
 #include <chrono>
+#include <fstream>
+#include <unistd.h>
 #include <future>
 
 namespace resttest {
@@ -58,11 +60,31 @@ void RestFixture::SetUp()
 
 void RestFixture::TearDown()
 {
+    if (!m_scratch.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_scratch, ignored);
+    }
     if (client)
         client->shutdown();
     runtime.reset();
     client.reset();
     TestServiceFixture::TearDown();
+}
+
+std::filesystem::path RestFixture::scratch()
+{
+    if (m_scratch.empty()) {
+        auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_scratch = std::filesystem::temp_directory_path() / ("moravine-rest-" + std::to_string(::getpid()) + "-" + info->name());
+        std::filesystem::create_directories(m_scratch);
+    }
+    return m_scratch;
+}
+
+std::string file_content(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string RestFixture::token_for(std::string_view login)

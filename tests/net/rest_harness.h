@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ struct FailureCase {
     std::string text;
 };
 
+// The whole content of a local file, or empty.
+std::string file_content(std::filesystem::path const&);
+
 // The field of a JSON object as text, or empty.
 std::string text_of(json::JsonValue const&, std::string_view key);
 
@@ -116,6 +120,9 @@ protected:
     // for checks of the state a request left behind.
     json::JsonValue get_as(std::string_view login, std::string_view path);
 
+    // A folder of this test's own, removed when the test ends.
+    std::filesystem::path scratch();
+
     std::unique_ptr<net::Runtime> runtime;
     std::shared_ptr<net::HttpClient> client;
 
@@ -123,6 +130,7 @@ private:
     std::future<void> spawn(net::RestContext, net::RestRequest);
 
     std::vector<std::pair<std::string, std::string>> m_tokens;
+    std::filesystem::path m_scratch;
 };
 
 class RestTlsFixture : public RestFixture {
