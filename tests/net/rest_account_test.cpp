@@ -212,9 +212,7 @@ TEST_F(RestFixture, ProfilePhotoIsFittedTo512AndSentAsJpegOfQuality75)
 TEST_F(RestFixture, PhotoThatDoesNotDecodeIsSentAsItIs)
 {
     auto gif = scratch() / "wave.gif";
-    std::string const gif_bytes("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
-                                "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-        43);
+    auto const gif_bytes = tiny_gif();
     { std::ofstream(gif, std::ios::binary) << gif_bytes; }
     auto events = run(rest::UploadProfilePhoto { gif });
     ASSERT_EQ(kinds(events), Kinds { "PhotoUploaded" });

@@ -12,12 +12,6 @@ namespace event = net::event;
 using Kinds = std::vector<std::string>;
 using protocol::ClientMessage;
 
-// A one-pixel GIF: the service knows its size, the picture decoder does not
-// read it.
-std::string const tiny_gif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
-                                         "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-    43);
-
 records::FileRef notes_file()
 {
     return { 2, "notes.txt", "text/plain", 26, std::nullopt, std::nullopt };
@@ -105,7 +99,7 @@ TEST_F(RestTlsFixture, AbsoluteHttpsPicturesElsewhereGoWithoutTheToken)
 TEST_F(RestFixture, FileImagesAskForThumbnailsExceptOfAnimations)
 {
     auto uploaded = run_with(token_for("alice"),
-        rest::SendAttachments { net::RoomTarget { 1 }, { memory("wave.gif", "image/gif", tiny_gif) }, std::nullopt, std::nullopt, std::nullopt },
+        rest::SendAttachments { net::RoomTarget { 1 }, { memory("wave.gif", "image/gif", tiny_gif()) }, std::nullopt, std::nullopt, std::nullopt },
         std::nullopt);
     ASSERT_EQ(kinds(uploaded), Kinds { "ErrorNotice" });
     auto gif = records::FileRef { 3, "wave.gif", "image/gif", 43, 1, 1 };

@@ -81,6 +81,13 @@ std::filesystem::path RestFixture::scratch()
     return m_scratch;
 }
 
+std::string tiny_gif()
+{
+    return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
+                       "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+        43);
+}
+
 std::string file_content(std::filesystem::path const& path)
 {
     std::ifstream in(path, std::ios::binary);

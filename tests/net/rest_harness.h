@@ -78,6 +78,10 @@ struct FailureCase {
     std::string text;
 };
 
+// A one-pixel GIF: the service knows its size, the picture decoder does not
+// read it.
+std::string tiny_gif();
+
 // The whole content of a local file, or empty.
 std::string file_content(std::filesystem::path const&);
 
