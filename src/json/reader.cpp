@@ -69,21 +69,22 @@ constexpr bool is_plain(unsigned char c)
 // Compares short runs (keys) without a call into the C library.
 [[gnu::always_inline]] inline bool same_bytes(char const* a, char const* b, std::size_t n)
 {
-    if (n >= 8) {
-        if (n > 16)
-            return std::memcmp(a, b, n) == 0;
-        std::uint64_t x1, y1, x2, y2;
-        std::memcpy(&x1, a, 8);
-        std::memcpy(&y1, b, 8);
-        std::memcpy(&x2, a + n - 8, 8);
-        std::memcpy(&y2, b + n - 8, 8);
+    // Two loads that overlap in the middle cover every length from w to 2w.
+    auto same = [&]<typename Word>(Word) {
+        Word x1, y1, x2, y2;
+        std::memcpy(&x1, a, sizeof(Word));
+        std::memcpy(&y1, b, sizeof(Word));
+        std::memcpy(&x2, a + n - sizeof(Word), sizeof(Word));
+        std::memcpy(&y2, b + n - sizeof(Word), sizeof(Word));
         return ((x1 ^ y1) | (x2 ^ y2)) == 0;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
+    };
+    if (n >= 8)
+        return n > 16 ? std::memcmp(a, b, n) == 0 : same(std::uint64_t {});
+    if (n >= 4)
+        return same(std::uint32_t {});
+    if (n >= 2)
+        return same(std::uint16_t {});
+    return n == 0 || *a == *b;
 }
 
 constexpr bool is_digit(char c)
