@@ -1,0 +1,8 @@
+#include "records/room_info.h"
+#include "records/read_paths.h"
+
+namespace records {
+
+template struct TextPath<RoomInfo>;
+
+}
