@@ -1,6 +1,7 @@
 #include "desktop/link_opener.h"
 
 #include "desktop/socket.h"
+#include "desktop/text.h"
 #include "desktop/thread_name.h"
 #include "log/log.h"
 
@@ -15,20 +16,6 @@ extern char** environ;
 namespace desktop {
 
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 // Links come from message texts, and a query or fragment may carry a secret
 // (a reset code, a share key), so the log keeps only what comes before them.
@@ -49,9 +36,9 @@ util::Expected<void, std::string> check_web_address(std::string_view url)
     if (url.starts_with('-'))
         return util::unexpected(std::string("URL starts with '-'"));
     std::string_view rest;
-    if (starts_with_ignoring_case(url, "https://"))
+    if (starts_with_ignoring_ascii_case(url, "https://"))
         rest = url.substr(8);
-    else if (starts_with_ignoring_case(url, "http://"))
+    else if (starts_with_ignoring_ascii_case(url, "http://"))
         rest = url.substr(7);
     else
         return util::unexpected(std::string("only http and https addresses are opened"));

@@ -1,5 +1,7 @@
 #include "desktop/login_request.h"
 
+#include "desktop/text.h"
+
 #include <fmt/format.h>
 
 namespace desktop {
@@ -17,106 +19,9 @@ int hex_value(char c)
     return -1;
 }
 
-void append_utf8(std::string& out, char32_t value)
-{
-    if (value < 0x80) {
-        out += static_cast<char>(value);
-    } else if (value < 0x800) {
-        out += static_cast<char>(0xC0 | (value >> 6));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-        out += static_cast<char>(0xE0 | (value >> 12));
-        out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (value >> 18));
-        out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    }
-}
-
-// Replaces every maximal invalid UTF-8 subsequence by U+FFFD.
-std::string utf8_lossy(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t value = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            value = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            value = c & 0x0F;
-            if (c == 0xE0)
-                low = 0xA0;
-            if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            value = c & 0x07;
-            if (c == 0xF0)
-                low = 0x90;
-            if (c == 0xF4)
-                high = 0x8F;
-        }
-        if (length == 0) {
-            append_utf8(out, 0xFFFD);
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k < length && i + k < bytes.size(); ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                break;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (k == length) {
-            append_utf8(out, value);
-            i += length;
-        } else {
-            append_utf8(out, 0xFFFD);
-            i += k;
-        }
-    }
-    return out;
-}
-
 bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 }
@@ -193,9 +98,9 @@ util::Expected<RequestHead, std::string> parse_request_head(std::string_view hea
         if (colon == std::string_view::npos || colon == 0)
             return util::unexpected(std::string("header line without a name"));
         auto name = line.substr(0, colon);
-        if (trim(name).size() != name.size())
+        if (trim_blanks(name).size() != name.size())
             return util::unexpected(std::string("white space in a header name"));
-        result.headers.emplace_back(std::string(name), std::string(trim(line.substr(colon + 1))));
+        result.headers.emplace_back(std::string(name), std::string(trim_blanks(line.substr(colon + 1))));
     }
     if (first)
         return util::unexpected(std::string("empty request"));
@@ -210,7 +115,7 @@ JudgedRequest judge_request(RequestHead const& head, std::uint16_t port)
     int hosts = 0;
     bool host_matches = false;
     for (auto const& [name, value] : head.headers) {
-        if (!equals_ignoring_case(name, "Host"))
+        if (!equals_ignoring_ascii_case(name, "Host"))
             continue;
         ++hosts;
         host_matches = value == expected_host;
