@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -128,5 +131,61 @@ private:
     spdlog::logger& m_logger;
     std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
 };
+
+}
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+extern char** environ;
+
+namespace desktop::testing {
+
+struct ProgramRun {
+    int exit_code { -1 };
+    std::string output; // Standard output and standard error together.
+};
+
+// Runs a program with an argument vector and collects its output.
+inline ProgramRun run_program(std::vector<std::string> arguments)
+{
+    TempDir dir;
+    auto output_path = dir.path() / "output";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(output_path);
+    run.output.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+// The test program's own path, for tests that run one of their cases again
+// in another environment.
+inline std::string self_path()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+inline std::string current_test_name()
+{
+    auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
 
 }
