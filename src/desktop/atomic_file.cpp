@@ -21,8 +21,17 @@ util::unexpected<std::string> failure(char const* step, int error)
 
 }
 
-util::Expected<void, std::string> write_file_atomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode)
+util::Expected<void, std::string> write_file_atomically(std::filesystem::path const& link_or_path, std::string_view bytes, mode_t mode)
 {
+    // A file kept as a symbolic link (a dotfiles folder, say) is replaced
+    // where the link points, so the link survives the save.
+    auto path = link_or_path;
+    std::error_code link_error;
+    if (std::filesystem::is_symlink(link_or_path, link_error)) {
+        auto resolved = std::filesystem::weakly_canonical(link_or_path, link_error);
+        if (!link_error)
+            path = resolved;
+    }
     auto folder = path.parent_path();
     if (!folder.empty()) {
         std::error_code ignored;

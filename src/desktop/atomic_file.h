@@ -15,7 +15,8 @@
 
 namespace desktop {
 
-// Creates missing parent folders first. The error text names the failed step.
+// Creates missing parent folders first; a symbolic link is written through
+// to the file it points at. The error text names the failed step.
 util::Expected<void, std::string> write_file_atomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode);
 
 // Reads a whole file; an error text when it cannot be read.
