@@ -61,7 +61,7 @@ TEST(ConfigFormat, ListsEscapesAndLargeNumbersAreWrittenExactly)
         "  ],\n"
         "  \"email_reminder_snoozed_until\": -9223372036854775808\n"
         "}");
-    EXPECT_EQ(parse_config(format_config(config)), config);
+    EXPECT_EQ(parse_config(format_config(config)).value(), config);
 }
 
 TEST(ConfigRead, StrictRules)

@@ -276,7 +276,7 @@ TEST(DesktopEntryValues, StringEscapesRoundTrip)
     };
     for (auto const& c : cases) {
         EXPECT_EQ(escape_string_value(c.text), c.escaped);
-        EXPECT_EQ(unescape_string_value(c.escaped), std::string(c.text));
+        EXPECT_EQ(unescape_string_value(c.escaped).value(), c.text);
     }
     EXPECT_FALSE(unescape_string_value("ends\\").has_value());
     EXPECT_FALSE(unescape_string_value("\\x").has_value());
@@ -284,13 +284,13 @@ TEST(DesktopEntryValues, StringEscapesRoundTrip)
 
 TEST(DesktopEntryValues, ExecFieldCodesAndArguments)
 {
-    EXPECT_EQ(exec_value({ "/usr/bin/moravine" }), std::string("/usr/bin/moravine"));
-    EXPECT_EQ(exec_value({ "/a b/c", "" }), std::string("\"/a b/c\" \"\""));
-    EXPECT_EQ(exec_value({ "/a\\b" }), std::string("\"/a\\\\\\\\b\""));
-    EXPECT_EQ(exec_value({ "/100%" }), std::string("/100%%"));
+    EXPECT_EQ(exec_value({ "/usr/bin/moravine" }).value(), std::string("/usr/bin/moravine"));
+    EXPECT_EQ(exec_value({ "/a b/c", "" }).value(), std::string("\"/a b/c\" \"\""));
+    EXPECT_EQ(exec_value({ "/a\\b" }).value(), std::string("\"/a\\\\\\\\b\""));
+    EXPECT_EQ(exec_value({ "/100%" }).value(), std::string("/100%%"));
     EXPECT_FALSE(exec_value({}).has_value());
 
-    EXPECT_EQ(parse_exec_value("moravine  --flag \"a b\""), (std::vector<std::string> { "moravine", "--flag", "a b" }));
+    EXPECT_EQ(parse_exec_value("moravine  --flag \"a b\"").value(), (std::vector<std::string> { "moravine", "--flag", "a b" }));
     EXPECT_FALSE(parse_exec_value("moravine %U").has_value());
     EXPECT_FALSE(parse_exec_value("\"a\\qb\"").has_value());
     EXPECT_FALSE(parse_exec_value("   ").has_value());
