@@ -143,6 +143,9 @@ Answer answer_connection(Fd const& connection, Fd const& stop, std::uint16_t por
     case RequestVerdict::Token:
         break;
     }
+    // Logged before the answer: once the browser has its page, the program
+    // may be on its way out, and the loggers with it.
+    log.info("browser sign-in delivered a session token");
     finish_answer(connection, stop, http_response("200 OK", login_page(PageKind::SignedIn)));
     return { std::move(judged.token), false };
 }
@@ -155,10 +158,11 @@ void login_listener_loop(Fd listener, std::uint16_t port, Sender<std::string> se
     auto const deadline = Clock::now() + options.time_limit;
     for (;;) {
         auto waited = wait_readable(listener, left_until(deadline), &stop);
-        if (waited == WaitResult::Woken) {
-            log.debug("browser sign-in on port {} replaced or cancelled", port);
+        // Woken means the App dropped the attempt, possibly on its way out of
+        // the program: end quietly, touching nothing that static destruction
+        // may already have taken down (the loggers among them).
+        if (waited == WaitResult::Woken)
             return;
-        }
         if (waited == WaitResult::TimedOut) {
             log.info("browser sign-in on port {} timed out", port);
             break;
@@ -174,7 +178,6 @@ void login_listener_loop(Fd listener, std::uint16_t port, Sender<std::string> se
         if (answer.stopped)
             return;
         if (answer.token) {
-            log.info("browser sign-in delivered a session token");
             sender.send(std::move(*answer.token));
             break;
         }

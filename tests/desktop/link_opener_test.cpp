@@ -15,41 +15,47 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// A stand-in opener on PATH that appends one record per start: the argument
-// count, then each argument, every field ended by a NUL byte.
+// A stand-in opener on PATH that writes one record per start into a folder:
+// the argument count, then each argument, every field ended by a NUL byte.
+// Each start writes its own file and renames it when complete, since the
+// link opener does not wait for one start before the next.
 class FakeOpenerOnPath {
 public:
     FakeOpenerOnPath()
         : m_path_env("PATH", (m_dir.path().string() + ":" + std::getenv("PATH")))
         , m_out_env("MORAVINE_FAKE_OPEN_OUT", (m_dir.path() / "calls").string())
     {
+        std::filesystem::create_directories(m_dir.path() / "calls");
         auto script = m_dir.path() / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
-                                 "{ printf '%s\\0' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } >> \"$MORAVINE_FAKE_OPEN_OUT\"\n";
+                                 "part=$(mktemp \"$MORAVINE_FAKE_OPEN_OUT/part.XXXXXX\")\n"
+                                 "{ printf '%s\\0' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$part\"\n"
+                                 "mv \"$part\" \"$part.call\"\n";
         ::chmod(script.c_str(), 0755);
     }
 
-    // Every start so far, each as its list of arguments.
+    // Every completed start so far, each as its list of arguments.
     std::vector<std::vector<std::string>> calls() const
     {
-        auto bytes = read_whole_file(m_dir.path() / "calls");
         std::vector<std::vector<std::string>> calls;
-        if (!bytes)
-            return calls;
-        std::vector<std::string> fields;
-        std::string field;
-        for (char c : *bytes) {
-            if (c != '\0') {
-                field += c;
+        for (auto const& entry : std::filesystem::directory_iterator(m_dir.path() / "calls")) {
+            if (entry.path().extension() != ".call")
                 continue;
+            auto bytes = read_whole_file(entry.path());
+            if (!bytes)
+                continue;
+            std::vector<std::string> fields;
+            std::string field;
+            for (char c : *bytes) {
+                if (c != '\0')
+                    field += c;
+                else
+                    fields.push_back(std::exchange(field, {}));
             }
-            fields.push_back(std::exchange(field, {}));
-        }
-        for (std::size_t i = 0; i < fields.size();) {
-            auto count = static_cast<std::size_t>(std::stoul(fields[i++]));
-            std::vector<std::string> call(fields.begin() + static_cast<long>(i), fields.begin() + static_cast<long>(std::min(fields.size(), i + count)));
-            i += count;
-            calls.push_back(call);
+            if (fields.empty() || std::to_string(fields.size() - 1) != fields.front())
+                calls.push_back({ "<malformed record>" });
+            else
+                calls.emplace_back(fields.begin() + 1, fields.end());
         }
         return calls;
     }

@@ -152,6 +152,7 @@ TEST(LoginListener, ReplacedAttemptClosesItsPort)
     EXPECT_NE(first.listener.port(), old_port);
     EXPECT_TRUE(port_closed(old_port));
     EXPECT_THAT(get(first.listener.port(), "/?token=new"), HasSubstr("Signed in"));
+    EXPECT_EQ(first.listener.tokens().recv_for(5s), std::optional<std::string>("new"));
 }
 
 TEST(LoginListener, DroppingTheAttemptStopsAStalledRead)
