@@ -59,6 +59,7 @@
 #include "json/error.h"
 #include "json/number.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,6 +79,28 @@ enum class Token : std::uint8_t {
     End,   // the text has ended
     Other, // a byte that cannot start a value
 };
+
+namespace detail {
+
+constexpr std::array<Token, 256> make_token_table()
+{
+    std::array<Token, 256> table {};
+    table.fill(Token::Other);
+    table['{'] = Token::Object;
+    table['['] = Token::Array;
+    table['"'] = Token::String;
+    table['-'] = Token::Number;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = Token::Number;
+    table['t'] = Token::True;
+    table['f'] = Token::False;
+    table['n'] = Token::Null;
+    return table;
+}
+
+inline constexpr std::array<Token, 256> token_table = make_token_table();
+
+}
 
 // The result of asking for the next member or element.
 enum class Step : std::uint8_t {
@@ -108,7 +131,7 @@ public:
         skip_whitespace();
         if (m_cur == m_end)
             return Token::End;
-        return token_of(static_cast<unsigned char>(*m_cur));
+        return detail::token_table[static_cast<unsigned char>(*m_cur)];
     }
 
     // Containers. Call begin_object after peek() gave Token::Object, then
@@ -118,6 +141,11 @@ public:
     // next_element. Containers nest strictly.
     bool begin_object();
     Step next_member(std::string_view& key);
+    // The same, told which key most likely comes next. When the text holds
+    // exactly that key the view handed out is `expected` itself (its data
+    // pointer compares equal), which saves the caller looking it up. The
+    // expected key must hold no quote, backslash or control byte.
+    Step next_member(std::string_view& key, std::string_view expected);
     bool begin_array();
     Step next_element();
     // For an array of fixed length (a record's array form) once every
@@ -170,8 +198,6 @@ public:
     std::string with_position(std::string_view message, std::size_t offset) const;
 
 private:
-    static Token token_of(unsigned char c);
-
     void skip_whitespace()
     {
         while (m_cur != m_end) {
