@@ -2,6 +2,7 @@
 // session carries most, side by side with an independent JSON library that
 // only parses the same frames into a document tree (no kinds, no checks).
 
+#include "protocol/payload_reader.h"
 #include "protocol/server_message.h"
 
 #include <benchmark/benchmark.h>
@@ -115,6 +116,14 @@ void ours(std::string const& frame)
     benchmark::DoNotOptimize(message);
 }
 
+// The buffered road alone: what a frame costs whose "type" does not come
+// first, and what every frame cost before the short road existed.
+void buffered(std::string const& frame)
+{
+    auto message = protocol::detail::deserialize_buffered(frame);
+    benchmark::DoNotOptimize(message);
+}
+
 void theirs(std::string const& frame)
 {
     auto document = nlohmann::json::parse(frame);
@@ -125,6 +134,7 @@ std::vector<std::string const*> one(std::string const& frame) { return { &frame 
 
 void BM_Mix_Deserialize(benchmark::State& state) { run(state, frames().mix, ours); }
 void BM_Mix_NlohmannDom(benchmark::State& state) { run(state, frames().mix, theirs); }
+void BM_Mix_BufferedRoad(benchmark::State& state) { run(state, frames().mix, buffered); }
 void BM_UserChat_Deserialize(benchmark::State& state) { run(state, one(frames().user_chat), ours); }
 void BM_UserChat_NlohmannDom(benchmark::State& state) { run(state, one(frames().user_chat), theirs); }
 void BM_Typing_Deserialize(benchmark::State& state) { run(state, one(frames().typing), ours); }
@@ -138,6 +148,7 @@ void BM_PrivateHistory50_NlohmannDom(benchmark::State& state) { run(state, one(f
 
 BENCHMARK(BM_Mix_Deserialize);
 BENCHMARK(BM_Mix_NlohmannDom);
+BENCHMARK(BM_Mix_BufferedRoad);
 BENCHMARK(BM_UserChat_Deserialize);
 BENCHMARK(BM_UserChat_NlohmannDom);
 BENCHMARK(BM_Typing_Deserialize);

@@ -81,9 +81,9 @@ bool stream_field(json::Reader& reader, Kind& out)
 template<typename Kind, std::size_t... I>
 bool stream_field_at(json::Reader& reader, Kind& out, std::size_t index, std::index_sequence<I...>)
 {
-    bool ok = false;
-    ((index == I ? (ok = stream_field<Kind, I>(reader, out), true) : false) || ...);
-    return ok;
+    using FieldStreamer = bool (*)(json::Reader&, Kind&);
+    static constexpr FieldStreamer fields[] = { &stream_field<Kind, I>... };
+    return fields[index](reader, out);
 }
 
 // The object form of the buffered road, member by member from the text.

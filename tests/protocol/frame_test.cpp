@@ -81,6 +81,8 @@ TEST(Frame, FailuresOfTheFrameCarryTheirPosition)
         { "empty array", "[]", "missing field `type` at line 1 column 2" },
         { "type twice with the same value", R"({"type":"Pong","type":"Pong"})", "duplicate field `type` at line 1 column 21" },
         { "type twice, unknown first", R"({"type":"Zzz","type":"UserLeft"})", "duplicate field `type` at line 1 column 20" },
+        { "type again after a complete payload", R"({"type":"UserLeft","id":"u1","type":"UserLeft"})", "duplicate field `type` at line 1 column 35" },
+        { "type again inside the payload of a kind with fields", R"({"type":"RoomHistory","type":"Pong","messages":[]})", "duplicate field `type` at line 1 column 28" },
         { "type is an integer", R"({"type":3})", "invalid type: integer `3`, expected variant identifier at line 1 column 9" },
         { "type is null", R"({"type":null})", "invalid type: null, expected variant identifier at line 1 column 12" },
         { "type is an array", R"({"type":["Pong"]})", "invalid type: sequence, expected variant identifier at line 1 column 9" },
