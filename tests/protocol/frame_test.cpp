@@ -148,36 +148,29 @@ TEST(Frame, PayloadErrorsCarryNoPosition)
     });
 }
 
-TEST(Frame, HostileFramesFailCleanly)
+TEST(Frame, HostileFramesGetAValueOrTheirError)
 {
-    // Deep nesting at the limit inside every container kind, huge numbers,
-    // long texts and many members all give a value or an error, never a
-    // crash, and a later frame reads normally.
+    // Many members, long texts, deep nesting and numbers beyond every range
+    // give a message or an exact error, never a crash; the reader keeps
+    // nothing, so the next frame reads normally.
     std::string many_members = R"({"type":"Pong")";
     for (int i = 0; i < 10000; ++i)
         many_members += R"(,"k":[])";
     many_members += "}";
     std::string long_text(1 << 20, 'a');
-    std::vector<std::string> frames = {
-        many_members,
-        R"({"type":"UserLeft","id":")" + long_text + "\"}",
-        R"({"type":"RoomActivity","room_id":123456789012345678901234567890})",
-        R"({"type":"RoomActivity","room_id":-0})",
-        std::string(100000, '['),
-        std::string(100000, '{'),
-        "[\"Typing\",\"u\",\"n\"," + std::string(200, '[') + "]",
-    };
-    for (auto const& frame : frames)
-        (void)deserialize(frame);
-    auto after = deserialize(R"({"type":"UserLeft","id":"u1"})");
-    ASSERT_TRUE(after.has_value());
-    EXPECT_TRUE(*after == ServerMessage(server::UserLeft { "u1" }));
-
-    auto big = deserialize(R"({"type":"UserLeft","id":")" + long_text + "\"}");
-    ASSERT_TRUE(big.has_value());
-    EXPECT_EQ(std::get<server::UserLeft>(*big).id.size(), long_text.size());
+    expect_reads({
+        { "ten thousand repeated unknown members", many_members, server::Pong {} },
+        { "a text of a mebibyte", R"({"type":"UserLeft","id":")" + long_text + "\"}", server::UserLeft { long_text } },
+    });
     expect_fails({
         { "integer wider than 64 bits", R"({"type":"RoomActivity","room_id":123456789012345678901234567890})", "invalid type: floating point `1.2345678901234568e29`, expected i32" },
         { "minus zero is a float", R"({"type":"RoomActivity","room_id":-0})", "invalid type: floating point `-0.0`, expected i32" },
+        { "a hundred thousand open brackets", std::string(100000, '['), "invalid type: sequence, expected variant identifier at line 1 column 2" },
+        { "a hundred thousand open brackets after a name", "[\"Zzz\"," + std::string(100000, '['), "recursion limit exceeded at line 1 column 135" },
+        { "a hundred thousand open braces", std::string(100000, '{'), "key must be a string at line 1 column 2" },
+        { "deep nesting inside a payload", "[\"Typing\",\"u\",\"n\"," + std::string(200, '[') + "]", "recursion limit exceeded at line 1 column 146" },
     });
+    auto after = deserialize(R"({"type":"UserLeft","id":"u1"})");
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(*after == ServerMessage(server::UserLeft { "u1" }));
 }
