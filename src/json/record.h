@@ -276,14 +276,29 @@ struct Codec<std::vector<T>> {
         constexpr std::size_t direct = std::max<std::size_t>(8, 4096 / sizeof(T));
         constexpr std::size_t per_block = std::max<std::size_t>(16, 16384 / sizeof(T));
         std::vector<std::vector<T>> blocks;
+        std::size_t const list_start = reader.offset();
         for (;;) {
             Step step = reader.next_element();
             if (step == Step::Failed)
                 return false;
             if (step == Step::End)
                 break;
+            if (out.size() == direct && blocks.empty() && reader.depth() <= 2) {
+                // A list at the top of the body (a page of messages, a bare
+                // array of records) usually runs to its end: estimate its
+                // length from the bytes its first elements took and reserve
+                // once, so that nothing is moved. Over-reservation is bounded
+                // by a small multiple of the text's own size.
+                std::size_t used = reader.offset() - list_start;
+                std::size_t rest = reader.text().size() - reader.offset();
+                if (used > 0) {
+                    std::size_t estimate = direct + direct * rest / used + direct;
+                    std::size_t limit = (4 * reader.text().size()) / sizeof(T) + direct;
+                    out.reserve(std::min(estimate, limit));
+                }
+            }
             std::vector<T>* target = &out;
-            if (out.size() >= direct) {
+            if (out.size() >= direct && out.size() == out.capacity()) {
                 if (blocks.empty() || blocks.back().size() == per_block) {
                     blocks.emplace_back();
                     blocks.back().reserve(per_block);
@@ -293,6 +308,10 @@ struct Codec<std::vector<T>> {
             target->emplace_back();
             if (!Codec<T>::read(reader, target->back()))
                 return false;
+        }
+        if (blocks.empty() && out.capacity() > 2 * out.size() + direct) {
+            // The estimate was far too high: the list stopped early.
+            out.shrink_to_fit();
         }
         if (!blocks.empty()) {
             std::size_t total = out.size();
