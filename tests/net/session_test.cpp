@@ -155,7 +155,8 @@ TEST(Session, OpensWithJoinAndResumesARunningCall)
     ASSERT_GE(written.size(), 2u);
     EXPECT_EQ(written[0], R"({"type":"Join","name":"Ann"})");
     EXPECT_EQ(written[1], R"({"type":"CallResume","call_id":"c-1-2"})");
-    EXPECT_EQ(h.hooks->socket_back, 1);
+    // The engine hears of the session once the resume went out.
+    EXPECT_TRUE(h.log.wait_for([&](auto const&) { return h.hooks->socket_back == 1; }));
     EXPECT_EQ(h.ws->urls().at(0), "ws://127.0.0.1:9/ws?token=a%26b");
     ASSERT_TRUE(h.log.wait_for_kind("Connected"));
     EXPECT_EQ(h.log.kinds(), (std::vector<std::string> { "Connecting", "Connected" }));
