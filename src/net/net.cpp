@@ -24,15 +24,16 @@ std::optional<CommandSender>& global_cell()
 void thread_main(Sender<PostedEvent> events, Receiver<NetCommand> commands, NetOptions options)
 {
     set_thread_name("moravine-net");
-    auto& log = logging::logger(logging::net);
+    // The logger is looked up only on failure: this thread may still start
+    // while the process exits, when the logging registry is already gone.
     auto runtime = Runtime::create();
     if (!runtime) {
-        log.error("the network run time could not be built: {}", runtime.error());
+        logging::logger(logging::net).error("the network run time could not be built: {}", runtime.error());
         return;
     }
     auto client = HttpClient::create({ "Moravine/0.1.30", options.ca_file });
     if (!client) {
-        log.error("http client: {}", client.error());
+        logging::logger(logging::net).error("http client: {}", client.error());
         return;
     }
     auto connector = options.connector ? options.connector : make_beast_connector(**runtime, { options.ca_file });

@@ -121,7 +121,6 @@ public:
             }
             m_connection = std::move(*attempt);
             ++m_connection_id;
-            attempts = 0;
             post(event::Connected {});
 
             // A service that accepts the connection and then drops it at once
@@ -135,6 +134,10 @@ public:
                     co_return;
                 continue;
             }
+            // The count of failures in a row starts again once the session is
+            // usable, not merely open, so that a service that accepts and
+            // then refuses every Join sees the pauses grow.
+            attempts = 0;
 
             auto ending = co_await live();
             if (ending.kind == Ending::Kind::SignedOut) {
@@ -163,14 +166,18 @@ private:
 
     void wake() { m_wake.cancel(); }
 
-    // Posts a piece of work onto the strand, if the task still exists.
+    // Posts a piece of work onto the strand, if the task still exists. The
+    // callback may be kept by objects that outlive the run time (the Retry
+    // signal, the outgoing queue), so it holds nothing of asio: only a weak
+    // reference to the task, which owns the strand.
     template<typename F>
     std::function<void()> on_strand_later(F f)
     {
-        return [weak = weak_from_this(), strand = m_strand, f = std::move(f)]() mutable {
-            if (weak.expired())
+        return [weak = weak_from_this(), f = std::move(f)]() mutable {
+            auto self = weak.lock();
+            if (!self)
                 return;
-            asio::post(strand, [weak, f]() mutable {
+            asio::post(self->m_strand, [weak, f]() mutable {
                 if (auto self = weak.lock())
                     f(*self);
             });
@@ -216,10 +223,11 @@ private:
     void arm_read()
     {
         auto id = m_connection_id;
-        m_connection->read([weak = weak_from_this(), strand = m_strand, id](util::Expected<WsFrame, std::string> result) {
-            if (weak.expired())
+        m_connection->read([weak = weak_from_this(), id](util::Expected<WsFrame, std::string> result) {
+            auto task = weak.lock();
+            if (!task)
                 return;
-            asio::post(strand, [weak, id, result = std::move(result)]() mutable {
+            asio::post(task->m_strand, [weak, id, result = std::move(result)]() mutable {
                 auto self = weak.lock();
                 if (!self || id != self->m_connection_id)
                     return;
