@@ -324,8 +324,9 @@ TEST_F(RestFixture, DeleteAccountFailuresNameTheWrongField)
         auto events = run_with(one.token, one.request);
         ASSERT_EQ(kinds(events), Kinds { "DeleteAccountFailed" });
         EXPECT_EQ(event_at<event::DeleteAccountFailed>(events, 0).text, one.text);
-        if (!one.body.empty())
+        if (!one.body.empty()) {
             EXPECT_EQ(only("DELETE", "/user/me").body, one.body);
+        }
     }
 
     ASSERT_TRUE(service.clear_faults());

@@ -192,8 +192,9 @@ TEST_F(RestFixture, EachUploadFailureHasItsText)
         EXPECT_TRUE(live.taken().empty());
         // After a dropped connection the HTTP library may try once more, so
         // the count of that case is not fixed.
-        if (one.label != "no answer")
+        if (one.label != "no answer") {
             EXPECT_EQ(recorded("POST").size(), one.uploads);
+        }
     }
 }
 

@@ -50,8 +50,9 @@ TEST_F(RestFixture, PicturesCarryTheTokenOnlyToTheServicesPreviewProxy)
         // The text exactly as requested: the App keys its pictures by it.
         EXPECT_EQ(event_at<event::PictureBytes>(events, 0).url, one.url);
         EXPECT_FALSE(event_at<event::PictureBytes>(events, 0).bytes.empty());
-        if (one.path.starts_with("/uploads"))
+        if (one.path.starts_with("/uploads")) {
             EXPECT_EQ(event_at<event::PictureBytes>(events, 0).bytes, avatar);
+        }
         EXPECT_EQ(only("GET", one.path).authorization, one.authorization);
     }
 

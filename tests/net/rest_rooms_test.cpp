@@ -246,10 +246,12 @@ TEST_F(RestFixture, OlderHistorySendsOnlyThePresentAnchors)
         auto query = only("GET", "/rooms/1/history").query;
         EXPECT_EQ(query.find("before") != nullptr, anchor.before.has_value());
         EXPECT_EQ(query.find("before_ts") != nullptr, anchor.before_ts.has_value());
-        if (anchor.before)
+        if (anchor.before) {
             EXPECT_EQ(text_of(query, "before"), *anchor.before);
-        if (anchor.before_ts)
+        }
+        if (anchor.before_ts) {
             EXPECT_EQ(text_of(query, "before_ts"), *anchor.before_ts);
+        }
     }
 
     forget_requests();
