@@ -317,10 +317,7 @@ TEST_F(RestFixture, DeleteAccountFailuresNameTheWrongField)
     };
     for (auto const& one : cases) {
         SCOPED_TRACE(one.label);
-        ASSERT_TRUE(service.clear_faults());
-        forget_requests();
-        if (!one.rule.empty())
-            fault(one.rule);
+        begin_case(one.rule);
         auto events = run_with(one.token, one.request);
         ASSERT_EQ(kinds(events), Kinds { "DeleteAccountFailed" });
         EXPECT_EQ(event_at<event::DeleteAccountFailed>(events, 0).text, one.text);

@@ -176,10 +176,7 @@ TEST_F(RestFixture, EachUploadFailureHasItsText)
     };
     for (auto const& one : cases) {
         SCOPED_TRACE(one.label);
-        ASSERT_TRUE(service.clear_faults());
-        forget_requests();
-        if (!one.rule.empty())
-            fault(one.rule);
+        begin_case(one.rule);
         LiveQueue live;
         auto events = run_with(token_for(one.login), rest::SendAttachments { one.target, { one.file }, std::nullopt, std::nullopt, std::nullopt },
             live.sender);

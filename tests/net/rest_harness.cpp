@@ -227,6 +227,14 @@ void RestFixture::fault(std::string_view rule_json)
     ASSERT_EQ(reply.status, 201) << reply.body;
 }
 
+void RestFixture::begin_case(std::string_view rule_json)
+{
+    ASSERT_TRUE(service.clear_faults());
+    forget_requests();
+    if (!rule_json.empty())
+        fault(rule_json);
+}
+
 json::JsonValue RestFixture::get_as(std::string_view login, std::string_view path)
 {
     auto reply = service.request("GET", path, {}, token_for(login));

@@ -120,6 +120,9 @@ protected:
 
     // A fault rule, as JSON.
     void fault(std::string_view rule_json);
+    // The start of one case of a table: no fault rules and no recorded
+    // requests left from the one before, then the case's rule (when given).
+    void begin_case(std::string_view rule_json);
     // A GET with alice's token through the control-free part of the service,
     // for checks of the state a request left behind.
     json::JsonValue get_as(std::string_view login, std::string_view path);

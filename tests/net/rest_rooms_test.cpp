@@ -195,24 +195,31 @@ TEST_F(RestFixture, ClearingTheHistoryPostsNothing)
 
 TEST_F(RestFixture, InvitesReportTheServiceFlagsUnderTheirLabel)
 {
-    auto events = run(rest::InviteByEmail { 1, "new@example.test" });
-    ASSERT_EQ(kinds(events), Kinds { "InviteSent" });
-    auto const& mailed = event_at<event::InviteSent>(events, 0);
-    EXPECT_EQ(mailed.label, "new@example.test");
-    EXPECT_EQ(mailed.room_id, 1);
-    EXPECT_TRUE(mailed.emailed);
-    EXPECT_FALSE(mailed.joined);
-    EXPECT_EQ(only("POST", "/rooms/1/invite").body, R"({"email":"new@example.test"})");
-
-    forget_requests();
-    events = run(rest::InviteByUsername { 3, "bob" });
-    ASSERT_EQ(kinds(events), Kinds { "InviteSent" });
-    auto const& joined = event_at<event::InviteSent>(events, 0);
-    EXPECT_EQ(joined.label, "@bob");
-    EXPECT_EQ(joined.room_id, 3);
-    EXPECT_TRUE(joined.joined);
-    EXPECT_FALSE(joined.emailed);
-    EXPECT_EQ(only("POST", "/rooms/3/invite").body, R"({"username":"bob"})");
+    struct Case {
+        net::RestRequest request;
+        std::string path;
+        std::string body;
+        std::string label;
+        std::int32_t room_id;
+        bool joined;
+    };
+    std::vector<Case> cases {
+        { rest::InviteByEmail { 1, "new@example.test" }, "/rooms/1/invite", R"({"email":"new@example.test"})", "new@example.test", 1, false },
+        { rest::InviteByUsername { 3, "bob" }, "/rooms/3/invite", R"({"username":"bob"})", "@bob", 3, true },
+    };
+    for (auto const& one : cases) {
+        SCOPED_TRACE(one.label);
+        forget_requests();
+        auto events = run(one.request);
+        ASSERT_EQ(kinds(events), Kinds { "InviteSent" });
+        auto const& sent = event_at<event::InviteSent>(events, 0);
+        EXPECT_EQ(sent.label, one.label);
+        EXPECT_EQ(sent.room_id, one.room_id);
+        // Somebody without an account gets a mail; an account joins at once.
+        EXPECT_EQ(sent.joined, one.joined);
+        EXPECT_EQ(sent.emailed, !one.joined);
+        EXPECT_EQ(only("POST", one.path).body, one.body);
+    }
 }
 
 struct PageQuery {
