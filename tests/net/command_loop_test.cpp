@@ -173,6 +173,12 @@ TEST(GlobalCommandSender, IsSetOnceAndKept)
     auto still = net::global_command_sender();
     ASSERT_TRUE(still);
     EXPECT_FALSE(still->is_closed());
+    // Both threads answer, so neither is still starting when the test ends.
+    for (auto* net : { &handle, &other }) {
+        net->send(command::PasswordReset { "http://127.0.0.1:1", "x" });
+        nettest::EventLog log(*net);
+        EXPECT_TRUE(log.wait_for_kind("PasswordResetResult"));
+    }
     { auto dropped = std::move(handle); }
     EXPECT_FALSE(net::global_command_sender()->is_closed());
 }
