@@ -371,7 +371,7 @@ template<typename R, std::size_t... I>
 bool read_field_at(Reader& reader, R& out, std::size_t index, std::index_sequence<I...>)
 {
     bool ok = false;
-    ((index == I ? (ok = read_field<R, I>(reader, out), true) : false) || ...);
+    (void)((index == I ? (ok = read_field<R, I>(reader, out), true) : false) || ...);
     return ok;
 }
 
@@ -379,7 +379,7 @@ template<typename R, std::size_t... I>
 Status read_field_at(Value&& value, R& out, std::size_t index, std::index_sequence<I...>)
 {
     Status status;
-    ((index == I ? (status = read_field<R, I>(std::move(value), out), true) : false) || ...);
+    (void)((index == I ? (status = read_field<R, I>(std::move(value), out), true) : false) || ...);
     return status;
 }
 
