@@ -28,6 +28,7 @@ PACKAGES=(
   xdg-utils desktop-file-utils
   # Test service and test harnesses
   python3 python3-aiohttp python3-dbus python3-gi xvfb xauth iproute2 util-linux
+  python3-pytest python3-cryptography
 )
 
 missing=()
