@@ -1,4 +1,5 @@
 #include "app/net_link.h"
+#include "app/services.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,20 @@ TEST(NetHandleLink, ForwardsWhatTheNetworkClientRunsAndKeepsEventOrder)
     EXPECT_EQ(std::get<net::event::Notice>(events[0]).text, "one");
     EXPECT_EQ(std::get<net::event::ErrorNotice>(events[1]).text, "two");
     EXPECT_TRUE(link.take_events().empty());
+}
+
+}
+}
+
+namespace app {
+namespace {
+
+TEST(NetHandleLink, TheRealStarterFitsTheAppServices)
+{
+    // Not called: that would start the network thread of this process.
+    AppServices services;
+    services.start_net = network_client_starter({});
+    EXPECT_TRUE(static_cast<bool>(services.start_net));
 }
 
 }
