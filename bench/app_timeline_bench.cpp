@@ -78,40 +78,42 @@ void BM_TimelineMemory(benchmark::State& state)
 }
 BENCHMARK(BM_TimelineMemory)->Unit(benchmark::kMillisecond);
 
-// Scrolling up: the older page goes in front of the kept timeline.
-void BM_PrependOlderPage(benchmark::State& state)
+// Brings the page into a fresh copy of the timeline once per iteration;
+// copying and freeing the timelines is not what is measured.
+template<typename Step>
+void run_page_step(benchmark::State& state, app::Timeline const& base, app::Timeline const& page, Step step)
 {
-    auto base = build(page_length, timeline_length);
-    auto page = build(0, page_length);
     app::Timeline kept;
-    app::Timeline older;
+    app::Timeline incoming;
     for (auto _ : state) {
-        // Copying and freeing the timelines is not what is measured.
         state.PauseTiming();
         kept = base;
-        older = page;
+        incoming = page;
         state.ResumeTiming();
-        kept.insert(kept.begin(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
+        step(kept, incoming);
         benchmark::DoNotOptimize(kept.data());
     }
 }
+
+// Scrolling up: the older page goes in front of the kept timeline.
+void BM_PrependOlderPage(benchmark::State& state)
+{
+    run_page_step(state, build(page_length, timeline_length), build(0, page_length),
+        [](app::Timeline& kept, app::Timeline& older) {
+            kept.insert(kept.begin(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
+        });
+}
 BENCHMARK(BM_PrependOlderPage)->Unit(benchmark::kMicrosecond);
+
+auto merge_step = [](app::Timeline& kept, app::Timeline& page) {
+    auto handed_back = app::merge_history_page(kept, std::move(page));
+    benchmark::DoNotOptimize(handed_back);
+};
 
 // After a reconnect: the newest 100 messages come again, half of them new.
 void BM_MergeReconnectPage(benchmark::State& state)
 {
-    auto base = build(0, timeline_length);
-    auto page = build(timeline_length - page_length / 2, page_length);
-    app::Timeline kept;
-    app::Timeline again;
-    for (auto _ : state) {
-        state.PauseTiming();
-        kept = base;
-        again = page;
-        state.ResumeTiming();
-        auto handed_back = app::merge_history_page(kept, std::move(again));
-        benchmark::DoNotOptimize(handed_back);
-    }
+    run_page_step(state, build(0, timeline_length), build(timeline_length - page_length / 2, page_length), merge_step);
 }
 BENCHMARK(BM_MergeReconnectPage)->Unit(benchmark::kMicrosecond);
 
@@ -119,18 +121,7 @@ BENCHMARK(BM_MergeReconnectPage)->Unit(benchmark::kMicrosecond);
 // one: the 99 others go in front of it.
 void BM_MergeOlderPageSharingOne(benchmark::State& state)
 {
-    auto base = build(page_length - 1, timeline_length);
-    auto page = build(0, page_length);
-    app::Timeline kept;
-    app::Timeline older;
-    for (auto _ : state) {
-        state.PauseTiming();
-        kept = base;
-        older = page;
-        state.ResumeTiming();
-        auto handed_back = app::merge_history_page(kept, std::move(older));
-        benchmark::DoNotOptimize(handed_back);
-    }
+    run_page_step(state, build(page_length - 1, timeline_length), build(0, page_length), merge_step);
 }
 BENCHMARK(BM_MergeOlderPageSharingOne)->Unit(benchmark::kMicrosecond);
 
