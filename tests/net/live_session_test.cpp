@@ -104,6 +104,19 @@ TEST_F(LiveSession, AServerThatClosesRightAfterAcceptingGetsNoTightLoop)
     ASSERT_TRUE(log().wait_for_kind("Connected", 4, 15s));
 }
 
+TEST_F(LiveSession, AHandshakeThatNeverEndsTimesOut)
+{
+    auto timings = nettest::quick_timings();
+    timings.connect_timeout = 300ms;
+    service.add_fault(R"({"target":"ws","action":"hang","count":1})");
+    auto started = std::chrono::steady_clock::now();
+    connect_alice(timings);
+    ASSERT_TRUE(log().wait_for_kind("Disconnected"));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+    EXPECT_EQ(last_reason(), "connecting timed out");
+    ASSERT_TRUE(log().wait_for_kind("Connected"));
+}
+
 TEST_F(LiveSession, TenFailuresInARowThenConnected)
 {
     auto timings = nettest::quick_timings();
@@ -184,7 +197,9 @@ TEST_P(RefusedTls, BothTransportsRefuseTheServer)
     ASSERT_TRUE(log().wait_for_kind("SignInFailed"));
     EXPECT_TRUE(log().first<event::SignInFailed>()->text.starts_with("Could not reach the server: ")) << log().first<event::SignInFailed>()->text;
 
-    // The live session, given a valid token, refuses the certificate too.
+    // The live session refuses the certificate too, before any token is
+    // looked at (the control calls cannot reach this service either).
+    std::string const token = "tok-5f1d2e";
     auto runtime = std::move(*net::Runtime::create());
     auto [tx, rx] = net::make_channel<net::PostedEvent>();
     nettest::EventLog events(std::move(rx));
@@ -192,14 +207,15 @@ TEST_P(RefusedTls, BothTransportsRefuseTheServer)
     auto timings = nettest::quick_timings();
     timings.pause_unit = 10ms;
     net::spawn_session(runtime->executor(),
-        { net::EventSink(tx, nullptr), service.issue_token("alice"), service.base_url(), "Alice Example", std::move(outgoing),
+        { net::EventSink(tx, nullptr), token, service.base_url(), "Alice Example", std::move(outgoing),
             net::make_beast_connector(*runtime, { service.ca_file() }), net::no_call_hooks(), std::make_shared<net::ReconnectSignal>(),
             net::boot_clock(), timings });
     ASSERT_TRUE(events.wait_for_kind("Disconnected", 2));
     EXPECT_EQ(events.count("Connected"), 0u);
     auto const* reason = events.first<event::Disconnected>();
     // The reason names the failure, never the address with its token.
-    EXPECT_EQ(reason->reason.find("token"), std::string::npos);
+    EXPECT_EQ(reason->reason.find(token), std::string::npos);
+    EXPECT_EQ(reason->reason.find("ws?"), std::string::npos);
     EXPECT_FALSE(reason->reason.empty());
     out.close();
     events.settle(50ms);
