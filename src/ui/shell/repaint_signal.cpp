@@ -12,30 +12,31 @@ SdlRepaintSignal::SdlRepaintSignal(uint32_t event_type, double (*now)())
 {
 }
 
-void SdlRepaintSignal::wake()
+void SdlRepaintSignal::wake(int code)
 {
     SDL_Event e {};
     e.type = m_event_type;
+    e.user.code = code;
     // SDL_PushEvent is safe from any thread.
     SDL_PushEvent(&e);
 }
 
 void SdlRepaintSignal::request_repaint()
 {
-    wake();
+    wake(repaint_now);
 }
 
 void SdlRepaintSignal::request_repaint_after(double seconds)
 {
     if (seconds <= 0) {
-        wake();
+        wake(repaint_now);
         return;
     }
     {
         std::lock_guard lock(m_mutex);
         m_deadlines.push(m_now() + seconds);
     }
-    wake();
+    wake(deadline_added);
 }
 
 bool SdlRepaintSignal::take_due(double now)

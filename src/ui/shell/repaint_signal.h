@@ -16,6 +16,11 @@ namespace ui::shell {
 
 class SdlRepaintSignal final : public RepaintSignal {
 public:
+    // The user event's code: draw now, or only wake up to sleep again until
+    // the earliest deadline.
+    static constexpr int repaint_now = 0;
+    static constexpr int deadline_added = 1;
+
     // `event_type` is the SDL user event registered for wake-ups; `now`
     // returns the loop's clock in seconds.
     SdlRepaintSignal(uint32_t event_type, double (*now)());
@@ -30,7 +35,7 @@ public:
     uint32_t event_type() const { return m_event_type; }
 
 private:
-    void wake();
+    void wake(int code);
 
     uint32_t m_event_type;
     double (*m_now)();

@@ -257,7 +257,8 @@ util::Expected<void, ShellError> run_native(std::string_view app_name, WindowOpt
 
     auto handle = [&](SDL_Event const& e) {
         if (e.type == wake_event) {
-            want_frame = true;
+            if (e.user.code == SdlRepaintSignal::repaint_now)
+                want_frame = true;
             return;
         }
         if (translate_event(e, window_id, events, dropped, window)) {
@@ -370,35 +371,30 @@ util::Expected<void, ShellError> run_native(std::string_view app_name, WindowOpt
         bool close_requested = ctx.input().close_requested();
         bool cancel_close = false;
         for (auto const& command : out.viewport_commands) {
-            std::visit(
-                [&](auto const& c) {
-                    using T = std::decay_t<decltype(c)>;
-                    if constexpr (std::is_same_v<T, viewport::Close>) {
-                        running = false;
-                    } else if constexpr (std::is_same_v<T, viewport::CancelClose>) {
-                        cancel_close = true;
-                    } else if constexpr (std::is_same_v<T, viewport::Visible>) {
-                        if (c.visible)
-                            SDL_ShowWindow(w.window);
-                        else
-                            SDL_HideWindow(w.window);
-                        window.visible = c.visible;
-                    } else if constexpr (std::is_same_v<T, viewport::Minimized>) {
-                        if (c.minimized)
-                            SDL_MinimizeWindow(w.window);
-                        else
-                            SDL_RestoreWindow(w.window);
-                    } else if constexpr (std::is_same_v<T, viewport::Focus>) {
-                        SDL_ShowWindow(w.window);
-                        SDL_RestoreWindow(w.window);
-                        SDL_RaiseWindow(w.window);
-                    } else if constexpr (std::is_same_v<T, viewport::RequestUserAttention>) {
-                        SDL_FlashWindow(w.window, c.kind == Attention::Critical ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_BRIEFLY);
-                    } else if constexpr (std::is_same_v<T, viewport::Title>) {
-                        SDL_SetWindowTitle(w.window, c.title.c_str());
-                    }
-                },
-                command);
+            if (std::holds_alternative<viewport::Close>(command)) {
+                running = false;
+            } else if (std::holds_alternative<viewport::CancelClose>(command)) {
+                cancel_close = true;
+            } else if (auto const* visible = std::get_if<viewport::Visible>(&command)) {
+                if (visible->visible)
+                    SDL_ShowWindow(w.window);
+                else
+                    SDL_HideWindow(w.window);
+                window.visible = visible->visible;
+            } else if (auto const* minimized = std::get_if<viewport::Minimized>(&command)) {
+                if (minimized->minimized)
+                    SDL_MinimizeWindow(w.window);
+                else
+                    SDL_RestoreWindow(w.window);
+            } else if (std::holds_alternative<viewport::Focus>(command)) {
+                SDL_ShowWindow(w.window);
+                SDL_RestoreWindow(w.window);
+                SDL_RaiseWindow(w.window);
+            } else if (auto const* attention = std::get_if<viewport::RequestUserAttention>(&command)) {
+                SDL_FlashWindow(w.window, attention->kind == Attention::Critical ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_BRIEFLY);
+            } else if (auto const* title = std::get_if<viewport::Title>(&command)) {
+                SDL_SetWindowTitle(w.window, title->title.c_str());
+            }
         }
         if (close_requested && !cancel_close)
             running = false;
