@@ -112,7 +112,8 @@ void Context::begin_frame(RawInput raw)
     m_popups_shown.clear();
     m_current_modal.clear();
     m_tooltip_candidate_seen = false;
-    m_focus_at_start = m_focus;
+    m_focus_reported_before = m_focus_reported;
+    m_focus_reported = {};
 
     // The widget under the pointer, from the last frame: only it senses
     // hover and presses among the widgets that overlap there.
@@ -374,6 +375,8 @@ Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sen
     r.contains_pointer = pointer && clip.contains(*pointer) && rect.contains(*pointer) && layer_accepts_input(layer)
         && is_topmost_at(layer, *pointer);
     r.has_focus = has_focus(id);
+    if (r.has_focus)
+        m_focus_reported = id;
     r.gained_focus = r.has_focus && !had_focus(id);
     r.lost_focus = had_focus(id) && !r.has_focus;
 
@@ -424,6 +427,14 @@ void Context::surrender_focus(Id id)
 {
     if (m_focus == id)
         m_focus = {};
+}
+
+void Context::report_focus(Id id, bool has)
+{
+    if (has)
+        m_focus_reported = id;
+    else if (m_focus_reported == id)
+        m_focus_reported = {};
 }
 
 void Context::register_focusable(Id id)

@@ -41,27 +41,32 @@ enum class Attention : uint8_t {
     Informational,
 };
 
-// Requests to the window, applied by the shell after the frame.
-namespace viewport {
-struct Close { };
-// Keeps the window open after a close request in this frame.
-struct CancelClose { };
-struct Visible {
-    bool visible { true };
-};
-struct Minimized {
-    bool minimized { false };
-};
-struct Focus { };
-struct RequestUserAttention {
-    Attention kind { Attention::Informational };
-};
-struct Title {
+// A request to the window, applied by the shell after the frame.
+struct ViewportCommand {
+    enum class Kind : uint8_t {
+        Close,
+        // Keeps the window open after a close request in this frame.
+        CancelClose,
+        Visible,
+        Minimized,
+        Focus,
+        RequestUserAttention,
+        Title,
+    };
+    Kind kind { Kind::Focus };
+    // Visible: shown; Minimized: minimised.
+    bool flag { false };
+    Attention attention { Attention::Informational };
     std::string title;
+
+    static ViewportCommand close() { return { Kind::Close }; }
+    static ViewportCommand cancel_close() { return { Kind::CancelClose }; }
+    static ViewportCommand visible(bool shown) { return { Kind::Visible, shown }; }
+    static ViewportCommand minimized(bool minimised) { return { Kind::Minimized, minimised }; }
+    static ViewportCommand focus() { return { Kind::Focus }; }
+    static ViewportCommand request_user_attention(Attention kind) { return { Kind::RequestUserAttention, false, kind }; }
+    static ViewportCommand set_title(std::string title) { return { Kind::Title, false, Attention::Informational, std::move(title) }; }
 };
-}
-using ViewportCommand = std::variant<viewport::Close, viewport::CancelClose, viewport::Visible, viewport::Minimized, viewport::Focus,
-    viewport::RequestUserAttention, viewport::Title>;
 
 // Everything a frame produced for the platform.
 struct PlatformOutput {
@@ -200,8 +205,12 @@ public:
     bool has_focus(Id id) const { return !id.is_null() && m_focus == id; }
     void request_focus(Id id);
     void surrender_focus(Id id);
-    // The id had the focus when this frame started.
-    bool had_focus(Id id) const { return !id.is_null() && m_focus_at_start == id; }
+    // The widget was told it had the focus when it was drawn in the
+    // previous frame.
+    bool had_focus(Id id) const { return !id.is_null() && m_focus_reported_before == id; }
+    // A widget that changed its own focus after sensing (a field that gives
+    // the focus up on Enter) reports the state it ended the frame with.
+    void report_focus(Id id, bool has);
     // Called by widgets that can take the focus, in drawing order, for Tab.
     void register_focusable(Id id);
 
@@ -290,7 +299,8 @@ private:
     bool m_active_dragged { false };
 
     Id m_focus;
-    Id m_focus_at_start;
+    Id m_focus_reported;
+    Id m_focus_reported_before;
     std::vector<Id> m_focusables;
     std::vector<Id> m_previous_focusables;
     int m_focus_move { 0 };

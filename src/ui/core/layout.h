@@ -38,9 +38,9 @@ struct Layout {
     static constexpr Layout left_to_right(Align cross = Align::Center) { return { Direction::LeftToRight, false, Align::Min, false, cross, false }; }
     static constexpr Layout right_to_left(Align cross = Align::Center) { return { Direction::RightToLeft, false, Align::Min, false, cross, false }; }
     // One item centred in all the room there is.
-    static constexpr Layout centered_and_justified(Direction dir = Direction::TopDown)
+    static constexpr Layout centered(Direction dir = Direction::TopDown)
     {
-        return { dir, false, Align::Center, true, Align::Center, true };
+        return { dir, false, Align::Center, true, Align::Center, false };
     }
 
     constexpr Layout with_main_wrap(bool wrap) const

@@ -143,13 +143,15 @@ Rect Ui::next_frame(Vec2 size)
         }
     }
     Vec2 frame = size;
+    // Items aligned to the centre or the far side of the cross axis get a
+    // frame across it, so that the alignment has room to act.
     if (horizontal) {
-        if (m_layout.cross_align == Align::Center || m_layout.cross_justify)
+        if (m_layout.cross_align != Align::Min || m_layout.cross_justify)
             frame.y = std::max(frame.y, room.height());
         if (m_layout.main_justify)
             frame.x = std::max(frame.x, room.width());
     } else {
-        if (m_layout.cross_align == Align::Center || m_layout.cross_justify)
+        if (m_layout.cross_align != Align::Min || m_layout.cross_justify)
             frame.x = std::max(frame.x, room.width());
         if (m_layout.main_justify)
             frame.y = std::max(frame.y, room.height());

@@ -371,29 +371,37 @@ util::Expected<void, ShellError> run_native(std::string_view app_name, WindowOpt
         bool close_requested = ctx.input().close_requested();
         bool cancel_close = false;
         for (auto const& command : out.viewport_commands) {
-            if (std::holds_alternative<viewport::Close>(command)) {
+            switch (command.kind) {
+            case ViewportCommand::Kind::Close:
                 running = false;
-            } else if (std::holds_alternative<viewport::CancelClose>(command)) {
+                break;
+            case ViewportCommand::Kind::CancelClose:
                 cancel_close = true;
-            } else if (auto const* visible = std::get_if<viewport::Visible>(&command)) {
-                if (visible->visible)
+                break;
+            case ViewportCommand::Kind::Visible:
+                if (command.flag)
                     SDL_ShowWindow(w.window);
                 else
                     SDL_HideWindow(w.window);
-                window.visible = visible->visible;
-            } else if (auto const* minimized = std::get_if<viewport::Minimized>(&command)) {
-                if (minimized->minimized)
+                window.visible = command.flag;
+                break;
+            case ViewportCommand::Kind::Minimized:
+                if (command.flag)
                     SDL_MinimizeWindow(w.window);
                 else
                     SDL_RestoreWindow(w.window);
-            } else if (std::holds_alternative<viewport::Focus>(command)) {
+                break;
+            case ViewportCommand::Kind::Focus:
                 SDL_ShowWindow(w.window);
                 SDL_RestoreWindow(w.window);
                 SDL_RaiseWindow(w.window);
-            } else if (auto const* attention = std::get_if<viewport::RequestUserAttention>(&command)) {
-                SDL_FlashWindow(w.window, attention->kind == Attention::Critical ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_BRIEFLY);
-            } else if (auto const* title = std::get_if<viewport::Title>(&command)) {
-                SDL_SetWindowTitle(w.window, title->title.c_str());
+                break;
+            case ViewportCommand::Kind::RequestUserAttention:
+                SDL_FlashWindow(w.window, command.attention == Attention::Critical ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_BRIEFLY);
+                break;
+            case ViewportCommand::Kind::Title:
+                SDL_SetWindowTitle(w.window, command.title.c_str());
+                break;
             }
         }
         if (close_requested && !cancel_close)

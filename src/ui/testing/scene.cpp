@@ -75,7 +75,7 @@ public:
     void logic(Context& ctx) override
     {
         if (m_done)
-            ctx.send_viewport_cmd(viewport::Close {});
+            ctx.send_viewport_cmd(ViewportCommand::close());
     }
 
 private:

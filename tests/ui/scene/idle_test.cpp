@@ -35,7 +35,7 @@ public:
     void logic(Context& ctx) override
     {
         if (m_quit)
-            ctx.send_viewport_cmd(viewport::Close {});
+            ctx.send_viewport_cmd(ViewportCommand::close());
     }
     void ui(Context&, Ui& root) override
     {

@@ -311,6 +311,7 @@ TextEditOutput TextEdit::show(Ui& ui)
     state.range = buffer.range();
     state.range_known = true;
     response.has_focus = ctx.has_focus(id);
+    ctx.report_focus(id, response.has_focus);
     response.lost_focus = ctx.had_focus(id) && !response.has_focus;
     response.gained_focus = response.has_focus && !ctx.had_focus(id);
 
