@@ -24,7 +24,9 @@ Area::Prepared Area::begin(Context& ctx) const
 {
     LayerId layer_id = layer(ctx);
     Frame frame = m_frame.value_or(Frame::none());
-    Vec2 size = m_size.value_or(ctx.memory().get_temp<AreaState>(m_id).value_or(AreaState {}).size);
+    auto known = ctx.memory().get_temp<AreaState>(m_id);
+    Vec2 size = m_size.value_or(known.value_or(AreaState {}).size);
+    bool sizing_pass = !m_size && !known && (m_pivot != Align2::LeftTop || m_constrain);
     Vec2 pos = m_pos.value_or(ctx.screen_rect().min);
     Rect rect = align_box(pos, size, m_pivot);
     if (m_constrain) {
@@ -44,12 +46,16 @@ Area::Prepared Area::begin(Context& ctx) const
         content.set_min_width(content_max.width());
     if (Id modal = ctx.current_modal(); !modal.is_null())
         content.set_enclosing_modal(modal);
+    if (sizing_pass) {
+        content.set_invisible();
+        ctx.request_repaint();
+    }
     // Clicks on the frame must not fall through to the layers beneath even
     // before the content has registered its widgets: last frame's rectangle
     // stands in for this frame's.
-    if (m_interactable && size.x > 0 && size.y > 0)
+    if (m_interactable && size.x > 0 && size.y > 0 && !sizing_pass)
         ctx.register_layer_rect(layer_id, rect);
-    return { std::move(content), layer_id, shadow_slot, body_slot, rect };
+    return { std::move(content), layer_id, shadow_slot, body_slot, rect, sizing_pass };
 }
 
 Response Area::end(Context& ctx, Prepared& p) const
@@ -60,12 +66,13 @@ Response Area::end(Context& ctx, Prepared& p) const
     if (m_size)
         rect = Rect::from_min_size(rect.min, *m_size);
     Painter painter = ctx.layer_painter(p.layer);
-    frame.fill_slots(painter, p.shadow_slot, p.body_slot, rect);
+    if (!p.sizing_pass)
+        frame.fill_slots(painter, p.shadow_slot, p.body_slot, rect);
     Vec2 previous = ctx.memory().get_temp<AreaState>(m_id).value_or(AreaState {}).size;
     if (std::abs(previous.x - rect.width()) > 0.5f || std::abs(previous.y - rect.height()) > 0.5f)
         ctx.request_repaint();
     ctx.memory().insert_temp(m_id, AreaState { rect.size() });
-    if (m_interactable)
+    if (m_interactable && !p.sizing_pass)
         ctx.register_layer_rect(p.layer, rect);
     return ctx.interact(p.layer, ctx.screen_rect(), rect, m_id, Sense::hover());
 }

@@ -68,6 +68,9 @@ public:
         ShapeSlot shadow_slot;
         ShapeSlot body_slot;
         Rect frame_rect_hint;
+        // The area's size is not known yet and its position depends on it:
+        // this frame only measures, invisibly, and the next one shows it.
+        bool sizing_pass { false };
     };
     Prepared begin(Context& ctx) const;
     // Registers the area's rectangle for input and returns its response.

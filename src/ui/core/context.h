@@ -236,6 +236,9 @@ public:
 
     // Modal layers. The stack holds the modals shown, in opening order.
     void register_modal(Id id);
+    // A modal that is closing in this frame leaves the stack at its end, so
+    // that the next Escape already goes to the modal beneath it.
+    void unregister_modal(Id id) { std::erase(m_modals_this_frame, id); }
     bool is_topmost_modal(Id id) const;
     std::vector<Id> const& modal_stack() const { return m_modal_stack; }
     bool any_modal_open() const { return !m_modal_stack.empty(); }

@@ -25,7 +25,8 @@ Modal::Prepared Modal::begin(Context& ctx) const
     // the frame is registered after it (with last frame's size) so that a
     // click inside the frame never counts as a click on the backdrop.
     Response backdrop = ctx.interact(layer, screen, screen, m_id.with("backdrop"), { true, true, false });
-    Vec2 size = ctx.memory().get_temp<ModalState>(m_id).value_or(ModalState {}).size;
+    auto known = ctx.memory().get_temp<ModalState>(m_id);
+    Vec2 size = known.value_or(ModalState {}).size;
     Vec2 center = screen.center();
     Rect frame_rect = Rect::from_center_size(center, size);
     frame_rect = Rect::from_min_size(painter.round_to_pixel(frame_rect.min), size);
@@ -39,8 +40,15 @@ Modal::Prepared Modal::begin(Context& ctx) const
     if (m_width)
         content.set_min_width(*m_width);
     content.set_enclosing_modal(m_id);
+    // The frame is centred by its size; before that is known, the first
+    // frame measures the content without showing it.
+    bool sizing_pass = !known;
+    if (sizing_pass) {
+        content.set_invisible();
+        ctx.request_repaint();
+    }
     ctx.push_current_modal(m_id);
-    return { std::move(content), layer, backdrop, frame, shadow_slot, body_slot };
+    return { std::move(content), layer, backdrop, frame, shadow_slot, body_slot, sizing_pass };
 }
 
 ModalResponse Modal::end(Context& ctx, Prepared& p) const
@@ -49,7 +57,8 @@ ModalResponse Modal::end(Context& ctx, Prepared& p) const
     Rect used = p.content.min_rect();
     Rect rect = used.expand_margin(m_frame.inner_margin);
     Painter painter = ctx.layer_painter(p.layer);
-    m_frame.fill_slots(painter, p.shadow_slot, p.body_slot, rect);
+    if (!p.sizing_pass)
+        m_frame.fill_slots(painter, p.shadow_slot, p.body_slot, rect);
     Vec2 previous = ctx.memory().get_temp<ModalState>(m_id).value_or(ModalState {}).size;
     // The frame is centred from its size in the previous frame; a new size
     // moves it, so one more frame is drawn.
@@ -65,6 +74,8 @@ ModalResponse Modal::end(Context& ctx, Prepared& p) const
         out.close_requested = request->frame == ctx.frame_number();
     if (!out.backdrop_clicked && !out.close_requested && ctx.is_topmost_modal(m_id) && !ctx.any_popup_open())
         out.escape_pressed = ctx.input().consume_key_if(Key::Escape, [](Modifiers) { return true; });
+    if (out.should_close())
+        ctx.unregister_modal(m_id);
     return out;
 }
 

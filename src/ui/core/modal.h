@@ -54,6 +54,7 @@ public:
         Response frame;
         ShapeSlot shadow_slot;
         ShapeSlot body_slot;
+        bool sizing_pass { false };
     };
     Prepared begin(Context& ctx) const;
     ModalResponse end(Context& ctx, Prepared& prepared) const;
