@@ -171,6 +171,21 @@ util::Expected<ImageData, std::string> rasterize_svg(std::span<uint8_t const> by
     return image;
 }
 
+std::vector<uint8_t> encode_png(ImageData const& image)
+{
+    std::vector<uint8_t> out;
+    if (image.is_empty())
+        return out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+            auto const* p = static_cast<uint8_t const*>(data);
+            bytes->insert(bytes->end(), p, p + size);
+        },
+        &out, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+    return out;
+}
+
 bool write_png(std::string const& path, ImageData const& image)
 {
     if (image.is_empty())

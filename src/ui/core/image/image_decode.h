@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -37,7 +38,9 @@ util::Expected<ImageData, std::string> decode_image(std::span<uint8_t const> byt
 // aspect ratio, centred).
 util::Expected<ImageData, std::string> rasterize_svg(std::span<uint8_t const> bytes, int width, int height, DecodeLimits limits = {});
 
-// Writes straight-alpha RGBA as a PNG file.
+// Straight-alpha RGBA as PNG bytes (empty for an empty picture), and as a
+// PNG file.
+std::vector<uint8_t> encode_png(ImageData const& image);
 bool write_png(std::string const& path, ImageData const& image);
 
 }
