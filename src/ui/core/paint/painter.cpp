@@ -32,26 +32,53 @@ CornerRadii clamp_radii(Rect rect, CornerRadii radii)
     return { clamp(radii.nw), clamp(radii.ne), clamp(radii.sw), clamp(radii.se) };
 }
 
+namespace {
+
+// Cosines and sines of the points of a quarter arc with n points, computed
+// once per n: outlines are built for every rounded shape of every frame.
+struct QuarterArc {
+    std::vector<Vec2> unit;
+};
+
+QuarterArc const& quarter_arc(int n)
+{
+    static std::vector<QuarterArc> arcs(65);
+    n = std::clamp(n, 1, 64);
+    auto& arc = arcs[static_cast<size_t>(n)];
+    if (arc.unit.empty()) {
+        for (int i = 0; i < n; ++i) {
+            float t = n == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(n - 1);
+            float a = t * std::numbers::pi_v<float> / 2;
+            arc.unit.push_back({ std::cos(a), std::sin(a) });
+        }
+    }
+    return arc;
+}
+
+}
+
 void rounded_rect_points(std::vector<Vec2>& out, Rect rect, CornerRadii radii, int points_per_corner)
 {
     radii = clamp_radii(rect, radii);
-    int n = std::max(points_per_corner, 1);
-    auto corner = [&](Vec2 center, float r, float start_angle) {
+    auto const& arc = quarter_arc(points_per_corner);
+    // Each corner turns a quarter of a circle, clockwise in screen
+    // coordinates, starting at the top-left; (cx, cy) rotates the arc.
+    auto corner = [&](Vec2 center, float r, float cx, float cy) {
         if (r <= 0) {
             out.push_back(center);
             return;
         }
-        for (int i = 0; i < n; ++i) {
-            float t = n == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(n - 1);
-            float a = start_angle + t * std::numbers::pi_v<float> / 2;
-            out.push_back({ center.x + std::cos(a) * r, center.y + std::sin(a) * r });
+        for (auto u : arc.unit) {
+            // Rotate (cos, sin) of the first quadrant into the corner's.
+            float x = u.x * cx - u.y * cy;
+            float y = u.x * cy + u.y * cx;
+            out.push_back({ center.x + x * r, center.y + y * r });
         }
     };
-    // Clockwise in screen coordinates, starting at the top-left corner.
-    corner({ rect.min.x + radii.nw, rect.min.y + radii.nw }, radii.nw, std::numbers::pi_v<float>);
-    corner({ rect.max.x - radii.ne, rect.min.y + radii.ne }, radii.ne, std::numbers::pi_v<float> * 1.5f);
-    corner({ rect.max.x - radii.se, rect.max.y - radii.se }, radii.se, 0);
-    corner({ rect.min.x + radii.sw, rect.max.y - radii.sw }, radii.sw, std::numbers::pi_v<float> / 2);
+    corner({ rect.min.x + radii.nw, rect.min.y + radii.nw }, radii.nw, -1, 0);
+    corner({ rect.max.x - radii.ne, rect.min.y + radii.ne }, radii.ne, 0, -1);
+    corner({ rect.max.x - radii.se, rect.max.y - radii.se }, radii.se, 1, 0);
+    corner({ rect.min.x + radii.sw, rect.max.y - radii.sw }, radii.sw, 0, 1);
 }
 
 Painter::Painter(Context& ctx, LayerId layer, Rect clip)
