@@ -18,7 +18,6 @@ void PlaceholderApp::ui(ui::Context& ctx, ui::Ui& root)
             auto [rect, response] = ui.allocate_exact_size({ 72, 72 }, Sense::hover());
             auto& p = ui.painter();
             p.shadow(rect, CornerRadii::same(18), start.scaled(0.5f), 40, { 0, 10 });
-            Mesh mesh;
             RectShape tile;
             tile.rect = rect;
             tile.radii = CornerRadii::same(18);
