@@ -1,10 +1,12 @@
 #include "ui/core/context.h"
 
 #include "ui/core/paint/tessellator.h"
+#include "ui/core/text/emoji_font.h"
 #include "ui/core/text/font_atlas.h"
 #include "ui/core/texture_cache.h"
 #include "ui/core/ui.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -247,6 +249,7 @@ void Context::tessellate(FrameOutput& out)
 {
     TessellationParams params;
     params.atlas = m_fonts.get();
+    params.ctx = this;
     params.pixels_per_point = pixels_per_point();
     auto& io = ImGui::GetIO();
     for (auto const& id : m_layer_order) {
@@ -535,6 +538,21 @@ void Context::toggle_popup(Id id)
         close_popup(id);
     else
         open_popup(id);
+}
+
+TextureId Context::emoji_texture(char32_t c, int pixel_height)
+{
+    std::string key = fmt::format("emoji:{:x}@{}", static_cast<uint32_t>(c), pixel_height);
+    if (auto known = m_textures->find(key))
+        return known->texture;
+    if (m_missing_emoji.contains(key))
+        return {};
+    auto image = EmojiFont::instance().render(c, pixel_height);
+    if (!image) {
+        m_missing_emoji.insert(key);
+        return {};
+    }
+    return m_textures->load_image(key, *image).texture;
 }
 
 float Context::text_width(std::string_view text, TextFormat const& format)

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct ImGuiContext;
@@ -260,6 +261,9 @@ public:
     bool any_popup_open() const { return !m_open_popups.empty(); }
 
     TextureCache& textures() { return *m_textures; }
+    // The texture of a colour emoji at a pixel height, rasterised on first
+    // use; none when the emoji font lacks it.
+    TextureId emoji_texture(char32_t c, int pixel_height);
     RenderBackend& backend() { return *m_backend; }
 
 private:
@@ -326,6 +330,7 @@ private:
         std::string text;
     };
     std::optional<Tooltip> m_tooltip;
+    std::unordered_set<std::string> m_missing_emoji;
     Id m_tooltip_candidate;
     double m_tooltip_since { 0 };
     bool m_tooltip_candidate_seen { false };

@@ -1,3 +1,4 @@
+#include "ui/core/text/emoji_font.h"
 #include "ui/core/text/font_faces.h"
 #include "ui/core/text/galley.h"
 #include "ui/core/text/galley_cache.h"
@@ -194,6 +195,33 @@ TEST(TextLayout, MissingGlyphsFallBack)
     EXPECT_NEAR(width_of("\u4E2D"), replacement, 1e-4);
     // Joiners and variation selectors take no room.
     EXPECT_NEAR(width_of("a\u200Db\uFE0F"), width_of("ab"), 1e-4);
+}
+
+TEST(TextLayout, EmojiPresentationDecidesWhatIsDrawnAsColourEmoji)
+{
+    if (!EmojiFont::instance().available())
+        GTEST_SKIP() << "no colour emoji font on this machine";
+    float em = EmojiFont::instance().metrics().advance * 15;
+    struct Case {
+        char const* name;
+        std::string text;
+        size_t emoji;
+    } cases[] = {
+        { "above the basic plane", "\U0001F600", 1 },
+        { "two in a row", "\U0001F44D\U0001F389", 2 },
+        { "a digit stays text", "1", 0 },
+        { "a heart with the emoji selector", "\u2764\uFE0F", 1 },
+        { "a heart without it is text", "\u2764", 0 },
+        { "emoji presentation by default", "\u2705", 1 },
+        { "joined parts show one by one", "\U0001F468\u200D\U0001F469", 2 },
+    };
+    for (auto const& c : cases) {
+        auto g = layout(LayoutJob::simple(c.text, body()));
+        size_t emoji = 0;
+        for (auto const& glyph : g->glyphs())
+            emoji += glyph.advance == em ? 1 : 0;
+        EXPECT_EQ(emoji, c.emoji) << c.name;
+    }
 }
 
 TEST(TextLayout, AlignmentShiftsShorterRows)

@@ -283,5 +283,14 @@ TEST(SampleSheet, RendersShapesAndText)
     EXPECT_GT(sheet.marked(wrapped), 400);
     EXPECT_EQ(facts.elided_rows, 2u);
     EXPECT_TRUE(facts.elided);
-    EXPECT_GT(sheet.marked(sheet.rect("field")), 100);
+    Rect field = sheet.rect("field");
+    EXPECT_GT(sheet.marked(field), 100);
+    // The emoji in the field is drawn in colour (its yellow face).
+    int yellow_pixels = 0;
+    for (float y = field.min.y; y < field.max.y; y += 1)
+        for (float x = field.min.x; x < field.max.x; x += 1) {
+            Pixel p = sheet.at(x, y);
+            yellow_pixels += p.r > 200 && p.g > 140 && p.b < 90;
+        }
+    EXPECT_GT(yellow_pixels, 40);
 }

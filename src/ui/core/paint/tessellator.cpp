@@ -242,6 +242,19 @@ public:
             }
             done += count;
         }
+        if (!m_params.ctx)
+            return;
+        Color tint = Color::white().scaled(s.opacity);
+        for (auto const& e : s.galley->emoji_quads()) {
+            int pixels = static_cast<int>(std::lround(e.rect.height() * ppp));
+            TextureId texture = m_params.ctx->emoji_texture(e.chr, pixels);
+            if (texture.is_none())
+                continue;
+            m_list.PushTextureID(reinterpret_cast<ImTextureID>(texture.value));
+            m_list.PrimReserve(6, 4);
+            m_list.PrimRectUV(im(e.rect.min + origin), im(e.rect.max + origin), { 0, 0 }, { 1, 1 }, tint.to_vertex());
+            m_list.PopTextureID();
+        }
     }
 
 private:

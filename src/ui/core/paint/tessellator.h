@@ -17,6 +17,8 @@ struct LayerShapes;
 
 struct TessellationParams {
     FontAtlas* atlas { nullptr };
+    // For the textures of colour emoji; none are painted without it.
+    Context* ctx { nullptr };
     float pixels_per_point { 1 };
     // Set when some text could not be painted completely (its glyphs are
     // baked only after this frame).

@@ -46,6 +46,13 @@ struct GlyphQuad {
     Color color;
 };
 
+// A colour emoji of painted text: its rectangle relative to the galley's
+// origin, painted from its own texture.
+struct EmojiQuad {
+    Rect rect;
+    char32_t chr { 0 };
+};
+
 class Galley {
 public:
     LayoutJob const& job() const { return *m_job; }
@@ -78,6 +85,8 @@ public:
     // the atlas was rebuilt. Sets `complete` to false when some glyph is not
     // baked yet, in which case painting must be repeated next frame.
     std::vector<GlyphQuad> const& quads(FontAtlas& atlas, float pixels_per_point, bool& complete) const;
+    // The colour emoji; valid after quads() for the same scale.
+    std::vector<EmojiQuad> const& emoji_quads() const { return m_emoji_quads; }
 
 private:
     friend std::shared_ptr<Galley> layout(LayoutJob job);
@@ -86,6 +95,7 @@ private:
         char32_t render_char { 0 };
         FaceId face { FaceId::InterRegular };
         bool visible { true };
+        bool emoji { false };
     };
 
     std::shared_ptr<LayoutJob const> m_job;
@@ -98,6 +108,7 @@ private:
     // section of the character it follows.
 
     mutable std::vector<GlyphQuad> m_quads;
+    mutable std::vector<EmojiQuad> m_emoji_quads;
     mutable uint32_t m_quads_generation { 0 };
     mutable float m_quads_scale { 0 };
     mutable bool m_quads_complete { false };

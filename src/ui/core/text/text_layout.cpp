@@ -1,3 +1,4 @@
+#include "ui/core/text/emoji_font.h"
 #include "ui/core/text/font_atlas.h"
 #include "ui/core/text/galley.h"
 #include "ui/core/text/utf8.h"
@@ -142,7 +143,8 @@ std::shared_ptr<Galley> layout(LayoutJob job)
     // and rows are assigned by the wrapping pass below.
     std::vector<float> leads;
     leads.reserve(job.text.size());
-    auto measure = [&](char32_t c, uint16_t section) {
+    auto& emoji = EmojiFont::instance();
+    auto measure = [&](char32_t c, uint16_t section, char32_t next) {
         auto const& f = job.sections[section].format;
         FaceId face = face_for(f.family, f.weight, f.italic);
         Galley::Visual v { c, face, true };
@@ -154,10 +156,18 @@ std::shared_ptr<Galley> layout(LayoutJob job)
             advance = faces.advance_em(face, ' ') * f.size * 4;
         } else if (is_invisible(c)) {
             v.visible = false;
+        } else if (has_emoji_presentation(c, next) && emoji.has_glyph(c)) {
+            v.emoji = true;
+            advance = emoji.metrics().advance * f.size;
         } else {
-            if (!faces.has_glyph(face, c)) {
+            // Only characters of the Basic Multilingual Plane can be baked
+            // into the atlas of this ImGui build; others show the
+            // replacement character.
+            if (c > 0xFFFF)
+                v.render_char = utf8::replacement;
+            if (!faces.has_glyph(face, v.render_char)) {
                 FaceId fallback = fallback_face(face);
-                if (faces.has_glyph(fallback, c)) {
+                if (faces.has_glyph(fallback, v.render_char)) {
                     v.face = fallback;
                 } else if (faces.has_glyph(face, utf8::replacement)) {
                     v.render_char = utf8::replacement;
@@ -185,11 +195,18 @@ std::shared_ptr<Galley> layout(LayoutJob job)
         piece = piece.substr(std::min<size_t>(section.begin, piece.size()));
         piece = piece.substr(0, std::min<size_t>(section.end, job.text.size()) - std::min<size_t>(section.begin, job.text.size()));
         bool first = true;
-        for (size_t pos = 0; pos < piece.size();) {
-            char32_t c = utf8::decode(piece, pos);
-            measure(c, s);
+        size_t pos = 0;
+        char32_t c = pos < piece.size() ? utf8::decode(piece, pos) : 0;
+        bool more = !piece.empty();
+        while (more) {
+            // One character of lookahead: a following U+FE0F asks for the
+            // emoji presentation.
+            more = pos < piece.size();
+            char32_t next = more ? utf8::decode(piece, pos) : 0;
+            measure(c, s, next);
             leads.push_back(first ? section.leading_space : 0);
             first = false;
+            c = next;
         }
     }
 
@@ -253,7 +270,7 @@ std::shared_ptr<Galley> layout(LayoutJob job)
         glyphs.resize(end);
         visuals.resize(end);
         uint16_t section = end > 0 ? glyphs[end - 1].section : 0;
-        measure(job.overflow_character, section);
+        measure(job.overflow_character, section, 0);
         auto& ellipsis = glyphs.back();
         auto fits = [&](uint32_t upto) {
             float x = upto > last.begin ? glyphs[upto - 1].x + glyphs[upto - 1].advance : 0;
@@ -428,6 +445,7 @@ std::vector<GlyphQuad> const& Galley::quads(FontAtlas& atlas, float pixels_per_p
         return m_quads;
     }
     m_quads.clear();
+    m_emoji_quads.clear();
     m_quads_complete = true;
     m_quads_generation = atlas.generation();
     m_quads_scale = pixels_per_point;
@@ -438,6 +456,13 @@ std::vector<GlyphQuad> const& Galley::quads(FontAtlas& atlas, float pixels_per_p
             continue;
         auto const& g = m_glyphs[i];
         auto const& format = m_job->sections[g.section].format;
+        if (v.emoji) {
+            auto const& m = EmojiFont::instance().metrics();
+            auto const& row = m_rows[g.row];
+            Vec2 min { snap(g.x), snap(row.baseline - m.top * format.size) };
+            m_emoji_quads.push_back({ Rect::from_min_size(min, Vec2 { m.width, m.height } * format.size), g.chr });
+            continue;
+        }
         FontKey key = FontKey::for_pixels(format.size * pixels_per_point, v.face);
         ImFontGlyph const* baked = atlas.glyph(key, v.render_char);
         if (!baked) {
