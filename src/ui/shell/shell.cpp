@@ -4,6 +4,7 @@
 #include "ui/shell/gl_backend.h"
 #include "ui/shell/repaint_signal.h"
 #include "ui/shell/sdl_input.h"
+#include "ui/shell/x11_drag.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -244,6 +245,8 @@ util::Expected<void, ShellError> run_native(std::string_view app_name, WindowOpt
         return util::unexpected(ShellError { "the application could not be created" });
 
     uint32_t window_id = SDL_GetWindowID(w.window);
+    FileDragWatcher drag;
+    drag.attach(w.window);
     WindowState window;
     SdlCursors cursors;
     std::vector<Event> events;
@@ -261,10 +264,17 @@ util::Expected<void, ShellError> run_native(std::string_view app_name, WindowOpt
                 want_frame = true;
             return;
         }
+        if (drag.handle(e)) {
+            want_frame = true;
+            input_pending = true;
+            return;
+        }
         if (translate_event(e, window_id, events, dropped, window)) {
             want_frame = true;
             input_pending = true;
         }
+        if (e.type == SDL_DROPFILE || e.type == SDL_DROPCOMPLETE)
+            drag.dropped();
     };
 
     while (running) {
@@ -319,6 +329,10 @@ util::Expected<void, ShellError> run_native(std::string_view app_name, WindowOpt
         input.modifiers = modifiers_from_sdl(SDL_GetModState());
         input.dropped_files = std::move(dropped);
         dropped.clear();
+        // The names of dragged files are known only once they are dropped:
+        // one unnamed entry says that files are over the window.
+        if (drag.files_over_window())
+            input.hovered_files.push_back({});
         input.focused = window.focused;
         input.minimized = window.minimized;
         input.visible = window.visible;
