@@ -12,6 +12,13 @@ struct AreaState {
 
 }
 
+std::optional<Vec2> Area::last_size(Context& ctx, Id id)
+{
+    if (auto state = ctx.memory().get_temp<AreaState>(id))
+        return state->size;
+    return std::nullopt;
+}
+
 LayerId Area::layer(Context& ctx) const
 {
     Order order = m_order;

@@ -61,6 +61,8 @@ public:
     }
 
     LayerId layer(Context& ctx) const;
+    // The size an area had when it was last shown.
+    static std::optional<Vec2> last_size(Context& ctx, Id id);
 
     struct Prepared {
         Ui content;

@@ -239,10 +239,16 @@ void Context::update_layers_for_frame()
     std::sort(m_layer_order.begin(), m_layer_order.end(), [this](LayerId const& a, LayerId const& b) {
         if (a.order != b.order)
             return a.order < b.order;
-        return m_layers.at(a).z < m_layers.at(b).z;
+        auto const& la = m_layers.at(a);
+        auto const& lb = m_layers.at(b);
+        if (la.rank.has_value() != lb.rank.has_value())
+            return !la.rank.has_value();
+        if (la.rank && *la.rank != *lb.rank)
+            return *la.rank < *lb.rank;
+        return la.z < lb.z;
     });
     // Layers unused for a while give their memory back.
-    std::erase_if(m_layers, [this](auto const& entry) { return entry.second.last_used_frame + 120 < m_frame; });
+    std::erase_if(m_layers, [this](auto const& entry) { return !entry.second.rank && entry.second.last_used_frame + 120 < m_frame; });
 }
 
 void Context::tessellate(FrameOutput& out)
@@ -301,6 +307,12 @@ void Context::register_layer_rect(LayerId layer, Rect rect)
 {
     layer_shapes(layer);
     m_layers.at(layer).rects.push_back(rect);
+}
+
+void Context::pin_layer(LayerId layer, int rank)
+{
+    layer_shapes(layer);
+    m_layers.at(layer).rank = rank;
 }
 
 void Context::move_to_top(LayerId layer)

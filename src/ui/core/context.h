@@ -188,6 +188,9 @@ public:
     bool layer_accepts_input(LayerId layer) const;
     // Raises a layer above the others of its order.
     void move_to_top(LayerId layer);
+    // Gives a named layer a fixed place in its order: pinned layers lie
+    // above the unpinned ones of the same order, by rank. Once is enough.
+    void pin_layer(LayerId layer, int rank);
     // Layers in drawing order as of the last finished frame.
     std::vector<LayerId> const& layer_order() const { return m_layer_order; }
 
@@ -291,6 +294,7 @@ private:
         LayerShapes shapes;
         std::unique_ptr<ImDrawList> draw_list;
         uint64_t z { 0 };
+        std::optional<int> rank;
         uint64_t last_used_frame { 0 };
         std::vector<Rect> rects;
         std::vector<Rect> previous_rects;
