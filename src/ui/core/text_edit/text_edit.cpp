@@ -94,7 +94,8 @@ TextEditOutput TextEdit::show(Ui& ui)
     // press that focuses the field is seen in the same frame.
     uint32_t shown_rows = m_rows;
     if (m_multiline) {
-        auto measured = ctx.layout(LayoutJob::simple(m_password ? utf8::encode(masked(utf8::count(m_text))) : m_text, format, inner_width));
+        auto measured = m_password ? ctx.layout(LayoutJob::simple(utf8::encode(masked(utf8::count(m_text))), format, inner_width))
+                                   : ctx.layout_simple(m_text, format, inner_width);
         shown_rows = std::clamp(static_cast<uint32_t>(measured->rows().size()), m_rows, std::max(m_rows, m_max_rows));
     }
     float inner_height = m_multiline ? row_height * shown_rows : row_height;
