@@ -1,22 +1,14 @@
 #include "ui/core/area.h"
 
+#include "ui/core/measured_size.h"
+
 #include <algorithm>
 
 namespace ui {
 
-namespace {
-
-struct AreaState {
-    Vec2 size;
-};
-
-}
-
 std::optional<Vec2> Area::last_size(Context& ctx, Id id)
 {
-    if (auto state = ctx.memory().get_temp<AreaState>(id))
-        return state->size;
-    return std::nullopt;
+    return last_measured_size(ctx, id);
 }
 
 LayerId Area::layer(Context& ctx) const
@@ -31,8 +23,8 @@ Area::Prepared Area::begin(Context& ctx) const
 {
     LayerId layer_id = layer(ctx);
     Frame frame = m_frame.value_or(Frame::none());
-    auto known = ctx.memory().get_temp<AreaState>(m_id);
-    Vec2 size = m_size.value_or(known.value_or(AreaState {}).size);
+    auto known = last_measured_size(ctx, m_id);
+    Vec2 size = m_size.value_or(known.value_or(Vec2 {}));
     bool sizing_pass = !m_size && !known && (m_pivot != Align2::LeftTop || m_constrain);
     Vec2 pos = m_pos.value_or(ctx.screen_rect().min);
     Rect rect = align_box(pos, size, m_pivot);
@@ -75,10 +67,7 @@ Response Area::end(Context& ctx, Prepared& p) const
     Painter painter = ctx.layer_painter(p.layer);
     if (!p.sizing_pass)
         frame.fill_slots(painter, p.shadow_slot, p.body_slot, rect);
-    Vec2 previous = ctx.memory().get_temp<AreaState>(m_id).value_or(AreaState {}).size;
-    if (std::abs(previous.x - rect.width()) > 0.5f || std::abs(previous.y - rect.height()) > 0.5f)
-        ctx.request_repaint();
-    ctx.memory().insert_temp(m_id, AreaState { rect.size() });
+    remember_measured_size(ctx, m_id, rect.size());
     if (m_interactable && !p.sizing_pass)
         ctx.register_layer_rect(p.layer, rect);
     return ctx.interact(p.layer, ctx.screen_rect(), rect, m_id, Sense::hover());

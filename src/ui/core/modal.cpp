@@ -1,17 +1,11 @@
 #include "ui/core/modal.h"
 
+#include "ui/core/measured_size.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace ui {
-
-namespace {
-
-struct ModalState {
-    Vec2 size;
-};
-
-}
 
 Modal::Prepared Modal::begin(Context& ctx) const
 {
@@ -25,8 +19,8 @@ Modal::Prepared Modal::begin(Context& ctx) const
     // the frame is registered after it (with last frame's size) so that a
     // click inside the frame never counts as a click on the backdrop.
     Response backdrop = ctx.interact(layer, screen, screen, m_id.with("backdrop"), { true, true, false });
-    auto known = ctx.memory().get_temp<ModalState>(m_id);
-    Vec2 size = known.value_or(ModalState {}).size;
+    auto known = last_measured_size(ctx, m_id);
+    Vec2 size = known.value_or(Vec2 {});
     Vec2 center = screen.center();
     Rect frame_rect = Rect::from_center_size(center, size);
     frame_rect = Rect::from_min_size(painter.round_to_pixel(frame_rect.min), size);
@@ -59,12 +53,8 @@ ModalResponse Modal::end(Context& ctx, Prepared& p) const
     Painter painter = ctx.layer_painter(p.layer);
     if (!p.sizing_pass)
         m_frame.fill_slots(painter, p.shadow_slot, p.body_slot, rect);
-    Vec2 previous = ctx.memory().get_temp<ModalState>(m_id).value_or(ModalState {}).size;
-    // The frame is centred from its size in the previous frame; a new size
-    // moves it, so one more frame is drawn.
-    if (std::abs(previous.x - rect.width()) > 0.5f || std::abs(previous.y - rect.height()) > 0.5f)
-        ctx.request_repaint();
-    ctx.memory().insert_temp(m_id, ModalState { rect.size() });
+    // The frame is centred by its size in the previous frame.
+    remember_measured_size(ctx, m_id, rect.size());
 
     ModalResponse out;
     out.backdrop = p.backdrop;
