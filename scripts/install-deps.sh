@@ -18,6 +18,7 @@ PACKAGES=(
   # Window, GUI, fonts
   libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri libfreetype-dev
   fonts-inter fonts-noto-color-emoji
+  fonts-dejavu-core
   # Calls
   libopus-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice

@@ -77,11 +77,15 @@ struct CurlGlobal {
     bool ok { false };
 };
 
-bool curl_ready()
+}
+
+bool init_http_library()
 {
     static CurlGlobal global;
     return global.ok;
 }
+
+namespace {
 
 struct Transfer {
     CURL* easy { nullptr };
@@ -311,7 +315,7 @@ struct HttpClient::Impl {
 
 util::Expected<std::shared_ptr<HttpClient>, std::string> HttpClient::create(HttpSettings settings)
 {
-    if (!curl_ready())
+    if (!init_http_library())
         return util::unexpected(std::string("libcurl could not be initialised"));
     auto impl = std::make_shared<Impl>();
     impl->settings = std::move(settings);

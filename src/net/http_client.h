@@ -118,6 +118,10 @@ private:
     std::shared_ptr<Impl> m_impl;
 };
 
+// Sets libcurl up once for the process; net::start calls it on the App's
+// thread, before any other thread of the client exists.
+bool init_http_library();
+
 // True when a text can be sent as an HTTP header value: visible ASCII, blanks,
 // tabs and bytes above 0x7F, no control characters and no line breaks.
 bool is_valid_header_value(std::string_view);

@@ -2,6 +2,7 @@
 
 #include "log/log.h"
 #include "net/command_loop.h"
+#include "net/http_client.h"
 #include "net/runtime.h"
 #include "net/thread_name.h"
 
@@ -94,6 +95,7 @@ std::vector<NetEvent> NetHandle::take_events()
 
 NetHandle start(NetOptions options)
 {
+    init_http_library();
     auto [command_sender, command_receiver] = make_channel<NetCommand>();
     auto [event_sender, event_receiver] = make_channel<PostedEvent>();
     if (options.global_sender == GlobalSender::Register) {

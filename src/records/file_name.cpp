@@ -129,7 +129,8 @@ std::string shorten(std::string_view name)
         out.append(extension);
         return out;
     }
-    return std::string(cut_at_boundary(name, max_name_bytes));
+    // The cut may land just after a blank, which would then end the name.
+    return std::string(trim_blanks(cut_at_boundary(name, max_name_bytes)));
 }
 
 }

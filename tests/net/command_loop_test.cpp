@@ -1,7 +1,11 @@
 #include "support/fake_ws.h"
 #include "support/net_fixture.h"
 
+#include "json/json.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -157,6 +161,27 @@ TEST_F(CommandLoop, RestTasksRunConcurrently)
     EXPECT_EQ(kinds, (std::vector<std::string> { "SignedIn", "UsernameAvailability", "RoomList" }));
 }
 
+TEST_F(CommandLoop, OnlyTheUsernameCheckGoesWithoutTheToken)
+{
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    send(command::Rest { net::rest::CheckUsername { "someone_new" } });
+    send(command::Rest { net::rest::LoadRooms {} });
+    ASSERT_TRUE(log().wait_for_kind("RoomList"));
+    ASSERT_TRUE(log().wait_for_kind("UsernameAvailability"));
+    auto requests = json::parse_json_value(service.recorded_requests().body);
+    ASSERT_TRUE(requests);
+    std::map<std::string, std::string> seen;
+    for (auto const& request : requests->as_array()) {
+        auto const* authorization = request.find("authorization");
+        seen[request.find("path")->as_string()] = authorization->is_null() ? "none" : authorization->as_string();
+        EXPECT_EQ(request.find("user_agent")->as_string(), "Moravine/0.1.30");
+    }
+    EXPECT_EQ(seen["/users/username-available"], "none");
+    EXPECT_EQ(seen["/rooms"], "bearer");
+    EXPECT_EQ(seen["/login"], "none");
+    EXPECT_EQ(seen["/auth/locate"], "none");
+}
+
 TEST(GlobalCommandSender, IsSetOnceAndKept)
 {
     EXPECT_FALSE(net::global_command_sender());
@@ -173,6 +198,12 @@ TEST(GlobalCommandSender, IsSetOnceAndKept)
     auto still = net::global_command_sender();
     ASSERT_TRUE(still);
     EXPECT_FALSE(still->is_closed());
+    // Both threads answer, so neither is still starting when the test ends.
+    for (auto* net : { &handle, &other }) {
+        net->send(command::PasswordReset { "http://127.0.0.1:1", "x" });
+        nettest::EventLog log(*net);
+        EXPECT_TRUE(log.wait_for_kind("PasswordResetResult"));
+    }
     { auto dropped = std::move(handle); }
     EXPECT_FALSE(net::global_command_sender()->is_closed());
 }

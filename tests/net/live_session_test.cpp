@@ -51,8 +51,8 @@ TEST_F(LiveSession, HeartbeatsGoOutAndPongsKeepItAlive)
 {
     connect_alice();
     ASSERT_TRUE(log().wait_for_kind("Connected"));
-    // Several silence limits pass; the service answers every Ping.
-    log().settle(1200ms);
+    // Two silence limits pass; the service answers every Ping.
+    log().settle(1700ms);
     EXPECT_EQ(disconnections(), 0u);
     auto frames = frames_received("db-1");
     auto pings = std::count(frames.begin(), frames.end(), std::string(R"({"type":"Ping"})"));

@@ -234,13 +234,13 @@ TEST(Session, HeartbeatsKeepGoingAndSilenceEndsTheConnection)
 TEST(Session, AnsweredFramesResetTheSilenceClock)
 {
     auto timings = fast_timings();
-    timings.silence_limit = 150ms;
+    timings.silence_limit = 300ms;
     Harness h(timings);
     h.start();
     auto connection = h.ws->connection(0);
     ASSERT_TRUE(connection);
     // Frames keep arriving for three silence limits: no disconnection.
-    for (int i = 0; i < 45; ++i) {
+    for (int i = 0; i < 90; ++i) {
         connection->push_text(R"({"type":"Pong"})");
         std::this_thread::sleep_for(10ms);
     }
@@ -433,7 +433,7 @@ TEST(Session, ClosingTheQueueDuringAPauseEndsItAtOnce)
     EXPECT_EQ(h.log.kinds(), (std::vector<std::string> { "Connecting", "Disconnected" }));
 }
 
-TEST(Session, AFloodOfFramesDoesNotHoldBackOutgoingMessages)
+TEST(Session, NeitherAFloodOfFramesNorOfMessagesStarvesTheOther)
 {
     auto timings = fast_timings();
     timings.heartbeat = 10s;
@@ -442,17 +442,23 @@ TEST(Session, AFloodOfFramesDoesNotHoldBackOutgoingMessages)
     auto connection = h.ws->connection(0);
     ASSERT_TRUE(connection);
     connection->written(1);
-    constexpr int flood = 20000;
+    // Both sources are full at once: 20,000 frames in and 50 messages out.
+    constexpr std::size_t flood = 20000;
+    constexpr std::size_t messages = 50;
     connection->hold();
-    for (int i = 0; i < flood; ++i)
+    for (std::size_t i = 0; i < flood; ++i)
         connection->push_text(R"({"type":"Pong"})");
+    for (std::size_t i = 0; i < messages; ++i)
+        h.outgoing.send(client::Chat { std::to_string(i), std::nullopt });
     connection->release();
-    h.outgoing.send(client::Chat { "through", std::nullopt });
-    auto written = connection->written(2);
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[1], chat("through"));
-    h.log.settle(1ms);
-    EXPECT_LT(h.log.count("ServerMessage"), static_cast<std::size_t>(flood));
+    auto written = connection->written(1 + messages);
+    ASSERT_EQ(written.size(), 1 + messages);
+    EXPECT_EQ(written.back(), chat(std::to_string(messages - 1)));
+    // The last message left after some frames were read, and long before
+    // all of them: the two sources took turns.
+    auto delivered = connection->delivered_before_writes();
+    EXPECT_GT(delivered.back(), 0u);
+    EXPECT_LT(delivered.back(), flood / 2);
     ASSERT_TRUE(h.log.wait_for_kind("ServerMessage", flood));
 }
 

@@ -70,5 +70,14 @@ TEST(SafeFileName, LongNamesKeepTheirExtension)
     EXPECT_EQ(safe, "a." + std::string(253, 'b'));
 }
 
+TEST(SafeFileName, ACutNeverEndsTheNameWithABlank)
+{
+    // Without an extension to keep, the cut at 255 bytes falls right after
+    // the blanks; a blank must not become the end of the name.
+    std::string safe = safe_file_name(std::string(250, 'a') + "      " + std::string(100, 'b'));
+    EXPECT_EQ(safe, std::string(250, 'a'));
+    EXPECT_EQ(safe_file_name(safe), safe) << "a safe name stays as it is";
+}
+
 }
 }

@@ -99,6 +99,7 @@ void FakeConnection::deliver_locked(std::unique_lock<std::mutex>& lock)
     m_reader = nullptr;
     auto item = std::move(m_incoming.front());
     m_incoming.pop_front();
+    ++m_delivered;
     lock.unlock();
     reader(std::move(item));
     lock.lock();
@@ -152,6 +153,12 @@ std::vector<std::string> FakeConnection::written(std::size_t at_least, std::chro
     return m_written;
 }
 
+std::vector<std::size_t> FakeConnection::delivered_before_writes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delivered_before;
+}
+
 bool FakeConnection::closed_by_client() const
 {
     std::lock_guard lock(m_mutex);
@@ -177,8 +184,10 @@ void FakeConnection::write(std::string text, net::WsConnection::WriteCallback ca
     {
         std::lock_guard lock(m_mutex);
         fail = m_dropped || (m_fail_writes_after && m_written.size() >= *m_fail_writes_after);
-        if (!fail)
+        if (!fail) {
             m_written.push_back(std::move(text));
+            m_delivered_before.push_back(m_delivered);
+        }
         m_changed.notify_all();
     }
     if (fail)

@@ -69,6 +69,9 @@ public:
 
     // Waits until at least n frames were written; returns what was written.
     std::vector<std::string> written(std::size_t at_least = 0, std::chrono::milliseconds wait = std::chrono::seconds(5));
+    // For each written frame, how many frames the session had been handed
+    // before it.
+    std::vector<std::size_t> delivered_before_writes() const;
     bool closed_by_client() const;
     bool dropped() const;
 
@@ -86,6 +89,8 @@ private:
     std::deque<util::Expected<net::WsFrame, std::string>> m_incoming;
     net::WsConnection::ReadCallback m_reader;
     std::vector<std::string> m_written;
+    std::vector<std::size_t> m_delivered_before;
+    std::size_t m_delivered { 0 };
     std::optional<std::size_t> m_fail_writes_after;
     bool m_closed_by_client { false };
     bool m_dropped { false };

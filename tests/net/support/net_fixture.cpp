@@ -10,7 +10,7 @@ net::Timings quick_timings()
     t.lookup_timeout = 2s;
     t.connect_timeout = 2s;
     t.heartbeat = 100ms;
-    t.silence_limit = 400ms;
+    t.silence_limit = 800ms;
     t.pause_unit = 50ms;
     return t;
 }

@@ -1,0 +1,54 @@
+// Picture requests: each picture is asked for at most once per run of the
+// program, by key or file id, so a picture whose download or decoding failed
+// is not asked for again until restart.
+
+#include "app/app.h"
+
+namespace app {
+
+void App::request_picture(std::string const& key)
+{
+    if (key.empty() || pictures.contains(key))
+        return;
+    if (!pictures_requested.insert(key).second)
+        return;
+    send_rest(rest::FetchPicture { key });
+}
+
+void App::request_file_thumbnail(records::FileRef const& file)
+{
+    if (thumbnails.contains(file.id) || !thumbnails_requested.insert(file.id).second)
+        return;
+    send_rest(rest::FetchFileImage { file, false });
+}
+
+void App::request_full_image(records::FileRef const& file)
+{
+    if (originals.contains(file.id) || !originals_requested.insert(file.id).second)
+        return;
+    send_rest(rest::FetchFileImage { file, true });
+}
+
+void App::queue_image_job(ImageJob job)
+{
+    // Without a decoder the job is dropped; the picture stays a placeholder.
+    if (image_jobs)
+        image_jobs->send(std::move(job));
+}
+
+void App::take_decoded_images()
+{
+    if (!decoded_images)
+        return;
+    for (auto& decoded : decoded_images->drain()) {
+        if (auto* avatar = std::get_if<decoded_image::Avatar>(&decoded)) {
+            pictures[avatar->key] = std::move(avatar->texture);
+            continue;
+        }
+        auto& file = std::get<decoded_image::File>(decoded);
+        auto& map = file.original ? originals : thumbnails;
+        map[file.file_id] = std::move(file.texture);
+    }
+}
+
+}

@@ -1,0 +1,192 @@
+// Attachments: where they would go, their limits, and the files picked in a
+// dialog, dropped on the window or pasted from the clipboard. Refusals are
+// queued for the next frame because these run where no status can be shown
+// at once; a later refusal in the same frame replaces an earlier one.
+
+#include "app/app.h"
+
+#include "app/png_encode.h"
+#include "app/time_text.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace app {
+
+namespace {
+
+// Attachment previews in the composer are small and need no mipmaps.
+constexpr std::uint32_t preview_side = 160;
+
+std::optional<std::string> read_whole_file(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+FileFilter pictures_filter(bool with_heic)
+{
+    FileFilter filter { "Pictures", { "png", "jpg", "jpeg", "webp", "gif", "bmp" } };
+    if (with_heic)
+        filter.extensions.push_back("heic");
+    return filter;
+}
+
+}
+
+util::Expected<std::string, std::string> App::attach_target() const
+{
+    if (settings_open || admin_open || open_chat.is_none())
+        return util::unexpected(std::string("Open a conversation to attach files"));
+    if (auto room = open_chat.room_id()) {
+        for (auto const& listed : rooms) {
+            if (listed.id == *room)
+                return listed.name;
+        }
+        return std::string();
+    }
+    auto const& peer = *open_chat.peer_key();
+    if (messaging_blocked.contains(peer))
+        return util::unexpected(std::string("Files can't be sent here"));
+    return display_name_of(peer);
+}
+
+void App::add_attachment(GuiContext& gui, net::AttachmentSource source)
+{
+    if (attachments.size() >= max_attachments) {
+        queue_status(fmt::format("{} files at a time is the limit", max_attachments), StatusKind::Error);
+        return;
+    }
+
+    // A file whose size cannot be read passes; the upload reports the
+    // problem later.
+    std::optional<std::uint64_t> size;
+    if (auto const* path = std::get_if<net::PathSource>(&source)) {
+        std::error_code error;
+        auto bytes = std::filesystem::file_size(path->path, error);
+        if (!error)
+            size = bytes;
+    } else {
+        size = std::get<net::MemorySource>(source).bytes.size();
+    }
+    if (size && *size > max_attachment_bytes) {
+        queue_status(fmt::format("File is too large (max {}).",
+                         fmt::format("{:.1f} MB", static_cast<double>(max_attachment_bytes) / (1024 * 1024))),
+            StatusKind::Error);
+        return;
+    }
+
+    TextureHandle preview;
+    if (net::mime_type_for_path(source).starts_with("image/"))
+        preview = attachment_preview(gui, source);
+    attachments.push_back({ std::move(preview), std::move(source) });
+}
+
+TextureHandle App::attachment_preview(GuiContext& gui, net::AttachmentSource const& source)
+{
+    std::optional<std::string> bytes;
+    if (auto const* path = std::get_if<net::PathSource>(&source))
+        bytes = read_whole_file(path->path);
+    else
+        bytes = std::get<net::MemorySource>(source).bytes;
+    if (!bytes)
+        return nullptr;
+    auto picture = net::decode_picture(*bytes);
+    if (!picture)
+        return nullptr;
+    Size original { picture->width, picture->height };
+    Size target = fit_within(original, preview_side);
+    RgbaImage image = to_rgba(std::move(*picture));
+    if (target != original)
+        image = scale_area_average(image, target);
+    return gui.upload_texture(fmt::format("pending-{}", net::file_name_of(source)), std::move(image), Mipmaps::None);
+}
+
+void App::attach_dropped_files(GuiContext& gui)
+{
+    auto dropped = gui.take_dropped_files();
+    if (dropped.empty())
+        return;
+    auto target = attach_target();
+    if (!target) {
+        queue_status(std::move(target.error()), StatusKind::Error);
+        return;
+    }
+    for (auto& path : dropped)
+        add_attachment(gui, net::PathSource { std::move(path) });
+}
+
+bool App::paste_from_clipboard(GuiContext& gui)
+{
+    std::vector<std::filesystem::path> files;
+    for (auto& path : gui.clipboard_files()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            files.push_back(std::move(path));
+    }
+    if (!files.empty()) {
+        for (auto& path : files)
+            add_attachment(gui, net::PathSource { std::move(path) });
+        return true;
+    }
+
+    auto image = gui.clipboard_image();
+    if (!image || image->pixels.size() < std::size_t(image->width) * image->height * 4)
+        return false;
+    auto png = encode_png(*image);
+    if (!png)
+        return false;
+    std::string name = fmt::format("pasted-{}.png", local_compact_stamp(clock().wall_now()));
+    add_attachment(gui, net::MemorySource { std::move(name), "image/png", std::move(*png) });
+    return true;
+}
+
+void App::pick_files_to_attach(GuiContext& gui)
+{
+    for (auto& path : desktop().pick_files("Attach files", std::nullopt))
+        add_attachment(gui, net::PathSource { std::move(path) });
+}
+
+void App::pick_media_to_attach(GuiContext& gui, MediaKind kind)
+{
+    FileFilter filter = kind == MediaKind::Videos
+        ? FileFilter { "Videos", { "mp4", "mov", "m4v", "webm", "mkv", "avi" } }
+        : pictures_filter(true);
+    for (auto& path : desktop().pick_files("Attach files", std::move(filter)))
+        add_attachment(gui, net::PathSource { std::move(path) });
+}
+
+void App::save_attachment(records::FileRef const& file)
+{
+    // The name was chosen by another user: only its safe base name is proposed.
+    auto path = desktop().pick_save_path("Save attachment", records::safe_file_name(file.filename));
+    if (!path)
+        return;
+    send_rest(rest::SaveFile { file, std::move(*path) });
+}
+
+std::optional<std::filesystem::path> App::pick_save_path(std::string_view default_name)
+{
+    return desktop().pick_save_path("Save data", default_name);
+}
+
+void App::pick_profile_photo()
+{
+    // Unlike the attachment filter, the profile photo filter has no HEIC.
+    auto path = desktop().pick_file("Choose a profile photo", pictures_filter(false));
+    if (!path)
+        return;
+    profile_form.photo_uploading = true;
+    profile_form.message.reset();
+    send_rest(rest::UploadProfilePhoto { std::move(*path) });
+}
+
+}

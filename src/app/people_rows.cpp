@@ -1,0 +1,111 @@
+#include "app/people_rows.h"
+
+#include "app/text.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+
+std::string_view activity_of(records::RoomInfo const& room)
+{
+    return room.last_activity.empty() ? std::string_view(room.created_at) : std::string_view(room.last_activity);
+}
+
+std::string_view string_member(json::JsonValue const& row, std::string_view key)
+{
+    auto const* value = row.find(key);
+    if (!value || value->kind() != json::JsonValue::Kind::String)
+        return {};
+    return value->as_string();
+}
+
+}
+
+bool room_order(records::RoomInfo const& a, records::RoomInfo const& b)
+{
+    auto activity_a = activity_of(a);
+    auto activity_b = activity_of(b);
+    if (activity_a != activity_b)
+        return activity_a > activity_b;
+    return name_order(a.name, b.name);
+}
+
+bool conversation_order(records::ConversationSummary const& a, records::ConversationSummary const& b)
+{
+    if (a.last_ts != b.last_ts)
+        return a.last_ts > b.last_ts;
+    return name_order(a.peer_name, b.peer_name);
+}
+
+bool member_order(MemberRow const& a, MemberRow const& b)
+{
+    if (a.online != b.online)
+        return a.online;
+    return name_order(a.name, b.name);
+}
+
+bool name_order(std::string_view a, std::string_view b)
+{
+    return less_ignoring_case(a, b);
+}
+
+std::optional<std::int32_t> parse_db_id(std::string_view key)
+{
+    if (!key.starts_with("db-"))
+        return std::nullopt;
+    auto digits = key.substr(3);
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty())
+        return std::nullopt;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    // Read with the sign so that the most negative value fits.
+    std::string text = (negative ? "-" : "") + std::string(digits);
+    std::int32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::map<std::int64_t, std::string> id_name_map(std::vector<json::JsonValue> const& rows)
+{
+    std::map<std::int64_t, std::string> names;
+    for (auto const& row : rows) {
+        auto const* id = row.find("id");
+        if (!id || id->kind() != json::JsonValue::Kind::Number || !id->as_number().is_integer())
+            continue;
+        auto value = id->as_number().to_integer<std::int64_t>();
+        if (!value)
+            continue;
+        names[*value] = std::string(string_member(row, "name"));
+    }
+    return names;
+}
+
+std::vector<json::JsonValue> admin_row_filter(std::vector<json::JsonValue> const& rows, std::string_view text)
+{
+    std::string query = lower_case(trim(text));
+    if (query.empty())
+        return rows;
+    std::vector<json::JsonValue> kept;
+    for (auto const& row : rows) {
+        for (auto key : { "name", "email", "username" }) {
+            if (lower_case(string_member(row, key)).find(query) != std::string::npos) {
+                kept.push_back(row);
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+}

@@ -1,0 +1,245 @@
+// Rooms and conversations: list orders, the searches as the user types, and
+// opening rooms and private conversations.
+
+#include "app/app.h"
+
+#include "app/text.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace app {
+
+namespace {
+
+// How long the room search text must stay unchanged before it is sent.
+constexpr double room_search_delay_seconds = 0.22;
+
+std::string strip_leading_at(std::string_view text)
+{
+    while (text.starts_with('@'))
+        text.remove_prefix(1);
+    return std::string(text);
+}
+
+}
+
+void App::sort_rooms(std::vector<records::RoomInfo>& list)
+{
+    std::stable_sort(list.begin(), list.end(), room_order);
+}
+
+void App::sort_conversations(std::vector<records::ConversationSummary>& list)
+{
+    std::stable_sort(list.begin(), list.end(), conversation_order);
+}
+
+std::optional<std::vector<records::RoomInfo>> App::room_search_results(double now)
+{
+    std::string query(trim(room_filter));
+    if (scalar_count(query) < 2)
+        return std::nullopt;
+    if (query != room_search.pending_query) {
+        room_search.pending_query = query;
+        room_search.changed_at = now;
+    } else if (room_search.changed_at >= 0 && now - room_search.changed_at >= room_search_delay_seconds) {
+        room_search.changed_at = -1.0;
+        send_rest(rest::SearchRooms { query });
+    }
+    if (room_search.results_query != query)
+        return std::nullopt;
+
+    // A room the App lists already comes back as the App's own copy, which
+    // is fresher, but the search knows better whether it has a password.
+    std::vector<records::RoomInfo> results;
+    results.reserve(room_search.results.size());
+    for (auto const& found : room_search.results) {
+        auto listed = std::find_if(rooms.begin(), rooms.end(), [&](auto const& room) { return room.id == found.id; });
+        if (listed == rooms.end()) {
+            results.push_back(found);
+            continue;
+        }
+        results.push_back(*listed);
+        results.back().has_password = found.has_password;
+    }
+    return results;
+}
+
+namespace {
+
+// A search that fires on every change of its cleaned text: two characters
+// or more send the request, fewer empty the results. Answers to older texts
+// are dropped when they arrive.
+template<typename Request>
+void search_on_change(App& app, std::string query, std::string& last_sent,
+    std::vector<records::UserSearchHit>& results)
+{
+    if (query == last_sent)
+        return;
+    last_sent = query;
+    if (scalar_count(query) >= 2)
+        app.send_rest(Request { std::move(query) });
+    else
+        results.clear();
+}
+
+}
+
+void App::search_people()
+{
+    search_on_change<rest::SearchPeople>(*this, strip_leading_at(trim(people_search_text)), people_search_sent,
+        people_search_results);
+}
+
+void App::search_invitees()
+{
+    search_on_change<rest::SearchInvitees>(*this, std::string(trim(invite_search_text)), invite_search_sent,
+        invite_search_results);
+}
+
+std::string App::room_name(std::int32_t room_id) const
+{
+    for (auto const& room : rooms) {
+        if (room.id == room_id)
+            return room.name;
+    }
+    return fmt::format("Room {}", room_id);
+}
+
+void App::open_room(records::RoomInfo const& room)
+{
+    if (joined_room == room.id) {
+        open_chat = ChatTarget::room(room.id);
+        return;
+    }
+    if (!room.is_private || room.is_member) {
+        join_room(room.id, std::nullopt);
+        return;
+    }
+    // A private room that may have a password: ask for it. Only one known to
+    // have none is closed to those who were not invited.
+    if (room.has_password.value_or(true)) {
+        password_dialog_room = room.id;
+        room_password_input.clear();
+        return;
+    }
+    queue_status(fmt::format("\u201C{}\u201D is invite-only. Ask one of its members to invite you.", room.name),
+        StatusKind::Error);
+}
+
+void App::join_room(std::int32_t room_id, std::optional<std::string> password)
+{
+    room_messages.clear();
+    room_users.clear();
+    pinned_ids.clear();
+    pinned_messages.clear();
+    history_search_results.clear();
+    history_search_text.clear();
+    history_search_shown.clear();
+    room_files.clear();
+    room_typing.clear();
+    reply_to.reset();
+    editing.reset();
+    composer_text.clear();
+    attachments.clear();
+    awaiting_history = true;
+    room_has_more = false;
+    room_history_loading = false;
+    scroll_anchor_pending = false;
+    pending_scroll_offset.reset();
+
+    open_chat = ChatTarget::room(room_id);
+    joining_room = room_id;
+    for (auto& room : rooms) {
+        if (room.id == room_id) {
+            room.is_new = false;
+            break;
+        }
+    }
+
+    tasks.reset_for_room(room_id);
+
+    send_ws(protocol::client::JoinRoom { room_id, std::move(password) });
+    send_rest(rest::LoadRoomMembers { room_id });
+    send_rest(rest::LoadPins { room_id });
+    send_rest(rest::LoadTaskLists { room_id });
+}
+
+void App::open_private_chat(std::string const& key)
+{
+    if (joined_room) {
+        joined_room.reset();
+        send_ws(protocol::client::LeaveRoom {});
+    }
+
+    selected_message.reset();
+    open_chat = ChatTarget::private_chat(key);
+    reply_to.reset();
+    editing.reset();
+    composer_text.clear();
+    attachments.clear();
+    scroll_to_bottom = true;
+
+    auto timeline = private_messages.find(key);
+    if (timeline != private_messages.end() && !timeline->second.empty()) {
+        awaiting_history = false;
+        marker_settle_frames = 3;
+    } else {
+        awaiting_history = true;
+    }
+
+    auto& entry = conversation_entry(key);
+    pending_unread_count = entry.unread_count;
+    entry.unread_count = 0;
+    unread_marker.reset();
+    place_unread_marker(key);
+
+    send_ws(protocol::client::MarkPrivateRead { key });
+
+    // The history is asked for once per session and peer; a reconnect
+    // forgets which peers were asked.
+    if (history_fetched.insert(key).second)
+        send_ws(protocol::client::GetPrivateHistory { key });
+}
+
+records::ConversationSummary& App::conversation_entry(std::string const& key)
+{
+    for (auto& entry : conversations) {
+        if (entry.peer_id == key)
+            return entry;
+    }
+    auto account = parse_db_id(key);
+    if (account)
+        send_rest(rest::LoadUser { *account });
+    records::ConversationSummary entry;
+    entry.peer_id = key;
+    entry.peer_name = account ? "Loading..." : "Guest";
+    conversations.push_back(std::move(entry));
+    return conversations.back();
+}
+
+void App::place_unread_marker(std::string const& key)
+{
+    std::uint32_t unread = std::exchange(pending_unread_count, 0);
+    if (unread == 0)
+        return;
+    auto timeline = private_messages.find(key);
+    std::vector<TimelineMessage const*> candidates;
+    if (timeline != private_messages.end()) {
+        for (auto const& message : timeline->second) {
+            if (!message.mine && !message.is_call)
+                candidates.push_back(&message);
+        }
+    }
+    if (candidates.empty()) {
+        // Kept for the arrival of the history, which tries again.
+        pending_unread_count = unread;
+        return;
+    }
+    std::size_t index = candidates.size() > unread ? candidates.size() - unread : 0;
+    unread_marker = UnreadMarker { ChatTarget::private_chat(key), candidates[index]->id };
+    scroll_to_marker = true;
+}
+
+}
