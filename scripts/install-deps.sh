@@ -26,6 +26,7 @@ PACKAGES=(
   libglib2.0-dev libsecret-1-dev libnotify-dev dbus dbus-x11 gnome-keyring libsecret-tools
   # Test service and test harnesses
   python3 python3-aiohttp python3-dbus python3-gi xvfb xauth iproute2 util-linux
+  python3-pytest python3-cryptography
 )
 
 missing=()

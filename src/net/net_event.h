@@ -263,3 +263,10 @@ using NetEvent = std::variant<
 static_assert(std::variant_size_v<NetEvent> == 51);
 
 }
+
+namespace net {
+
+// The kind's name, for log lines and test output.
+std::string_view kind_name(NetEvent const&);
+
+}

@@ -72,7 +72,8 @@ asio::awaitable<HttpOutcome> send(HttpClient& client, HttpRequest request)
 
 asio::awaitable<Fallible<std::string>> download_bytes(HttpClient& client, std::string url, Credentials credentials)
 {
-    auto sent = co_await send(client, HttpRequest::get(std::move(url)).with_bearer(std::move(credentials)));
+    auto request = HttpRequest::get(std::move(url)).with_bearer(std::move(credentials));
+    auto sent = co_await send(client, std::move(request));
     if (!sent)
         co_return util::unexpected("Download failed: " + sent.error().message);
     if (!is_success_status(sent->status))
@@ -115,7 +116,8 @@ asio::awaitable<void> download_and_save(std::optional<std::filesystem::path> pat
 
 asio::awaitable<void> reload_contacts(HttpClient& client, std::string base_url, Credentials credentials, EventSink const& events)
 {
-    auto contacts = co_await get_json<std::vector<records::ContactRow>>(client, base_url + "/contacts", std::move(credentials));
+    auto url = base_url + "/contacts";
+    auto contacts = co_await get_json<std::vector<records::ContactRow>>(client, std::move(url), std::move(credentials));
     if (contacts)
         events.post(event::ContactList { std::move(*contacts) });
 }
@@ -133,7 +135,8 @@ asio::awaitable<void> send_invite(HttpClient& client, std::string base_url, Cred
     json::JsonValue body, std::string label, EventSink const& events)
 {
     auto url = base_url + "/rooms/" + std::to_string(room_id) + "/invite";
-    auto sent = co_await send(client, HttpRequest::make(HttpMethod::Post, std::move(url)).with_bearer(std::move(credentials)).with_json(json_body(std::move(body))));
+    auto request = HttpRequest::make(HttpMethod::Post, std::move(url)).with_bearer(std::move(credentials)).with_json(json_body(std::move(body)));
+    auto sent = co_await send(client, std::move(request));
     auto result = request_json<records::InviteResult>(sent);
     if (result)
         events.post(event::InviteSent { std::move(label), room_id, result->joined, result->emailed });

@@ -84,12 +84,17 @@ inline std::optional<std::string> owned_text(std::optional<std::string_view> tex
 }
 
 // Awaits one exchange on the run time.
+//
+// A rule for every coroutine of this module: the arguments of a co_await
+// expression are named values (std::move(x)), never temporaries with a
+// destructor. g++ 12 destroys such temporaries twice.
 boost::asio::awaitable<HttpOutcome> send(HttpClient&, HttpRequest);
 
 template<typename T>
 boost::asio::awaitable<Fallible<T>> get_json(HttpClient& client, std::string url, Credentials credentials)
 {
-    auto sent = co_await send(client, HttpRequest::get(std::move(url)).with_bearer(std::move(credentials)));
+    auto request = HttpRequest::get(std::move(url)).with_bearer(std::move(credentials));
+    auto sent = co_await send(client, std::move(request));
     co_return request_json<T>(sent);
 }
 

@@ -53,10 +53,14 @@ namespace {
 
 // Awaits a callback-style operation on the strand: `start` receives the
 // function to call with the result, from any thread.
+//
+// This is deliberately not a coroutine itself, and callers build `start` as a
+// named local: g++ 12 destroys lambda temporaries of a co_await expression
+// twice when they are handed on through another coroutine's parameters.
 template<typename Result, typename Start>
 asio::awaitable<Result> on_strand(Strand strand, Start start)
 {
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(
+    return asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(
         [strand, start = std::move(start)](auto handler) mutable {
             auto holder = std::make_shared<decltype(handler)>(std::move(handler));
             start([strand, holder](Result result) {
@@ -105,8 +109,8 @@ public:
             post(event::Connecting {});
             auto connector = m_params.connector;
             auto timeout = m_params.timings.connect_timeout;
-            auto attempt = co_await on_strand<util::Expected<std::unique_ptr<WsConnection>, ConnectFailure>>(m_strand,
-                [connector, url, timeout](auto done) { connector->connect(url, timeout, std::move(done)); });
+            auto start_attempt = [connector, url, timeout](auto done) { connector->connect(url, timeout, std::move(done)); };
+            auto attempt = co_await on_strand<util::Expected<std::unique_ptr<WsConnection>, ConnectFailure>>(m_strand, std::move(start_attempt));
             if (signed_out())
                 co_return;
             if (!attempt) {
@@ -191,16 +195,18 @@ private:
         if (!text)
             co_return util::unexpected(text.error().message);
         auto* connection = m_connection.get();
-        co_return co_await on_strand<util::Expected<void, std::string>>(m_strand,
-            [connection, text = std::move(*text)](auto done) mutable { connection->write_text(std::move(text), std::move(done)); });
+        auto start_write = [connection, text = std::move(*text)](auto done) mutable { connection->write_text(std::move(text), std::move(done)); };
+        co_return co_await on_strand<util::Expected<void, std::string>>(m_strand, std::move(start_write));
     }
 
     asio::awaitable<util::Expected<void, std::string>> send_opening_messages()
     {
-        if (auto joined = co_await send(protocol::client::Join { m_params.name }); !joined)
+        protocol::ClientMessage join = protocol::client::Join { m_params.name };
+        if (auto joined = co_await send(join); !joined)
             co_return joined;
         if (auto call_id = m_params.call_hooks->active_call_id()) {
-            if (auto resumed = co_await send(protocol::client::CallResume { *call_id }); !resumed)
+            protocol::ClientMessage resume = protocol::client::CallResume { *call_id };
+            if (auto resumed = co_await send(resume); !resumed)
                 co_return resumed;
             m_params.call_hooks->notify_socket_back();
         }
@@ -304,7 +310,8 @@ private:
                 m_tick = false;
                 if (now() - m_last_received > m_params.timings.silence_limit)
                     co_return Ending { Ending::Kind::Lost, "no answer from the server" };
-                if (auto sent = co_await send(protocol::client::Ping {}); !sent)
+                protocol::ClientMessage ping = protocol::client::Ping {};
+                if (auto sent = co_await send(ping); !sent)
                     co_return Ending { Ending::Kind::Lost, std::move(sent.error()) };
                 arm_tick();
                 break;

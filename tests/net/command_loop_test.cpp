@@ -1,0 +1,180 @@
+#include "support/fake_ws.h"
+#include "support/net_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace command = net::command;
+namespace client = protocol::client;
+namespace event = net::event;
+
+std::string text_of(protocol::ClientMessage const& message)
+{
+    return *protocol::serialize(message);
+}
+
+class CommandLoop : public nettest::NetFixture {
+protected:
+    void SetUp() override
+    {
+        NetFixture::SetUp();
+        start_net(nettest::quick_timings(), ws);
+    }
+
+    void ws_send(protocol::ClientMessage message) { send(command::Ws { std::move(message) }); }
+
+    std::shared_ptr<nettest::FakeWs> ws = std::make_shared<nettest::FakeWs>();
+};
+
+TEST_F(CommandLoop, CallMessagesWaitForTheSessionAndLeaveInOrder)
+{
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    protocol::ClientMessage const held[] = {
+        client::CallSignal { "c-1", "offer", json::JsonValue::object({ { "sdp", "v=0" } }) },
+        client::CallAccept { "c-1" },
+        client::CallReject { "c-2" },
+        client::CallHangup { "c-1" },
+    };
+    ws_send(held[0]);
+    ws_send(client::Chat { "lost", std::nullopt });
+    ws_send(held[1]);
+    ws_send(client::CallInvite { "db-2", "c-3" });
+    ws_send(client::CallResume { "c-1" });
+    ws_send(held[2]);
+    ws_send(held[3]);
+    send(command::Connect { "Alice Example" });
+    ws_send(client::Chat { "after", std::nullopt });
+    auto connection = ws->connection(0);
+    ASSERT_TRUE(connection);
+    auto written = connection->written(6);
+    std::vector<std::string> expected { R"({"type":"Join","name":"Alice Example"})" };
+    for (auto const& message : held)
+        expected.push_back(text_of(message));
+    expected.push_back(text_of(client::Chat { "after", std::nullopt }));
+    ASSERT_GE(written.size(), expected.size());
+    written.resize(expected.size());
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(CommandLoop, SignOutDiscardsHeldMessages)
+{
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    ws_send(client::CallHangup { "c-1" });
+    send(command::SignOut {});
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    send(command::Connect { "Alice Example" });
+    ws_send(client::Chat { "fresh", std::nullopt });
+    auto connection = ws->connection(0);
+    ASSERT_TRUE(connection);
+    auto written = connection->written(2);
+    EXPECT_EQ(written, (std::vector<std::string> { R"({"type":"Join","name":"Alice Example"})", text_of(client::Chat { "fresh", std::nullopt }) }));
+}
+
+TEST_F(CommandLoop, RestAndConnectAreDroppedWhileSignedOut)
+{
+    send(command::Rest { net::rest::LoadRooms {} });
+    send(command::Connect { "Nobody" });
+    ws_send(client::Chat { "nobody hears", std::nullopt });
+    log().settle(300ms);
+    EXPECT_TRUE(log().events().empty());
+    EXPECT_EQ(ws->attempts(), 0u);
+}
+
+TEST_F(CommandLoop, OneLiveSessionAtATime)
+{
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    send(command::Connect { "Alice Example" });
+    send(command::Connect { "Alice Example" });
+    ASSERT_TRUE(log().wait_for_kind("Connected"));
+    // A second sign-in leaves the running session alone.
+    ASSERT_TRUE(sign_in("bob", "bob-pass"));
+    send(command::Connect { "Bob Example" });
+    log().settle(200ms);
+    EXPECT_EQ(ws->attempts(), 1u);
+}
+
+TEST_F(CommandLoop, SignOutClosesTheSessionAndSilencesIt)
+{
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    send(command::Connect { "Alice Example" });
+    auto connection = ws->connection(0);
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(log().wait_for_kind("Connected"));
+    connection->push_text(R"({"type":"Pong"})");
+    ASSERT_TRUE(log().wait_for_kind("ServerMessage"));
+
+    // A frame that arrives just before the sign-out but is drained after it
+    // belongs to the old sign-in and must not reach the App.
+    connection->push_text(R"({"type":"RoomLeft"})");
+    std::this_thread::sleep_for(100ms);
+    send(command::SignOut {});
+    connection->push_text(R"({"type":"RoomLeft"})");
+    log().settle(200ms);
+    EXPECT_EQ(log().count("ServerMessage"), 1u);
+    EXPECT_EQ(log().count("Disconnected"), 0u);
+    EXPECT_TRUE(connection->closed_by_client() || connection->dropped());
+
+    // A new sign-in starts a fresh session with its own token.
+    ASSERT_TRUE(sign_in("bob", "bob-pass"));
+    send(command::Connect { "Bob Example" });
+    auto second = ws->connection(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->written(1).at(0), R"({"type":"Join","name":"Bob Example"})");
+    auto urls = ws->urls();
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_NE(urls[0], urls[1]);
+    second->push_text(R"({"type":"Pong"})");
+    ASSERT_TRUE(log().wait_for_kind("ServerMessage", 2));
+}
+
+TEST_F(CommandLoop, ARestTaskOutlivesTheSignOutButTheSessionDoesNot)
+{
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    send(command::Connect { "Alice Example" });
+    auto connection = ws->connection(0);
+    ASSERT_TRUE(connection);
+    service.add_fault(R"({"target":"http","action":"slow","path":"/rooms","delay_ms":400,"count":1})");
+    send(command::Rest { net::rest::LoadRooms {} });
+    std::this_thread::sleep_for(100ms);
+    send(command::SignOut {});
+    // The task holds a copy of the session's queue, yet the session is
+    // closed at once.
+    ASSERT_TRUE(log().wait_for([&](auto const&) { return connection->closed_by_client() || connection->dropped(); }, 2s));
+    ASSERT_TRUE(log().wait_for_kind("RoomList"));
+}
+
+TEST_F(CommandLoop, RestTasksRunConcurrently)
+{
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    service.add_fault(R"({"target":"http","action":"slow","path":"/rooms","delay_ms":500,"count":1})");
+    send(command::Rest { net::rest::LoadRooms {} });
+    send(command::Rest { net::rest::CheckUsername { "someone_new" } });
+    ASSERT_TRUE(log().wait_for_kind("RoomList"));
+    auto kinds = log().kinds();
+    // The second request answered first.
+    EXPECT_EQ(kinds, (std::vector<std::string> { "SignedIn", "UsernameAvailability", "RoomList" }));
+}
+
+TEST(GlobalCommandSender, IsSetOnceAndKept)
+{
+    EXPECT_FALSE(net::global_command_sender());
+    net::NetOptions first;
+    first.connector = std::make_shared<nettest::FakeWs>();
+    auto handle = net::start(std::move(first));
+    auto global = net::global_command_sender();
+    ASSERT_TRUE(global);
+    net::NetOptions second;
+    second.connector = std::make_shared<nettest::FakeWs>();
+    auto other = net::start(std::move(second));
+    // The cell keeps the first client's sender: dropping the first handle
+    // leaves its queue open.
+    auto still = net::global_command_sender();
+    ASSERT_TRUE(still);
+    EXPECT_FALSE(still->is_closed());
+    { auto dropped = std::move(handle); }
+    EXPECT_FALSE(net::global_command_sender()->is_closed());
+}
+
+}

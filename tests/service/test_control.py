@@ -1,0 +1,41 @@
+"""What the control API records of the clients, for tests that check what a
+client sent."""
+
+import asyncio
+
+from people import World
+
+
+async def test_requests_are_recorded_without_tokens(svc):
+    svc.control("DELETE", "/__control/requests")
+    async with World(svc) as world:
+        alice = await world.person("alice")
+        await alice.call("GET", "/rooms/search", params={"q": "gen", "token": "secret"}, headers={"User-Agent": "Moravine/0.1.30"})
+        await world.call("GET", "/users/username-available", params={"u": "x"})
+        live = await world.open_live(alice.token)
+        await live.send("Join", name="Alice Example")
+        await live.expect("Connected")
+    _, log = svc.control("GET", "/__control/requests")
+    login, search, check, ws = log
+    assert login["body"] == "{\"email\": \"alice\", \"password\": \"alice-pass\"}" and login["authorization"] is None
+    assert (search["path"], search["query"], search["authorization"], search["user"]) == ("/rooms/search", {"q": "gen", "token": "…"}, "bearer", "db-1")
+    assert search["user_agent"] == "Moravine/0.1.30" and search["status"] == 200
+    assert check["authorization"] is None and check["origin"] == "main"
+    assert ws["path"] == "/ws" and ws["query"] == {"token": "…"}
+    _, log_text = svc.control("GET", "/__control/requests")
+    assert alice.token not in str(log_text)
+
+
+async def test_reset_drops_live_sessions_and_lists_connections(svc):
+    async with World(svc) as world:
+        bob = await world.person("bob", connect=True)
+        await bob.join_room(1)
+        _, connections = svc.control("GET", "/__control/connections")
+        assert [(c["user"], c["room_id"], c["joined"]) for c in connections] == [("db-2", 1, True)]
+        svc.control("POST", "/__control/reset", {"seed": "demo"})
+        message = await asyncio.wait_for(bob.live.ws.receive(), 2)
+        while message.type.name == "TEXT":
+            message = await asyncio.wait_for(bob.live.ws.receive(), 2)
+        assert message.type.name in ("CLOSED", "CLOSE", "ERROR")
+        assert svc.control("GET", "/__control/connections")[1] == []
+        assert (await bob.call("GET", "/user/me")).status == 401
