@@ -24,6 +24,8 @@ PACKAGES=(
   gstreamer1.0-tools
   # Desktop integration
   libglib2.0-dev libsecret-1-dev libnotify-dev dbus dbus-x11 gnome-keyring libsecret-tools
+  # Opening links (xdg-open) and checking the desktop entries in tests
+  xdg-utils desktop-file-utils
   # Test service and test harnesses
   python3 python3-aiohttp python3-dbus python3-gi xvfb xauth iproute2 util-linux
   python3-pytest python3-cryptography

@@ -255,6 +255,9 @@ public:
     void send_ws(protocol::ClientMessage message);
     void send_rest(RestRequest request);
 
+    // The service origin all requests go to.
+    std::string const& base_url() const { return config.base_url; }
+
     GuiContext& gui() { return *m_services.gui; }
     DesktopServices& desktop() { return *m_services.desktop; }
     CallFacade& calls() { return *m_services.calls; }

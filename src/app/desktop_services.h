@@ -8,6 +8,7 @@
 
 #include "app/config.h"
 #include "app/gui.h"
+#include "desktop/repaint.h"
 #include "net/channel.h"
 #include "util/expected.h"
 
@@ -23,7 +24,7 @@ namespace app {
 
 // Asks to show and focus the window: from a second start of the program,
 // a click on a toast, or an incoming call.
-struct ShowWindow { };
+using ShowWindow = desktop::ShowWindow;
 
 enum class TrayAction {
     Show,

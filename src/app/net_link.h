@@ -145,6 +145,10 @@ private:
     net::NetHandle m_handle;
 };
 
+// Starts the real network client with the App's GUI context; the other
+// options (timings, call hooks, a test CA) come from the given ones.
+std::function<std::unique_ptr<NetLink>(std::shared_ptr<net::Gui>)> network_client_starter(net::NetOptions options);
+
 // Sends a live-session message.
 inline NetCommand ws(protocol::ClientMessage message)
 {

@@ -84,34 +84,37 @@ std::optional<Timeline> merge_history_page(Timeline& kept, Timeline page)
     if (page.empty() || kept.empty())
         return page;
 
-    // The first position of every id in the kept timeline. The views do not
-    // hold references into it while the merge runs, so views of its ids are
-    // safe until the rebuild below.
-    std::unordered_map<std::string_view, std::size_t> first_position;
-    first_position.reserve(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        first_position.try_emplace(kept[i].id, i);
-
+    // The first kept position of every id the page holds. Only the page's
+    // ids are hashed, so the scan of the kept timeline allocates nothing.
     constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::unordered_map<std::string_view, std::size_t> first_position;
+    first_position.reserve(page.size());
+    for (auto const& message : page)
+        first_position.try_emplace(message.id, none);
+    std::size_t still_unmatched = first_position.size();
+    for (std::size_t k = 0; k < kept.size() && still_unmatched > 0; ++k) {
+        auto found = first_position.find(kept[k].id);
+        if (found != first_position.end() && found->second == none) {
+            found->second = k;
+            --still_unmatched;
+        }
+    }
+
     std::vector<std::size_t> match(page.size(), none);
     std::size_t last_shared = none;
     for (std::size_t i = 0; i < page.size(); ++i) {
-        auto found = first_position.find(page[i].id);
-        if (found != first_position.end()) {
-            match[i] = found->second;
+        match[i] = first_position.find(page[i].id)->second;
+        if (match[i] != none)
             last_shared = i;
-        }
     }
     if (last_shared == none)
         return page;
 
-    // Where each page message goes, relative to a kept position: before it,
-    // into it, or after it; messages newer than the last shared one go to
-    // the end. Only the page's messages are sorted, so the merge stays linear
-    // in the length of the kept timeline.
+    // Where each new page message goes, relative to a kept position: right
+    // before it or right after it; messages newer than the last shared one
+    // go to the end. Shared messages replace the kept copy in place.
     enum class Side : std::uint8_t {
         Before,
-        Into,
         After,
     };
     struct Placement {
@@ -120,7 +123,6 @@ std::optional<Timeline> merge_history_page(Timeline& kept, Timeline page)
         std::size_t page_index;
     };
     std::vector<Placement> placements;
-    placements.reserve(page.size());
     std::vector<std::size_t> tail;
     std::vector<std::size_t> pending;
     std::size_t anchor = none;
@@ -129,7 +131,9 @@ std::optional<Timeline> merge_history_page(Timeline& kept, Timeline page)
             for (auto p : pending)
                 placements.push_back({ match[i], Side::Before, p });
             pending.clear();
-            placements.push_back({ match[i], Side::Into, i });
+            // A page that repeats an id replaces the same message twice; the
+            // later copy wins, as it would replacing in page order.
+            kept[match[i]] = std::move(page[i]);
             anchor = match[i];
         } else if (anchor == none) {
             pending.push_back(i);
@@ -139,35 +143,32 @@ std::optional<Timeline> merge_history_page(Timeline& kept, Timeline page)
             placements.push_back({ anchor, Side::After, i });
         }
     }
+    if (placements.empty() && tail.empty())
+        return std::nullopt;
     std::stable_sort(placements.begin(), placements.end(), [](Placement const& a, Placement const& b) {
         if (a.kept_position != b.kept_position)
             return a.kept_position < b.kept_position;
         return a.side < b.side;
     });
 
-    Timeline merged;
-    merged.reserve(kept.size() + page.size());
-    std::size_t next = 0;
-    auto take_side = [&](std::size_t k, Side side) -> Placement const* {
-        if (next < placements.size() && placements[next].kept_position == k && placements[next].side == side)
-            return &placements[next++];
-        return nullptr;
-    };
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        while (auto const* placement = take_side(k, Side::Before))
-            merged.push_back(std::move(page[placement->page_index]));
-        // A page that repeats an id replaces the same message twice; the
-        // later copy wins, as it would replacing in page order.
-        std::size_t replacement = none;
-        while (auto const* placement = take_side(k, Side::Into))
-            replacement = placement->page_index;
-        merged.push_back(replacement != none ? std::move(page[replacement]) : std::move(kept[k]));
-        while (auto const* placement = take_side(k, Side::After))
-            merged.push_back(std::move(page[placement->page_index]));
+    // Grow once and fill from the back, so every kept message moves at most
+    // once and always into a slot that is already free.
+    std::size_t old_size = kept.size();
+    kept.resize(old_size + placements.size() + tail.size());
+    std::size_t write = kept.size();
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
+        kept[--write] = std::move(page[*it]);
+    auto next = placements.rbegin();
+    for (std::size_t k = old_size; k-- > 0;) {
+        for (; next != placements.rend() && next->kept_position == k && next->side == Side::After; ++next)
+            kept[--write] = std::move(page[next->page_index]);
+        if (--write != k)
+            kept[write] = std::move(kept[k]);
+        for (; next != placements.rend() && next->kept_position == k && next->side == Side::Before; ++next)
+            kept[--write] = std::move(page[next->page_index]);
+        if (write == k && next == placements.rend())
+            break;
     }
-    for (auto i : tail)
-        merged.push_back(std::move(page[i]));
-    kept = std::move(merged);
     return std::nullopt;
 }
 

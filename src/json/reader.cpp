@@ -8,61 +8,10 @@
 #include <charconv>
 #include <cstring>
 
+
 namespace json {
 
 namespace {
-
-constexpr std::array<Token, 256> make_token_table()
-{
-    std::array<Token, 256> table {};
-    table.fill(Token::Other);
-    table['{'] = Token::Object;
-    table['['] = Token::Array;
-    table['"'] = Token::String;
-    table['-'] = Token::Number;
-    for (int c = '0'; c <= '9'; ++c)
-        table[c] = Token::Number;
-    table['t'] = Token::True;
-    table['f'] = Token::False;
-    table['n'] = Token::Null;
-    return table;
-}
-
-constexpr auto token_table = make_token_table();
-
-// Bytes that end a plain run inside a string: the quote, the backslash,
-// control bytes and the first byte of every non-ASCII sequence.
-constexpr bool is_plain(unsigned char c)
-{
-    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-}
-
-// Finds the first byte at or after p that is not plain, eight bytes at a
-// time. Each test below flags a byte exactly when no lower byte of the word
-// was flagged, so the lowest flag names the first special byte.
-char const* skip_plain(char const* p, char const* end)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101ull;
-        constexpr std::uint64_t highs = 0x8080808080808080ull;
-        while (end - p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            std::uint64_t quote = w ^ (ones * '"');
-            std::uint64_t backslash = w ^ (ones * '\\');
-            std::uint64_t mask = (w & highs)
-                | ((w - ones * 0x20) & ~w & highs)
-                | ((quote - ones) & ~quote & highs)
-                | ((backslash - ones) & ~backslash & highs);
-            if (mask != 0)
-                return p + (std::countr_zero(mask) >> 3);
-            p += 8;
-        }
-    }
-    while (p != end && is_plain(static_cast<unsigned char>(*p)))
-        ++p;
-    return p;
-}
 
 constexpr bool is_digit(char c)
 {
@@ -103,14 +52,9 @@ void append_utf8(std::string& out, std::uint32_t cp)
 // string" (a value of the wrong kind) from "expected `"`" (no value at all).
 bool starts_value(char c)
 {
-    return token_table[static_cast<unsigned char>(c)] != Token::Other;
+    return detail::token_table[static_cast<unsigned char>(c)] != Token::Other;
 }
 
-}
-
-Token Reader::token_of(unsigned char c)
-{
-    return token_table[c];
 }
 
 std::string Reader::with_position(std::string_view message, std::size_t offset) const
@@ -168,49 +112,19 @@ bool Reader::begin_array()
 
 Step Reader::next_member(std::string_view& key)
 {
-    skip_whitespace();
-    if (m_cur == m_end)
-        return fail_step("EOF while parsing an object");
-    char c = *m_cur;
-    if (m_first) {
-        m_first = false;
-        if (c == '}') {
-            ++m_cur;
-            --m_depth;
-            return Step::End;
-        }
-    } else {
-        if (c == '}') {
-            ++m_cur;
-            --m_depth;
-            return Step::End;
-        }
-        ++m_cur;
-        if (c != ',')
-            return fail_step("expected `,` or `}`");
-        skip_whitespace();
-        if (m_cur == m_end)
-            return fail_step("EOF while parsing an object");
-        c = *m_cur;
-        if (c == '}') {
-            ++m_cur;
-            return fail_step("trailing comma");
-        }
-    }
-    if (c != '"') {
-        ++m_cur;
-        return fail_step(starts_value(c) ? "key must be a string" : "expected `\"`");
-    }
+    return next_member(key, {});
+}
+
+Step Reader::key_not_a_string(char c)
+{
     ++m_cur;
-    if (!scan_string<true>(&key))
-        return Step::Failed;
-    m_key_end = offset();
-    skip_whitespace();
-    if (m_cur == m_end)
-        return fail_step("EOF while parsing an object");
-    if (*m_cur++ != ':')
-        return fail_step("expected `:`");
-    return Step::Item;
+    return fail_step(starts_value(c) ? "key must be a string" : "expected `\"`");
+}
+
+bool Reader::scan_key(std::string_view& key)
+{
+    ++m_cur;
+    return scan_string<true>(&key);
 }
 
 Step Reader::next_element()
@@ -269,13 +183,13 @@ bool Reader::read_string(std::string_view& out)
     return scan_string<true>(&out);
 }
 
-bool Reader::read_string(std::string& out)
+bool Reader::read_string_slow(std::string& out)
 {
     std::string_view view;
     ++m_cur;
     if (!scan_string<true>(&view))
         return false;
-    out.assign(view.data(), view.size());
+    out = std::string(view.data(), view.size());
     return true;
 }
 
@@ -286,7 +200,7 @@ bool Reader::scan_string(std::string_view* out)
     bool decoding = false;
     for (;;) {
         char const* run = m_cur;
-        m_cur = skip_plain(m_cur, m_end);
+        m_cur = detail::skip_plain(m_cur, m_end);
         if constexpr (Decode) {
             if (decoding)
                 m_scratch.append(run, m_cur);

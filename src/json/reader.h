@@ -58,7 +58,9 @@
 
 #include "json/error.h"
 #include "json/number.h"
+#include "json/scan.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,6 +80,28 @@ enum class Token : std::uint8_t {
     End,   // the text has ended
     Other, // a byte that cannot start a value
 };
+
+namespace detail {
+
+constexpr std::array<Token, 256> make_token_table()
+{
+    std::array<Token, 256> table {};
+    table.fill(Token::Other);
+    table['{'] = Token::Object;
+    table['['] = Token::Array;
+    table['"'] = Token::String;
+    table['-'] = Token::Number;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = Token::Number;
+    table['t'] = Token::True;
+    table['f'] = Token::False;
+    table['n'] = Token::Null;
+    return table;
+}
+
+inline constexpr std::array<Token, 256> token_table = make_token_table();
+
+}
 
 // The result of asking for the next member or element.
 enum class Step : std::uint8_t {
@@ -108,7 +132,7 @@ public:
         skip_whitespace();
         if (m_cur == m_end)
             return Token::End;
-        return token_of(static_cast<unsigned char>(*m_cur));
+        return detail::token_table[static_cast<unsigned char>(*m_cur)];
     }
 
     // Containers. Call begin_object after peek() gave Token::Object, then
@@ -118,6 +142,11 @@ public:
     // next_element. Containers nest strictly.
     bool begin_object();
     Step next_member(std::string_view& key);
+    // The same, told which key most likely comes next. When the text holds
+    // exactly that key the view handed out is `expected` itself (its data
+    // pointer compares equal), which saves the caller looking it up. The
+    // expected key must hold no quote, backslash or control byte.
+    Step next_member(std::string_view& key, std::string_view expected);
     bool begin_array();
     Step next_element();
     // For an array of fixed length (a record's array form) once every
@@ -128,7 +157,20 @@ public:
     // Scalars; call after peek() gave the matching token. A string comes out
     // decoded; the view stays valid until the next reading call.
     bool read_string(std::string_view& out);
-    bool read_string(std::string& out);
+    bool read_string(std::string& out)
+    {
+        // Most strings hold no escape and no non-ASCII byte: copy them out
+        // straight from the text; the rest go the long way.
+        char const* start = m_cur + 1;
+        char const* stop = detail::skip_plain(start, m_end);
+        if (stop != m_end && *stop == '"') {
+            out = std::string(start, static_cast<std::size_t>(stop - start));
+            m_cur = stop + 1;
+            m_last_slice = true;
+            return true;
+        }
+        return read_string_slow(out);
+    }
     bool read_number(Number& out);
     bool read_bool(bool& out);
     bool read_null();
@@ -170,13 +212,13 @@ public:
     std::string with_position(std::string_view message, std::size_t offset) const;
 
 private:
-    static Token token_of(unsigned char c);
-
     void skip_whitespace()
     {
+        // Every byte above the space is no whitespace: one compare settles
+        // the common case of compact text.
         while (m_cur != m_end) {
-            char c = *m_cur;
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+            auto c = static_cast<unsigned char>(*m_cur);
+            if (c > ' ' || (c != ' ' && c != '\n' && c != '\r' && c != '\t'))
                 return;
             ++m_cur;
         }
@@ -187,6 +229,9 @@ private:
         fail(message);
         return Step::Failed;
     }
+    Step key_not_a_string(char c);
+    bool scan_key(std::string_view& key);
+    bool read_string_slow(std::string& out);
 
     template<bool Decode>
     bool scan_string(std::string_view* out);
@@ -207,5 +252,59 @@ private:
     std::string m_scratch;
     Error m_error;
 };
+
+// Inline: it runs once for every member of every object.
+[[gnu::always_inline]] inline Step Reader::next_member(std::string_view& key, std::string_view expected)
+{
+    skip_whitespace();
+    if (m_cur == m_end)
+        return fail_step("EOF while parsing an object");
+    char c = *m_cur;
+    if (m_first) {
+        m_first = false;
+        if (c == '}') {
+            ++m_cur;
+            --m_depth;
+            return Step::End;
+        }
+    } else {
+        if (c == '}') {
+            ++m_cur;
+            --m_depth;
+            return Step::End;
+        }
+        ++m_cur;
+        if (c != ',')
+            return fail_step("expected `,` or `}`");
+        skip_whitespace();
+        if (m_cur == m_end)
+            return fail_step("EOF while parsing an object");
+        c = *m_cur;
+        if (c == '}') {
+            ++m_cur;
+            return fail_step("trailing comma");
+        }
+    }
+    if (c != '"')
+        return key_not_a_string(c);
+    // The expected key, byte for byte and then the closing quote, is that
+    // key: it holds no byte that would need an escape, so the text cannot
+    // spell it any other way without a backslash.
+    auto const length = expected.size();
+    if (length != 0 && static_cast<std::size_t>(m_end - m_cur) > length + 1 && m_cur[length + 1] == '"'
+        && detail::same_bytes(m_cur + 1, expected.data(), length)) {
+        key = expected;
+        m_cur += length + 2;
+    } else if (!scan_key(key)) {
+        return Step::Failed;
+    }
+    m_key_end = offset();
+    skip_whitespace();
+    if (m_cur == m_end)
+        return fail_step("EOF while parsing an object");
+    if (*m_cur++ != ':')
+        return fail_step("expected `:`");
+    return Step::Item;
+}
 
 }

@@ -267,16 +267,63 @@ struct Codec<std::vector<T>> {
         if (!reader.begin_array())
             return false;
         out.clear();
+        // A short list grows in place. Past a few kilobytes the elements go
+        // into blocks that never move, and the list is built once at the end
+        // with its exact size: growing a long list of large records by
+        // doubling moves each of them again and again and leaves freed
+        // buffers of megabytes behind, which slows down every allocation of
+        // the texts that follow.
+        constexpr std::size_t direct = std::max<std::size_t>(8, 4096 / sizeof(T));
+        constexpr std::size_t per_block = std::max<std::size_t>(16, 16384 / sizeof(T));
+        std::vector<std::vector<T>> blocks;
+        std::size_t const list_start = reader.offset();
         for (;;) {
             Step step = reader.next_element();
-            if (step == Step::End)
-                return true;
             if (step == Step::Failed)
                 return false;
-            out.emplace_back();
-            if (!Codec<T>::read(reader, out.back()))
+            if (step == Step::End)
+                break;
+            if (out.size() == direct && blocks.empty() && reader.depth() <= 2) {
+                // A list at the top of the body (a page of messages, a bare
+                // array of records) usually runs to its end: estimate its
+                // length from the bytes its first elements took and reserve
+                // once, so that nothing is moved. Over-reservation is bounded
+                // by a small multiple of the text's own size.
+                std::size_t used = reader.offset() - list_start;
+                std::size_t rest = reader.text().size() - reader.offset();
+                if (used > 0) {
+                    std::size_t estimate = direct + direct * rest / used + direct;
+                    std::size_t limit = (4 * reader.text().size()) / sizeof(T) + direct;
+                    out.reserve(std::min(estimate, limit));
+                }
+            }
+            std::vector<T>* target = &out;
+            if (out.size() >= direct && out.size() == out.capacity()) {
+                if (blocks.empty() || blocks.back().size() == per_block) {
+                    blocks.emplace_back();
+                    blocks.back().reserve(per_block);
+                }
+                target = &blocks.back();
+            }
+            target->emplace_back();
+            if (!Codec<T>::read(reader, target->back()))
                 return false;
         }
+        if (blocks.empty() && out.capacity() > 2 * out.size() + direct) {
+            // The estimate was far too high: the list stopped early.
+            out.shrink_to_fit();
+        }
+        if (!blocks.empty()) {
+            std::size_t total = out.size();
+            for (auto const& block : blocks)
+                total += block.size();
+            out.reserve(total);
+            for (auto& block : blocks) {
+                for (auto& element : block)
+                    out.push_back(std::move(element));
+            }
+        }
+        return true;
     }
     static Status read(Value&& value, std::vector<T>& out)
     {
@@ -321,6 +368,22 @@ inline constexpr auto keys_of = make_keys<R>(std::make_index_sequence<field_coun
 
 template<typename R>
 inline constexpr auto required_of = make_required<R>(std::make_index_sequence<field_count<R>> {});
+
+// Keys are matched against the text byte for byte, so a key must be plain:
+// no quote, backslash or control byte, and not empty.
+template<std::size_t N>
+constexpr bool keys_are_plain(std::array<std::string_view, N> const& keys)
+{
+    for (auto key : keys) {
+        if (key.empty())
+            return false;
+        for (char c : key) {
+            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+                return false;
+        }
+    }
+    return true;
+}
 
 // The field index of a key, or the field count for an unknown key. Keys
 // usually come in declaration order, so the field after the last one
@@ -371,7 +434,7 @@ template<typename R, std::size_t... I>
 bool read_field_at(Reader& reader, R& out, std::size_t index, std::index_sequence<I...>)
 {
     bool ok = false;
-    ((index == I ? (ok = read_field<R, I>(reader, out), true) : false) || ...);
+    (void)((index == I ? (ok = read_field<R, I>(reader, out), true) : false) || ...);
     return ok;
 }
 
@@ -379,7 +442,7 @@ template<typename R, std::size_t... I>
 Status read_field_at(Value&& value, R& out, std::size_t index, std::index_sequence<I...>)
 {
     Status status;
-    ((index == I ? (status = read_field<R, I>(std::move(value), out), true) : false) || ...);
+    (void)((index == I ? (status = read_field<R, I>(std::move(value), out), true) : false) || ...);
     return status;
 }
 
@@ -403,6 +466,7 @@ bool read_record(Reader& reader, R& out)
 {
     constexpr std::size_t count = detail::field_count<R>;
     static_assert(count <= 64, "a record has at most 64 fields");
+    static_assert(detail::keys_are_plain(detail::keys_of<R>), "record keys must be plain, non-empty texts");
     constexpr auto indices = std::make_index_sequence<count> {};
 
     Token token = reader.peek();
@@ -413,12 +477,13 @@ bool read_record(Reader& reader, R& out)
         std::size_t hint = 0;
         std::string_view key;
         for (;;) {
-            Step step = reader.next_member(key);
+            std::string_view expected = hint < count ? detail::keys_of<R>[hint] : std::string_view();
+            Step step = reader.next_member(key, expected);
             if (step == Step::End)
                 break;
             if (step == Step::Failed)
                 return false;
-            std::size_t index = detail::find_key<R>(key, hint);
+            std::size_t index = !expected.empty() && key.data() == expected.data() ? hint : detail::find_key<R>(key, hint);
             if (index == count) {
                 if (!reader.skip_value())
                     return false;

@@ -4,11 +4,6 @@
 
 namespace json {
 
-Value Value::object(Members members)
-{
-    return Value(Storage(std::in_place_index<5>, std::move(members)));
-}
-
 std::string Value::describe() const
 {
     switch (kind()) {

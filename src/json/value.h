@@ -86,13 +86,15 @@ public:
         Object,
     };
 
-    Value() = default;
-    static Value null() { return Value(); }
-    static Value boolean(bool b) { return Value(Storage(std::in_place_index<1>, b)); }
-    static Value number(Number n) { return Value(Storage(std::in_place_index<2>, n)); }
-    static Value string(Text t) { return Value(Storage(std::in_place_index<3>, std::move(t))); }
-    static Value string(std::string s) { return string(Text::owned(std::move(s))); }
-    static Value array(Elements elements) { return Value(Storage(std::in_place_index<4>, std::move(elements))); }
+    // The bodies of the constructors and factories follow the definition of
+    // Member below: a Value holds members, so it is only complete after it.
+    Value();
+    static Value null();
+    static Value boolean(bool b);
+    static Value number(Number n);
+    static Value string(Text t);
+    static Value string(std::string s);
+    static Value array(Elements elements);
     static Value object(Members members);
 
     Kind kind() const { return static_cast<Kind>(m_storage.index()); }
@@ -125,10 +127,7 @@ public:
 
 private:
     using Storage = std::variant<std::monostate, bool, Number, Text, Elements, Members>;
-    explicit Value(Storage storage)
-        : m_storage(std::move(storage))
-    {
-    }
+    explicit Value(Storage storage);
 
     Storage m_storage;
 };
@@ -139,6 +138,19 @@ struct Member {
 
     friend bool operator==(Member const&, Member const&) = default;
 };
+
+inline Value::Value() = default;
+inline Value::Value(Storage storage)
+    : m_storage(std::move(storage))
+{
+}
+inline Value Value::null() { return Value(); }
+inline Value Value::boolean(bool b) { return Value(Storage(std::in_place_index<1>, b)); }
+inline Value Value::number(Number n) { return Value(Storage(std::in_place_index<2>, n)); }
+inline Value Value::string(Text t) { return Value(Storage(std::in_place_index<3>, std::move(t))); }
+inline Value Value::string(std::string s) { return string(Text::owned(std::move(s))); }
+inline Value Value::array(Elements elements) { return Value(Storage(std::in_place_index<4>, std::move(elements))); }
+inline Value Value::object(Members members) { return Value(Storage(std::in_place_index<5>, std::move(members))); }
 
 // Parses one whole text into a buffered value: exactly one value, only
 // whitespace after it, at most 128 levels of nesting. Malformed text fails

@@ -9,6 +9,7 @@
 
 #include "json/number.h"
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,7 +59,9 @@ public:
         key(k);
         string(text);
     }
-    void member(std::string_view k, bool flag)
+    // Only a real bool: an integer or a pointer must not turn into one.
+    template<std::same_as<bool> Bool>
+    void member(std::string_view k, Bool flag)
     {
         key(k);
         boolean(flag);

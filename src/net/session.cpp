@@ -121,7 +121,6 @@ public:
             }
             m_connection = std::move(*attempt);
             ++m_connection_id;
-            attempts = 0;
             post(event::Connected {});
 
             // A service that accepts the connection and then drops it at once
@@ -135,6 +134,10 @@ public:
                     co_return;
                 continue;
             }
+            // The count of failures in a row starts again once the session is
+            // usable, not merely open, so that a service that accepts and
+            // then refuses every Join sees the pauses grow.
+            attempts = 0;
 
             auto ending = co_await live();
             if (ending.kind == Ending::Kind::SignedOut) {

@@ -67,23 +67,43 @@ public:
         std::shared_ptr<void> keep_alive;
         Stream ws;
         beast::flat_buffer buffer;
+        bool closing { false };
+        // Set when the peer's Close frame arrived: the read that ends with
+        // it may report the teardown's error instead of a clean close.
+        bool close_received { false };
     };
 
     explicit Connection(std::shared_ptr<State> state)
         : m_state(std::move(state))
     {
+        auto* raw = m_state.get();
+        m_state->ws.control_callback([raw](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close)
+                raw->close_received = true;
+        });
     }
 
     ~Connection() override
     {
         // Pending operations hold the state; closing the socket makes them
-        // finish with an error, after which the state goes away.
+        // finish with an error, after which the state goes away. A Close
+        // frame on its way gets a moment to leave first.
         auto state = m_state;
         asio::dispatch(state->ws.get_executor(), [state] {
-            error_code ignored;
-            beast::get_lowest_layer(state->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
-            beast::get_lowest_layer(state->ws).socket().close(ignored);
+            if (!state->closing) {
+                shut(*state);
+                return;
+            }
+            auto timer = std::make_shared<asio::steady_timer>(state->ws.get_executor(), std::chrono::seconds(2));
+            timer->async_wait([state, timer](error_code) { shut(*state); });
         });
+    }
+
+    static void shut(State& state)
+    {
+        error_code ignored;
+        beast::get_lowest_layer(state.ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(state.ws).socket().close(ignored);
     }
 
     void read(ReadCallback callback) override
@@ -92,7 +112,7 @@ public:
         asio::dispatch(state->ws.get_executor(), [state, callback = std::move(callback)]() mutable {
             state->buffer.clear();
             state->ws.async_read(state->buffer, [state, callback = std::move(callback)](error_code error, std::size_t) {
-                if (error == websocket::error::closed || error == asio::error::eof) {
+                if (error == websocket::error::closed || error == asio::error::eof || (error && state->close_received)) {
                     callback(WsFrame { FrameKind::Closed, {} });
                     return;
                 }
@@ -129,7 +149,8 @@ public:
         asio::dispatch(state->ws.get_executor(), [state] {
             if (!state->ws.is_open())
                 return;
-            state->ws.async_close(websocket::close_reason {}, [state](error_code) {});
+            state->closing = true;
+            state->ws.async_close(websocket::close_reason {}, [state](error_code) { shut(*state); });
         });
     }
 
@@ -194,7 +215,10 @@ private:
         auto state = std::make_shared<Connection<TlsStream>::State>(context, m_strand, *context);
         auto& tls_stream = state->ws.next_layer();
         tls_stream.set_verify_callback(ssl::host_name_verification(m_url.host));
-        if (!m_url.host_is_ipv6 && !SSL_set_tlsext_host_name(tls_stream.native_handle(), m_url.host.c_str()))
+        // Server names are host names: an address literal is not sent.
+        error_code not_an_address;
+        asio::ip::make_address(m_url.host, not_an_address);
+        if (not_an_address && !SSL_set_tlsext_host_name(tls_stream.native_handle(), m_url.host.c_str()))
             return "the server name could not be set";
         m_stream = state;
         return std::nullopt;

@@ -16,6 +16,7 @@ namespace {
 
 using Result = util::Expected<ServerMessage, json::Error>;
 using PayloadReader = Result (*)(json::Value&&);
+using PayloadStreamer = bool (*)(json::Reader&, ServerMessage&);
 using UnitMaker = ServerMessage (*)();
 
 // The kinds without fields are the empty structs.
@@ -27,6 +28,15 @@ constexpr PayloadReader reader_for()
 {
     if constexpr (has_fields<Kind>)
         return &detail::read_fields<Kind>;
+    else
+        return nullptr;
+}
+
+template<typename Kind>
+constexpr PayloadStreamer streamer_for()
+{
+    if constexpr (has_fields<Kind>)
+        return &detail::stream_fields<Kind>;
     else
         return nullptr;
 }
@@ -44,12 +54,19 @@ constexpr auto make_readers(std::index_sequence<I...>)
 }
 
 template<std::size_t... I>
+constexpr auto make_streamers(std::index_sequence<I...>)
+{
+    return std::array<PayloadStreamer, sizeof...(I)> { streamer_for<std::variant_alternative_t<I, ServerMessage>>()... };
+}
+
+template<std::size_t... I>
 constexpr auto make_units(std::index_sequence<I...>)
 {
     return std::array<UnitMaker, sizeof...(I)> { (has_fields<std::variant_alternative_t<I, ServerMessage>> ? nullptr : &make_unit<I>)... };
 }
 
 constexpr auto readers = make_readers(std::make_index_sequence<server_kind_count> {});
+constexpr auto streamers = make_streamers(std::make_index_sequence<server_kind_count> {});
 constexpr auto units = make_units(std::make_index_sequence<server_kind_count> {});
 
 constexpr std::string_view frame_type_text = "internally tagged enum ServerMessage";
@@ -175,9 +192,54 @@ Result dispatch(Frame&& frame)
     return units[frame.index]();
 }
 
+// The short road, for the common frame: an object whose first member is
+// "type". Its payload is read straight from the text into the message, with
+// no buffered value in between. Whatever this road does not read as a whole
+// (any error, a second "type", text after the frame) it leaves to the
+// buffered road, which reads the frame again and words the error; so the
+// two roads agree on every frame, and failures, which are rare, take both.
+bool stream_frame(std::string_view text, ServerMessage& out)
+{
+    json::Reader reader(text);
+    if (reader.peek() != json::Token::Object || !reader.begin_object())
+        return false;
+    std::string_view key;
+    if (reader.next_member(key) != json::Step::Item || key != tag_key || reader.peek() != json::Token::String)
+        return false;
+    std::string_view name;
+    if (!reader.read_string(name))
+        return false;
+    std::size_t index = tag_index(name);
+
+    if (PayloadStreamer stream = streamers[index]) {
+        if (!stream(reader, out))
+            return false;
+    } else {
+        for (;;) {
+            json::Step step = reader.next_member(key);
+            if (step == json::Step::End)
+                break;
+            if (step == json::Step::Failed || key == tag_key || !reader.skip_value())
+                return false;
+        }
+        out = units[index]();
+    }
+    return reader.finish();
+}
+
 }
 
 Result deserialize(std::string_view text)
+{
+    Result message;
+    if (!stream_frame(text, *message))
+        message = detail::deserialize_buffered(text);
+    return message;
+}
+
+namespace detail {
+
+Result deserialize_buffered(std::string_view text)
 {
     json::Reader reader(text);
     Frame frame;
@@ -204,6 +266,8 @@ Result deserialize(std::string_view text)
     if (!reader.finish())
         return util::unexpected(reader.take_error());
     return message;
+}
+
 }
 
 }

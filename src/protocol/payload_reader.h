@@ -1,22 +1,42 @@
 #pragma once
 
-// The payload readers of the kinds with fields, one per kind. The frame
-// reader (deserialize.cpp) only sees this declaration; each area's reading
-// unit defines the readers of its kinds, so the field tables of one area are
-// compiled once, in one place.
+// The payload readers of the kinds with fields, one per kind, on two roads.
+// The frame reader (deserialize.cpp) only sees these declarations; each
+// area's reading unit defines the readers of its kinds, so the field tables
+// of one area are compiled once, in one place.
 
 #include "json/error.h"
+#include "json/reader.h"
 #include "json/value.h"
 #include "protocol/server_message.h"
 #include "util/expected.h"
 
+#include <optional>
+
 namespace protocol::detail {
 
-// Reads a payload: the frame object's members other than "type", in
-// document order with repeats kept, as a buffered object; or the frame
+// Reads a buffered payload: the frame object's members other than "type",
+// in document order with repeats kept, as a buffered object; or the frame
 // array's elements after the kind's name, as a buffered array. The payload
-// is consumed whatever the outcome; errors carry no position.
+// is consumed whatever the outcome; errors carry no position. This reader
+// decides every failure.
 template<typename Kind>
 util::Expected<ServerMessage, json::Error> read_fields(json::Value&& payload);
+
+// Reads the payload straight from the text, for a frame object whose first
+// member was "type": the reader stands inside the object, after the kind's
+// name, and the rest of the object's members are the payload. Puts the
+// message into `out` and gives true, having consumed the closing brace; or
+// gives false for anything it does not read as a whole (a second "type"
+// member included), and the caller then reads the frame again through the
+// buffered road, which words the error.
+template<typename Kind>
+bool stream_fields(json::Reader& reader, ServerMessage& out);
+
+// The frame reader that buffers the whole frame before it reads the
+// payload. deserialize gives exactly what this gives; it only takes the
+// shorter road first where it can. Tests and the fuzz target compare the
+// two.
+util::Expected<ServerMessage, json::Error> deserialize_buffered(std::string_view text);
 
 }

@@ -89,19 +89,17 @@ constexpr auto json_fields(json::Tag<CallLogged>)
 
 namespace protocol::detail {
 
-using Result = util::Expected<ServerMessage, json::Error>;
-
-template Result read_fields<server::ContactRequest>(json::Value&&);
-template Result read_fields<server::ContactAccepted>(json::Value&&);
-template Result read_fields<server::ContactPresence>(json::Value&&);
-template Result read_fields<server::ContactRemoved>(json::Value&&);
-template Result read_fields<server::CallIncoming>(json::Value&&);
-template Result read_fields<server::CallAccepted>(json::Value&&);
-template Result read_fields<server::CallAnsweredElsewhere>(json::Value&&);
-template Result read_fields<server::CallRejected>(json::Value&&);
-template Result read_fields<server::CallBusy>(json::Value&&);
-template Result read_fields<server::CallEnded>(json::Value&&);
-template Result read_fields<server::CallSignal>(json::Value&&);
-template Result read_fields<server::CallLogged>(json::Value&&);
+PROTOCOL_PAYLOAD_READERS(ContactRequest);
+PROTOCOL_PAYLOAD_READERS(ContactAccepted);
+PROTOCOL_PAYLOAD_READERS(ContactPresence);
+PROTOCOL_PAYLOAD_READERS(ContactRemoved);
+PROTOCOL_PAYLOAD_READERS(CallIncoming);
+PROTOCOL_PAYLOAD_READERS(CallAccepted);
+PROTOCOL_PAYLOAD_READERS(CallAnsweredElsewhere);
+PROTOCOL_PAYLOAD_READERS(CallRejected);
+PROTOCOL_PAYLOAD_READERS(CallBusy);
+PROTOCOL_PAYLOAD_READERS(CallEnded);
+PROTOCOL_PAYLOAD_READERS(CallSignal);
+PROTOCOL_PAYLOAD_READERS(CallLogged);
 
 }

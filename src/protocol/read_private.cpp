@@ -95,17 +95,15 @@ constexpr auto json_fields(json::Tag<PrivateRead>)
 
 namespace protocol::detail {
 
-using Result = util::Expected<ServerMessage, json::Error>;
-
-template Result read_fields<server::PrivateMessageEdited>(json::Value&&);
-template Result read_fields<server::PrivateMessageDeleted>(json::Value&&);
-template Result read_fields<server::UserPrivateMessage>(json::Value&&);
-template Result read_fields<server::UserPrivateFile>(json::Value&&);
-template Result read_fields<server::PrivateReactionUpdate>(json::Value&&);
-template Result read_fields<server::PrivateHistory>(json::Value&&);
-template Result read_fields<server::UnreadPrivateNotifications>(json::Value&&);
-template Result read_fields<server::RecentConversations>(json::Value&&);
-template Result read_fields<server::PrivateMessageSent>(json::Value&&);
-template Result read_fields<server::PrivateRead>(json::Value&&);
+PROTOCOL_PAYLOAD_READERS(PrivateMessageEdited);
+PROTOCOL_PAYLOAD_READERS(PrivateMessageDeleted);
+PROTOCOL_PAYLOAD_READERS(UserPrivateMessage);
+PROTOCOL_PAYLOAD_READERS(UserPrivateFile);
+PROTOCOL_PAYLOAD_READERS(PrivateReactionUpdate);
+PROTOCOL_PAYLOAD_READERS(PrivateHistory);
+PROTOCOL_PAYLOAD_READERS(UnreadPrivateNotifications);
+PROTOCOL_PAYLOAD_READERS(RecentConversations);
+PROTOCOL_PAYLOAD_READERS(PrivateMessageSent);
+PROTOCOL_PAYLOAD_READERS(PrivateRead);
 
 }

@@ -114,22 +114,20 @@ constexpr auto json_fields(json::Tag<RoomMembersChanged>)
 
 namespace protocol::detail {
 
-using Result = util::Expected<ServerMessage, json::Error>;
-
-template Result read_fields<server::RoomJoinSuccess>(json::Value&&);
-template Result read_fields<server::RoomJoinError>(json::Value&&);
-template Result read_fields<server::RoomHistory>(json::Value&&);
-template Result read_fields<server::UserChat>(json::Value&&);
-template Result read_fields<server::UserFile>(json::Value&&);
-template Result read_fields<server::ReactionUpdate>(json::Value&&);
-template Result read_fields<server::MessageEdited>(json::Value&&);
-template Result read_fields<server::MessageDeleted>(json::Value&&);
-template Result read_fields<server::PinsUpdated>(json::Value&&);
-template Result read_fields<server::RoomActivity>(json::Value&&);
-template Result read_fields<server::RoomInvited>(json::Value&&);
-template Result read_fields<server::RoomRead>(json::Value&&);
-template Result read_fields<server::RoomDeleted>(json::Value&&);
-template Result read_fields<server::RoomCleared>(json::Value&&);
-template Result read_fields<server::RoomMembersChanged>(json::Value&&);
+PROTOCOL_PAYLOAD_READERS(RoomJoinSuccess);
+PROTOCOL_PAYLOAD_READERS(RoomJoinError);
+PROTOCOL_PAYLOAD_READERS(RoomHistory);
+PROTOCOL_PAYLOAD_READERS(UserChat);
+PROTOCOL_PAYLOAD_READERS(UserFile);
+PROTOCOL_PAYLOAD_READERS(ReactionUpdate);
+PROTOCOL_PAYLOAD_READERS(MessageEdited);
+PROTOCOL_PAYLOAD_READERS(MessageDeleted);
+PROTOCOL_PAYLOAD_READERS(PinsUpdated);
+PROTOCOL_PAYLOAD_READERS(RoomActivity);
+PROTOCOL_PAYLOAD_READERS(RoomInvited);
+PROTOCOL_PAYLOAD_READERS(RoomRead);
+PROTOCOL_PAYLOAD_READERS(RoomDeleted);
+PROTOCOL_PAYLOAD_READERS(RoomCleared);
+PROTOCOL_PAYLOAD_READERS(RoomMembersChanged);
 
 }

@@ -74,17 +74,15 @@ constexpr auto json_fields(json::Tag<SendRejected>)
 
 namespace protocol::detail {
 
-using Result = util::Expected<ServerMessage, json::Error>;
-
-template Result read_fields<server::Connected>(json::Value&&);
-template Result read_fields<server::Users>(json::Value&&);
-template Result read_fields<server::UserJoined>(json::Value&&);
-template Result read_fields<server::UserLeft>(json::Value&&);
-template Result read_fields<server::Kicked>(json::Value&&);
-template Result read_fields<server::YouWereMuted>(json::Value&&);
-template Result read_fields<server::UserProfileChanged>(json::Value&&);
-template Result read_fields<server::Typing>(json::Value&&);
-template Result read_fields<server::ThemeChanged>(json::Value&&);
-template Result read_fields<server::SendRejected>(json::Value&&);
+PROTOCOL_PAYLOAD_READERS(Connected);
+PROTOCOL_PAYLOAD_READERS(Users);
+PROTOCOL_PAYLOAD_READERS(UserJoined);
+PROTOCOL_PAYLOAD_READERS(UserLeft);
+PROTOCOL_PAYLOAD_READERS(Kicked);
+PROTOCOL_PAYLOAD_READERS(YouWereMuted);
+PROTOCOL_PAYLOAD_READERS(UserProfileChanged);
+PROTOCOL_PAYLOAD_READERS(Typing);
+PROTOCOL_PAYLOAD_READERS(ThemeChanged);
+PROTOCOL_PAYLOAD_READERS(SendRejected);
 
 }

@@ -52,13 +52,11 @@ constexpr auto json_fields(json::Tag<TaskNotice>)
 
 namespace protocol::detail {
 
-using Result = util::Expected<ServerMessage, json::Error>;
-
-template Result read_fields<server::TaskListPosted>(json::Value&&);
-template Result read_fields<server::TaskListChanged>(json::Value&&);
-template Result read_fields<server::TaskListDeleted>(json::Value&&);
-template Result read_fields<server::TaskCommentAdded>(json::Value&&);
-template Result read_fields<server::TaskCommentDeleted>(json::Value&&);
-template Result read_fields<server::TaskNotice>(json::Value&&);
+PROTOCOL_PAYLOAD_READERS(TaskListPosted);
+PROTOCOL_PAYLOAD_READERS(TaskListChanged);
+PROTOCOL_PAYLOAD_READERS(TaskListDeleted);
+PROTOCOL_PAYLOAD_READERS(TaskCommentAdded);
+PROTOCOL_PAYLOAD_READERS(TaskCommentDeleted);
+PROTOCOL_PAYLOAD_READERS(TaskNotice);
 
 }

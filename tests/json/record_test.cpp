@@ -354,3 +354,41 @@ TEST(JsonRecord, PayloadMembersAndElements)
 
     EXPECT_EQ(json::from_elements<Made>({}).error().message, "invalid length 0, expected struct Created with 1 element");
 }
+
+// Long lists are collected in several ways depending on their length and
+// depth; each must keep every element in order.
+TEST(JsonRecord, LongListsKeepEveryElementInOrder)
+{
+    auto marks = [](int count) {
+        std::string text = "[";
+        for (int i = 0; i < count; ++i)
+            text += (i ? "," : "") + std::string(R"({"emoji":"e)") + std::to_string(i) + R"(","user_ids":["u"]})";
+        return text + "]";
+    };
+    auto check = [](std::vector<Mark> const& list, int count) {
+        ASSERT_EQ(list.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(list[i].emoji, "e" + std::to_string(i));
+    };
+    for (int count : { 0, 1, 63, 64, 65, 1000, 5000 }) {
+        SCOPED_TRACE(count);
+        // At the top of the body.
+        auto top = json::read_text<std::vector<Mark>>(marks(count));
+        ASSERT_TRUE(top) << top.error().message;
+        check(*top, count);
+        // Nested deeper, where no length is estimated.
+        auto nested = json::read_text<std::vector<std::vector<Mark>>>("[[]," + marks(count) + "]");
+        ASSERT_TRUE(nested) << nested.error().message;
+        ASSERT_EQ(nested->size(), 2u);
+        check((*nested)[1], count);
+        // A top-level list followed by much more text than it holds itself.
+        auto early = json::read_text<std::vector<std::vector<Mark>>>("[" + marks(count) + "," + marks(20000) + "]");
+        ASSERT_TRUE(early);
+        check((*early)[0], count);
+        EXPECT_LE((*early)[0].capacity(), 2 * static_cast<std::size_t>(count) + 64);
+    }
+    // A bad element deep into a long list fails the whole list.
+    std::string bad = marks(3000);
+    bad.insert(bad.size() - 1, R"(,{"user_ids":[]})");
+    EXPECT_EQ(json::read_text<std::vector<Mark>>(bad).error().message, "missing field `emoji` at line 1 column " + std::to_string(bad.size() - 1));
+}

@@ -149,3 +149,14 @@ TEST(JsonValue, BuildAndCompare)
     growing.set("b", 2);
     EXPECT_EQ(json::to_json_text(growing), R"({"a":[true,null,"x"],"b":2})");
 }
+
+namespace {
+
+template<typename T>
+concept MemberTakes = requires(json::Writer& w, T v) { w.member("k", v); };
+
+}
+
+// A member shorthand must not take an integer for a boolean.
+static_assert(MemberTakes<bool> && MemberTakes<std::string> && MemberTakes<char const*> && MemberTakes<std::string_view>);
+static_assert(!MemberTakes<int> && !MemberTakes<double>);

@@ -4,7 +4,10 @@
 #include "support/events.h"
 #include "support/fake_ws.h"
 
+#include "log/log.h"
+
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <atomic>
 #include <mutex>
@@ -181,6 +184,28 @@ TEST(Session, PostsParsedFramesAndDropsTheRest)
     EXPECT_EQ(h.hooks->routed.size(), 3u);
     // The bad frames did not end the connection.
     EXPECT_EQ(h.log.count("Disconnected"), 0u);
+}
+
+TEST(Session, UnparsedFramesAreLoggedByTheirBeginningOnly)
+{
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    auto& logger = logging::logger(logging::net);
+    logger.sinks().push_back(sink);
+    Harness h;
+    h.start();
+    auto connection = h.ws->connection(0);
+    ASSERT_TRUE(connection);
+    std::string frame = "not JSON: " + std::string(100, 'x') + " the private ending";
+    connection->push_text(frame);
+    connection->push_text(R"({"type":"Pong"})");
+    ASSERT_TRUE(h.log.wait_for_kind("ServerMessage"));
+    logger.sinks().pop_back();
+    auto lines = sink->last_formatted();
+    ASSERT_FALSE(lines.empty());
+    auto const& line = lines.back();
+    EXPECT_NE(line.find("unparsed server message: "), std::string::npos) << line;
+    EXPECT_NE(line.find(net::frame_excerpt(frame)), std::string::npos) << line;
+    EXPECT_EQ(line.find("private ending"), std::string::npos) << line;
 }
 
 TEST(Session, HeartbeatsKeepGoingAndSilenceEndsTheConnection)

@@ -1,0 +1,161 @@
+// Frames per second through the live-session reader, for the frames a busy
+// session carries most, side by side with an independent JSON library that
+// only parses the same frames into a document tree (no kinds, no checks).
+
+#include "protocol/payload_reader.h"
+#include "protocol/server_message.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string user_chat_frame()
+{
+    return R"({"type":"UserChat","id":"db-1042","message_id":"6f1c2b9e-4a1d-4c55-9d0e-3f2a1b7c8d90","message":"Sounds good, I'll push the release notes after lunch. Can you check the \"staging\" build?","reply_to":{"id":"5e0b1a8d-3c2f-4b44-8e9d-2e19a0b6c7f8","sender_name":"Ann Lee","excerpt":"Is the build ready?"}})";
+}
+
+std::string typing_frame()
+{
+    return R"({"type":"Typing","from":"db-1042","name":"Bo Berg","room_id":17})";
+}
+
+std::string users_frame(int count)
+{
+    std::string frame = R"({"type":"Users","users":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            frame += ',';
+        frame += fmt::format(R"({{"id":"db-{}","name":"User number {}","role":"{}","photo_url":"/uploads/avatars/{}.jpg","username":"user{}","current_room_id":17}})",
+            1000 + i, i, i % 7 == 0 ? "admin" : "user", 1000 + i, i);
+    }
+    frame += "]}";
+    return frame;
+}
+
+std::string private_history_frame(int count)
+{
+    std::string frame = R"({"type":"PrivateHistory","peer_id":"db-2001","messages":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            frame += ',';
+        bool mine = i % 2 == 0;
+        frame += fmt::format(R"({{"id":"d-17000000{:05}-{}","ts":"2024-05-01T10:{:02}:{:02}.123+00:00","sender_id":"{}","recipient_id":"{}","sender_name":"{}","sender_role":"user","message":"Message {} of the conversation, with a little text in it so that it looks real enough.","msg_type":"","files":[],"reactions":{},"reply_to":null,"edited":false,"deleted":false}})",
+            i, i, i % 60, (i * 7) % 60, mine ? "db-1042" : "db-2001", mine ? "db-2001" : "db-1042", mine ? "Bo Berg" : "Cy Dahl", i,
+            i % 5 == 0 ? "[{\"emoji\":\"\xF0\x9F\x91\x8D\",\"user_ids\":[\"db-1042\"]}]" : "[]");
+        if (i % 10 == 3) {
+            // Now and then a picture.
+            frame.insert(frame.rfind(R"("files":[])") + 9, R"({"id":88,"filename":"photo.jpg","mime":"image/jpeg","size":183422,"width":1280,"height":960})");
+        }
+    }
+    frame += R"(],"can_send":true,"has_more":true})";
+    return frame;
+}
+
+struct Frames {
+    std::string user_chat = user_chat_frame();
+    std::string typing = typing_frame();
+    std::string users = users_frame(25);
+    std::string history = private_history_frame(50);
+    // A live session's traffic: mostly chat and typing, now and then a user
+    // list or a history page.
+    std::vector<std::string const*> mix;
+
+    Frames()
+    {
+        for (int i = 0; i < 10; ++i) {
+            mix.push_back(&user_chat);
+            mix.push_back(&typing);
+            mix.push_back(&typing);
+        }
+        mix.push_back(&users);
+        mix.push_back(&history);
+    }
+};
+
+Frames const& frames()
+{
+    static Frames const f;
+    return f;
+}
+
+void check_reads(std::string const& frame)
+{
+    auto message = protocol::deserialize(frame);
+    if (!message.has_value()) {
+        fmt::print(stderr, "bench frame does not read: {}\n", message.error().message);
+        std::abort();
+    }
+}
+
+template<typename Parse>
+void run(benchmark::State& state, std::vector<std::string const*> const& batch, Parse parse)
+{
+    std::size_t bytes = 0;
+    for (auto const* frame : batch) {
+        bytes += frame->size();
+        check_reads(*frame);
+    }
+    for (auto _ : state) {
+        for (auto const* frame : batch)
+            parse(*frame);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["frame_bytes"] = static_cast<double>(bytes) / static_cast<double>(batch.size());
+}
+
+void ours(std::string const& frame)
+{
+    auto message = protocol::deserialize(frame);
+    benchmark::DoNotOptimize(message);
+}
+
+// The buffered road alone: what a frame costs whose "type" does not come
+// first, and what every frame cost before the short road existed.
+void buffered(std::string const& frame)
+{
+    auto message = protocol::detail::deserialize_buffered(frame);
+    benchmark::DoNotOptimize(message);
+}
+
+void theirs(std::string const& frame)
+{
+    auto document = nlohmann::json::parse(frame);
+    benchmark::DoNotOptimize(document);
+}
+
+std::vector<std::string const*> one(std::string const& frame) { return { &frame }; }
+
+void BM_Mix_Deserialize(benchmark::State& state) { run(state, frames().mix, ours); }
+void BM_Mix_NlohmannDom(benchmark::State& state) { run(state, frames().mix, theirs); }
+void BM_Mix_BufferedRoad(benchmark::State& state) { run(state, frames().mix, buffered); }
+void BM_UserChat_Deserialize(benchmark::State& state) { run(state, one(frames().user_chat), ours); }
+void BM_UserChat_NlohmannDom(benchmark::State& state) { run(state, one(frames().user_chat), theirs); }
+void BM_Typing_Deserialize(benchmark::State& state) { run(state, one(frames().typing), ours); }
+void BM_Typing_NlohmannDom(benchmark::State& state) { run(state, one(frames().typing), theirs); }
+void BM_Users25_Deserialize(benchmark::State& state) { run(state, one(frames().users), ours); }
+void BM_Users25_NlohmannDom(benchmark::State& state) { run(state, one(frames().users), theirs); }
+void BM_PrivateHistory50_Deserialize(benchmark::State& state) { run(state, one(frames().history), ours); }
+void BM_PrivateHistory50_NlohmannDom(benchmark::State& state) { run(state, one(frames().history), theirs); }
+
+}
+
+BENCHMARK(BM_Mix_Deserialize);
+BENCHMARK(BM_Mix_NlohmannDom);
+BENCHMARK(BM_Mix_BufferedRoad);
+BENCHMARK(BM_UserChat_Deserialize);
+BENCHMARK(BM_UserChat_NlohmannDom);
+BENCHMARK(BM_Typing_Deserialize);
+BENCHMARK(BM_Typing_NlohmannDom);
+BENCHMARK(BM_Users25_Deserialize);
+BENCHMARK(BM_Users25_NlohmannDom);
+BENCHMARK(BM_PrivateHistory50_Deserialize);
+BENCHMARK(BM_PrivateHistory50_NlohmannDom);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,99 @@
+#include "desktop/atomic_file.h"
+
+#include "desktop/socket.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fmt/format.h>
+#include <system_error>
+
+namespace desktop {
+
+namespace {
+
+util::unexpected<std::string> failure(char const* step, int error)
+{
+    return util::unexpected(fmt::format("{}: {}", step, errno_text(error)));
+}
+
+}
+
+util::Expected<void, std::string> write_file_atomically(std::filesystem::path const& link_or_path, std::string_view bytes, mode_t mode)
+{
+    // A file kept as a symbolic link (a dotfiles folder, say) is replaced
+    // where the link points, so the link survives the save.
+    auto path = link_or_path;
+    std::error_code link_error;
+    if (std::filesystem::is_symlink(link_or_path, link_error)) {
+        auto resolved = std::filesystem::weakly_canonical(link_or_path, link_error);
+        if (!link_error)
+            path = resolved;
+    }
+    auto folder = path.parent_path();
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    // One fixed temporary name per target: a temporary file left behind by a
+    // killed save is simply overwritten by the next one instead of piling up.
+    auto temporary = path;
+    temporary += ".tmp";
+
+    Fd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!file.valid())
+        return failure("create temporary file", errno);
+    while (!bytes.empty()) {
+        auto written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            ::unlink(temporary.c_str());
+            return failure("write", error);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::fsync(file.get()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return failure("flush", error);
+    }
+    file.reset();
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return failure("rename", error);
+    }
+    // Flushing the folder makes the new name durable; a failure here leaves a
+    // complete file either way, so it is not reported.
+    Fd directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid())
+        ::fsync(directory.get());
+    return {};
+}
+
+util::Expected<std::string, std::string> read_whole_file(std::filesystem::path const& path)
+{
+    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
+        return failure("open", errno);
+    std::string content;
+    char buffer[8192];
+    for (;;) {
+        auto got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure("read", errno);
+        }
+        if (got == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    return content;
+}
+
+}

@@ -1,0 +1,152 @@
+#include "desktop/login_request.h"
+
+#include "desktop/text.h"
+
+#include <fmt/format.h>
+
+namespace desktop {
+
+namespace {
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+}
+
+std::string percent_decode(std::string_view raw)
+{
+    std::string bytes;
+    bytes.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size() && hex_value(raw[i + 1]) >= 0 && hex_value(raw[i + 2]) >= 0) {
+            bytes += static_cast<char>(hex_value(raw[i + 1]) * 16 + hex_value(raw[i + 2]));
+            i += 2;
+            continue;
+        }
+        bytes += raw[i];
+    }
+    return utf8_lossy(bytes);
+}
+
+std::optional<std::string> token_from_target(std::string_view target)
+{
+    auto question = target.find('?');
+    if (question == std::string_view::npos)
+        return std::nullopt;
+    auto query = target.substr(question + 1);
+    for (;;) {
+        auto amp = query.find('&');
+        auto part = query.substr(0, amp);
+        if (part.starts_with("token=")) {
+            auto value = percent_decode(part.substr(6));
+            if (!value.empty())
+                return value;
+        }
+        if (amp == std::string_view::npos)
+            return std::nullopt;
+        query = query.substr(amp + 1);
+    }
+}
+
+util::Expected<RequestHead, std::string> parse_request_head(std::string_view head)
+{
+    RequestHead result;
+    bool first = true;
+    while (!head.empty()) {
+        auto end = head.find('\n');
+        auto line = head.substr(0, end);
+        head = end == std::string_view::npos ? std::string_view {} : head.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (first) {
+            first = false;
+            std::vector<std::string_view> fields;
+            std::size_t i = 0;
+            while (i < line.size()) {
+                while (i < line.size() && is_space(line[i]))
+                    ++i;
+                auto start = i;
+                while (i < line.size() && !is_space(line[i]))
+                    ++i;
+                if (i > start)
+                    fields.push_back(line.substr(start, i - start));
+            }
+            if (fields.size() < 2)
+                return util::unexpected(std::string("request line without a target"));
+            result.method = fields[0];
+            result.target = fields[1];
+            continue;
+        }
+        if (line.empty())
+            break;
+        if (line.front() == ' ' || line.front() == '\t')
+            return util::unexpected(std::string("folded header line"));
+        auto colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0)
+            return util::unexpected(std::string("header line without a name"));
+        auto name = line.substr(0, colon);
+        if (trim_blanks(name).size() != name.size())
+            return util::unexpected(std::string("white space in a header name"));
+        result.headers.emplace_back(std::string(name), std::string(trim_blanks(line.substr(colon + 1))));
+    }
+    if (first)
+        return util::unexpected(std::string("empty request"));
+    return result;
+}
+
+JudgedRequest judge_request(RequestHead const& head, std::uint16_t port)
+{
+    if (head.method != "GET")
+        return { RequestVerdict::WrongMethod, {} };
+    std::string const expected_host = fmt::format("127.0.0.1:{}", port);
+    int hosts = 0;
+    bool host_matches = false;
+    for (auto const& [name, value] : head.headers) {
+        if (!equals_ignoring_ascii_case(name, "Host"))
+            continue;
+        ++hosts;
+        host_matches = value == expected_host;
+    }
+    if (hosts != 1 || !host_matches)
+        return { RequestVerdict::WrongHost, {} };
+    if (auto token = token_from_target(head.target))
+        return { RequestVerdict::Token, std::move(*token) };
+    return { RequestVerdict::NoToken, {} };
+}
+
+std::string login_page(PageKind kind)
+{
+    std::string_view heading = "Signed in";
+    std::string_view message = "You can close this tab and return to Moravine.";
+    if (kind == PageKind::NothingToDo) {
+        heading = "Nothing to do here";
+        message = "This page belongs to the Moravine desktop app.";
+    }
+    return fmt::format("<!doctype html><meta charset=\"utf-8\"><title>Moravine</title>"
+                       "<body style=\"margin:0;height:100vh;display:flex;align-items:center;justify-content:center;"
+                       "background:#0a0918;color:#ecebf7;font:15px/1.5 system-ui,sans-serif;text-align:center\">"
+                       "<div><div style=\"font-size:22px;font-weight:700;color:#a29bfe;margin-bottom:6px\">{}</div>"
+                       "<div style=\"color:#a9a4c9\">{}</div></div></body>",
+        heading, message);
+}
+
+std::string http_response(std::string_view status, std::string_view page, std::string_view extra_headers)
+{
+    return fmt::format("HTTP/1.1 {}\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: {}\r\n{}Connection: close\r\n\r\n{}",
+        status, page.size(), extra_headers, page);
+}
+
+}

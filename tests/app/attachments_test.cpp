@@ -1,0 +1,273 @@
+#include "helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Attachments : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("moravine-attach-" + std::to_string(::getpid()) + "-"
+            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        app().open_chat = ChatTarget::room(1);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path file(std::string const& name, std::string const& bytes = "x")
+    {
+        auto path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    fs::path sized_file(std::string const& name, std::uintmax_t size)
+    {
+        auto path = file(name, "");
+        fs::resize_file(path, size);
+        return path;
+    }
+
+    App& app() { return *m_headless.app; }
+    FakeGui& gui() { return m_headless.gui(); }
+    FakeDesktop& desktop() { return m_headless.desktop(); }
+    std::optional<QueuedStatus> const& refusal() { return app().queued_status; }
+
+    HeadlessApp m_headless;
+    fs::path m_dir;
+};
+
+TEST_F(Attachments, TheEleventhIsRefused)
+{
+    auto path = file("a.txt");
+    for (int i = 0; i < 10; ++i)
+        app().add_attachment(gui(), net::PathSource { path });
+    EXPECT_FALSE(refusal().has_value());
+    app().add_attachment(gui(), net::PathSource { path });
+    EXPECT_EQ(app().attachments.size(), 10u);
+    EXPECT_EQ(refusal(), (QueuedStatus { "10 files at a time is the limit", StatusKind::Error }));
+}
+
+TEST_F(Attachments, SizeLimitIsTenMebibytesInclusive)
+{
+    app().add_attachment(gui(), net::PathSource { sized_file("exact.bin", 10'485'760) });
+    EXPECT_EQ(app().attachments.size(), 1u);
+    EXPECT_FALSE(refusal().has_value());
+
+    app().add_attachment(gui(), net::PathSource { sized_file("over.bin", 10'485'761) });
+    EXPECT_EQ(app().attachments.size(), 1u);
+    EXPECT_EQ(refusal(), (QueuedStatus { "File is too large (max 10.0 MB).", StatusKind::Error }));
+
+    app().queued_status.reset();
+    app().add_attachment(gui(), net::MemorySource { "big.bin", "", std::string(10'485'761, 'x') });
+    EXPECT_EQ(refusal(), (QueuedStatus { "File is too large (max 10.0 MB).", StatusKind::Error }));
+    EXPECT_EQ(app().attachments.size(), 1u);
+
+    // A path whose size cannot be read passes; the upload will report it.
+    app().add_attachment(gui(), net::PathSource { m_dir / "missing.bin" });
+    EXPECT_EQ(app().attachments.size(), 2u);
+}
+
+TEST_F(Attachments, OnlyDecodablePicturesGetAPreview)
+{
+    app().add_attachment(gui(), net::PathSource { file("photo.BMP", bmp_bytes(400, 200)) });
+    app().add_attachment(gui(), net::PathSource { file("icon.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>") });
+    app().add_attachment(gui(), net::PathSource { file("anim.gif", "GIF89a") });
+    app().add_attachment(gui(), net::PathSource { file("shot.heic", "....ftypheic") });
+    app().add_attachment(gui(), net::PathSource { file("notes.txt", bmp_bytes(2, 2)) });
+    ASSERT_EQ(app().attachments.size(), 5u);
+
+    auto const& preview = app().attachments[0].preview;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->name(), "pending-photo.BMP");
+    EXPECT_EQ(preview->width(), 160u);
+    EXPECT_EQ(preview->height(), 80u);
+    EXPECT_EQ(static_cast<FakeTexture const&>(*preview).mipmaps, Mipmaps::None);
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(app().attachments[i].preview, nullptr) << i;
+}
+
+TEST_F(Attachments, TargetNamesWhereFilesWouldGo)
+{
+    records::RoomInfo den;
+    den.id = 1;
+    den.name = "Den";
+    app().rooms = { den };
+    EXPECT_EQ(app().attach_target().value(), "Den");
+    app().open_chat = ChatTarget::room(2);
+    EXPECT_EQ(app().attach_target().value(), "");
+
+    app().open_chat = ChatTarget::private_chat("db-4");
+    records::ConversationSummary peer;
+    peer.peer_id = "db-4";
+    peer.peer_name = "Four";
+    app().conversations = { peer };
+    EXPECT_EQ(app().attach_target().value(), "Four");
+    app().messaging_blocked.insert("db-4");
+    EXPECT_EQ(app().attach_target().error(), "Files can't be sent here");
+
+    app().open_chat = ChatTarget::room(1);
+    app().settings_open = true;
+    EXPECT_EQ(app().attach_target().error(), "Open a conversation to attach files");
+    app().settings_open = false;
+    app().admin_open = true;
+    EXPECT_EQ(app().attach_target().error(), "Open a conversation to attach files");
+    app().admin_open = false;
+    app().open_chat = ChatTarget::none();
+    EXPECT_EQ(app().attach_target().error(), "Open a conversation to attach files");
+}
+
+TEST_F(Attachments, DroppedFilesNeedAnOpenConversation)
+{
+    auto a = file("a.txt");
+    gui().dropped_files = { a };
+    app().open_chat = ChatTarget::none();
+    app().attach_dropped_files(gui());
+    EXPECT_TRUE(app().attachments.empty());
+    EXPECT_EQ(refusal(), (QueuedStatus { "Open a conversation to attach files", StatusKind::Error }));
+
+    app().queued_status.reset();
+    app().open_chat = ChatTarget::private_chat("Guest");
+    app().messaging_blocked.insert("Guest");
+    gui().dropped_files = { a };
+    app().attach_dropped_files(gui());
+    EXPECT_TRUE(app().attachments.empty());
+    EXPECT_EQ(refusal(), (QueuedStatus { "Files can't be sent here", StatusKind::Error }));
+
+    app().queued_status.reset();
+    app().open_chat = ChatTarget::room(1);
+    gui().dropped_files = { a, sized_file("big.bin", 10'485'761), file("b.txt") };
+    app().attach_dropped_files(gui());
+    ASSERT_EQ(app().attachments.size(), 2u);
+    EXPECT_EQ(std::get<net::PathSource>(app().attachments[1].source).path.filename(), "b.txt");
+    EXPECT_EQ(refusal(), (QueuedStatus { "File is too large (max 10.0 MB).", StatusKind::Error }));
+
+    // Nothing dropped this frame: nothing happens, not even a refusal.
+    app().queued_status.reset();
+    app().open_chat = ChatTarget::none();
+    app().attach_dropped_files(gui());
+    EXPECT_FALSE(refusal().has_value());
+}
+
+TEST_F(Attachments, PastingFilesSkipsFoldersAndMissingPaths)
+{
+    auto folder = m_dir / "folder";
+    fs::create_directories(folder);
+    gui().clipboard_paths = { folder, file("keep.txt"), m_dir / "gone.txt" };
+    gui().clipboard_picture = RgbaImage { 1, 1, { 1, 2, 3, 4 } };
+    EXPECT_TRUE(app().paste_from_clipboard(gui()));
+    ASSERT_EQ(app().attachments.size(), 1u);
+    EXPECT_EQ(std::get<net::PathSource>(app().attachments[0].source).path.filename(), "keep.txt");
+
+    // Only folders: the picture is taken instead.
+    gui().clipboard_paths = { folder };
+    EXPECT_TRUE(app().paste_from_clipboard(gui()));
+    EXPECT_EQ(app().attachments.size(), 2u);
+}
+
+TEST_F(Attachments, PastingAScreenshotAttachesAPngFromMemory)
+{
+    ScopedTimeZone zone("UTC0");
+    m_headless.harness.clock->wall = std::chrono::system_clock::time_point(std::chrono::seconds(1'767'268'245));
+    RgbaImage shot { 2, 2, std::vector<std::uint8_t>(16, 200) };
+    gui().clipboard_picture = shot;
+    EXPECT_TRUE(app().paste_from_clipboard(gui()));
+    ASSERT_EQ(app().attachments.size(), 1u);
+    auto const& source = std::get<net::MemorySource>(app().attachments[0].source);
+    EXPECT_EQ(source.name, "pasted-20260101-115045.png");
+    EXPECT_EQ(source.mime, "image/png");
+    // The bytes are a PNG that decodes back to the picture.
+    auto decoded = net::decode_picture(source.bytes);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->width, 2u);
+    ASSERT_NE(app().attachments[0].preview, nullptr);
+    EXPECT_EQ(app().attachments[0].preview->name(), "pending-pasted-20260101-115045.png");
+}
+
+TEST_F(Attachments, PastingNothingUsableAttachesNothing)
+{
+    struct Case {
+        char const* name;
+        std::optional<RgbaImage> picture;
+    };
+    Case const cases[] = {
+        { "empty clipboard", std::nullopt },
+        { "short pixel buffer", RgbaImage { 2, 2, std::vector<std::uint8_t>(15, 1) } },
+        { "no size", RgbaImage { 0, 0, {} } },
+    };
+    for (auto const& c : cases) {
+        gui().clipboard_paths.clear();
+        gui().clipboard_picture = c.picture;
+        EXPECT_FALSE(app().paste_from_clipboard(gui())) << c.name;
+    }
+    EXPECT_TRUE(app().attachments.empty());
+}
+
+TEST_F(Attachments, DialogsUseTheirTitlesAndFilters)
+{
+    auto a = file("a.mov");
+    auto b = file("b.png", bmp_bytes(2, 2));
+    desktop().dialog_answers = { { a }, { b }, { a, b }, {} };
+    app().pick_media_to_attach(gui(), MediaKind::Videos);
+    app().pick_media_to_attach(gui(), MediaKind::Pictures);
+    app().pick_files_to_attach(gui());
+    app().pick_files_to_attach(gui());
+    EXPECT_EQ(app().attachments.size(), 4u);
+
+    auto const& calls = desktop().dialog_calls;
+    ASSERT_EQ(calls.size(), 4u);
+    for (auto const& call : calls) {
+        EXPECT_EQ(call.kind, "files");
+        EXPECT_EQ(call.title, "Attach files");
+    }
+    ASSERT_TRUE(calls[0].filter.has_value());
+    EXPECT_EQ(calls[0].filter->name, "Videos");
+    EXPECT_EQ(calls[0].filter->extensions, (std::vector<std::string> { "mp4", "mov", "m4v", "webm", "mkv", "avi" }));
+    ASSERT_TRUE(calls[1].filter.has_value());
+    EXPECT_EQ(calls[1].filter->name, "Pictures");
+    EXPECT_EQ(calls[1].filter->extensions,
+        (std::vector<std::string> { "png", "jpg", "jpeg", "webp", "gif", "bmp", "heic" }));
+    EXPECT_FALSE(calls[2].filter.has_value());
+}
+
+TEST_F(Attachments, SaveAndProfilePhotoDialogs)
+{
+    records::FileRef shared { 5, "../../evil/report.pdf", "application/pdf", 100, {}, {} };
+    desktop().dialog_answers = { {}, { "/home/u/report.pdf" }, {}, { "/home/u/me.jpg" }, { "/home/u/data.json" } };
+
+    app().save_attachment(shared);
+    EXPECT_TRUE(m_headless.net().requests<rest::SaveFile>().empty());
+    app().save_attachment(shared);
+    auto saved = m_headless.net().requests<rest::SaveFile>();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].file.id, 5);
+    EXPECT_EQ(saved[0].path, fs::path("/home/u/report.pdf"));
+    // Another user's file name is proposed only as a plain base name.
+    EXPECT_EQ(desktop().dialog_calls[0].title, "Save attachment");
+    EXPECT_EQ(desktop().dialog_calls[0].default_name, "report.pdf");
+
+    app().profile_form.message = "old";
+    app().pick_profile_photo();
+    EXPECT_FALSE(app().profile_form.photo_uploading);
+    EXPECT_EQ(app().profile_form.message, std::optional<std::string>("old"));
+    app().pick_profile_photo();
+    EXPECT_TRUE(app().profile_form.photo_uploading);
+    EXPECT_FALSE(app().profile_form.message.has_value());
+    ASSERT_EQ(m_headless.net().requests<rest::UploadProfilePhoto>().size(), 1u);
+    auto const& photo_call = desktop().dialog_calls[2];
+    EXPECT_EQ(photo_call.kind, "file");
+    EXPECT_EQ(photo_call.title, "Choose a profile photo");
+    EXPECT_EQ(photo_call.filter->extensions, (std::vector<std::string> { "png", "jpg", "jpeg", "webp", "gif", "bmp" }));
+
+    EXPECT_EQ(app().pick_save_path("moravine-data.json"), std::optional<fs::path>("/home/u/data.json"));
+    EXPECT_EQ(desktop().dialog_calls.back().title, "Save data");
+    EXPECT_EQ(desktop().dialog_calls.back().default_name, "moravine-data.json");
+}
+
+}
+}
