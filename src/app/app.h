@@ -128,7 +128,10 @@ public:
 
     std::vector<ConversationRow> conversation_rows() const;
     std::vector<MemberRow> member_rows() const;
-    std::unordered_map<std::string, TextureHandle> photo_textures_for(
+    // The decoded pictures of the given (key, name) people, for the task
+    // panel's assignee lists; people without a known photo or a decoded
+    // picture are left out.
+    std::unordered_map<std::string, TextureHandle> assignable_people(
         std::vector<std::pair<std::string, std::string>> const& people) const;
 
     // --- Pictures -------------------------------------------------------
