@@ -65,6 +65,9 @@ void App::handle_net_events(GuiContext& gui)
 
 void App::handle_net_event(GuiContext& gui, net::NetEvent event)
 {
+    // A sign-out is on its way: whatever still comes belongs to that account.
+    if (m_sign_out_at)
+        return;
     if (!token && !may_arrive_signed_out(event)) {
         logging::logger(logging::app).debug("dropped event kind {} of an earlier sign-in", event.index());
         return;

@@ -386,14 +386,23 @@ TEST(SignOut, ResetsEveryAccountScopedFieldAndHangsUpTheCall)
 
     s.app->sign_out();
 
-    // The peer is told before the session goes, while it can still pass it on.
-    ASSERT_GE(s.net().commands.size(), 2u);
+    // The peer is told first; the session that carries the hang-up is
+    // closed a moment later.
+    ASSERT_EQ(s.net().commands.size(), 1u);
     auto const* ws = std::get_if<command::Ws>(&s.net().commands[0]);
     ASSERT_TRUE(ws);
     EXPECT_TRUE(std::holds_alternative<protocol::client::CallHangup>(ws->message));
-    EXPECT_TRUE(std::holds_alternative<command::SignOut>(s.net().commands[1]));
     EXPECT_EQ(*s.calls->engines_running, 0);
     EXPECT_EQ(s.desktop().token_deletions, 1);
+    // Meanwhile the old account's events are dropped.
+    s.server(protocol::server::UserChat { "db-2", "late", "late", std::nullopt });
+    EXPECT_TRUE(s.app->room_messages.empty());
+    s.clock().advance(std::chrono::milliseconds(499));
+    s.frame();
+    EXPECT_TRUE(s.net().sent<command::SignOut>().empty());
+    s.clock().advance(std::chrono::milliseconds(1));
+    s.frame();
+    EXPECT_EQ(s.net().sent<command::SignOut>().size(), 1u);
 
     auto& app = *s.app;
     EXPECT_FALSE(app.token || app.me || app.call || app.joined_room || app.ice_servers);
@@ -414,6 +423,34 @@ TEST(SignOut, ResetsEveryAccountScopedFieldAndHangsUpTheCall)
     EXPECT_FALSE(app.presence_sent);
     // The view's own choices and the settings stay.
     EXPECT_EQ(app.home_tab, HomeTab::Contacts);
+}
+
+TEST(SignOut, SigningInAgainDuringTheHangUpSignsOutFirst)
+{
+    SessionApp s;
+    s.app->start_call("db-2", s.gui());
+    s.app->sign_out();
+    s.app->sign_in_login = "bo";
+    s.app->submit_sign_in();
+    auto const& commands = s.net().commands;
+    ASSERT_GE(commands.size(), 3u);
+    auto const* hang_up = std::get_if<command::Ws>(&commands[commands.size() - 3]);
+    ASSERT_TRUE(hang_up);
+    EXPECT_TRUE(std::holds_alternative<protocol::client::CallHangup>(hang_up->message));
+    EXPECT_TRUE(std::holds_alternative<command::SignOut>(commands[commands.size() - 2]));
+    EXPECT_TRUE(std::holds_alternative<command::SignIn>(commands.back()));
+    // Nothing more goes out later.
+    s.clock().advance(std::chrono::seconds(1));
+    s.frame();
+    EXPECT_EQ(s.net().sent<command::SignOut>().size(), 1u);
+}
+
+TEST(SignOut, WithoutACallTheSessionEndsAtOnce)
+{
+    SessionApp s;
+    s.app->sign_out();
+    ASSERT_EQ(s.net().commands.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<command::SignOut>(s.net().commands[0]));
 }
 
 TEST(SignOut, ResultsOfTheOldAccountArrivingLaterAreDropped)

@@ -220,5 +220,31 @@ TEST_F(EndToEnd, TwoClientsTalkThroughTheService)
         EXPECT_NE(entry.last_message, "for alice only");
 }
 
+TEST_F(EndToEnd, SigningOutDuringACallTellsThePeer)
+{
+    Client alice(service.base_url());
+    Client bob(service.base_url());
+    ASSERT_TRUE(alice.sign_in("alice", "alice-pass"));
+    ASSERT_TRUE(bob.sign_in("bob", "bob-pass"));
+    alice.app->start_call(bob.app->my_key, *alice.harness.gui);
+    ASSERT_TRUE(alice.app->call);
+    ASSERT_TRUE(bob.run_until([&] { return bob.app->call.has_value(); }));
+    bob.app->accept_call(*bob.harness.gui);
+    ASSERT_TRUE(alice.run_until([&] { return alice.app->call && alice.app->call->accepted; }));
+
+    std::string const alice_key = alice.app->my_key;
+    alice.app->sign_out();
+    // Bob hears of it well before the service would give up on a caller
+    // whose session vanished (10 s).
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app->call; }, 3s));
+    // And alice's session ends once the sign-out has waited its moment
+    // (the App's clock is the test's).
+    alice.harness.clock->advance(1s);
+    ASSERT_TRUE(alice.run_until([&] {
+        auto connections = service.control("GET", "/connections");
+        return connections.ok() && connections.body.find(alice_key + "\"") == std::string::npos;
+    }));
+}
+
 }
 }
