@@ -1,5 +1,7 @@
 #include "session_helpers.h"
 
+#include "app/user_text.h"
+
 namespace app::testing {
 namespace {
 
@@ -486,6 +488,19 @@ TEST(SignOut, AccountDeletedEventSignsOutAndSaysSo)
     EXPECT_EQ(s.app->status.kind, StatusKind::Info);
     s.deliver(net::event::DeleteAccountFailed { "late" });
     EXPECT_TRUE(s.app->profile_form.delete_error.empty());
+}
+
+TEST(UsernameRule, LengthAndCharacterBounds)
+{
+    struct Case {
+        std::string name;
+        bool valid;
+    };
+    for (auto const& c : { Case { "abc", true }, Case { "ab", false }, Case { std::string(24, 'a'), true },
+             Case { std::string(25, 'a'), false }, Case { "A.b_9", true }, Case { "a-b", false },
+             Case { "\xC3\xA9t\xC3\xA9", false }, Case { "a b", false } })
+        EXPECT_EQ(is_valid_username(c.name), c.valid) << c.name;
+    EXPECT_EQ(normalize_username(" \t@@ann@ "), "ann@");
 }
 
 }
