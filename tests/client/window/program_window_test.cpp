@@ -267,17 +267,23 @@ protected:
         fs::remove_all(m_root, ignored);
     }
 
-    // Waits until the program's window is shown and the App has drawn the
-    // start view's background into it.
+    // Waits until the program's window is shown and the App's drawing in it
+    // has settled (the first frames bake the fonts): the picture has the
+    // start view's background and stays the same for a moment.
     std::optional<Window> shown_window(Program& program)
     {
         std::optional<Window> window;
+        ui::ImageData last;
         wait_until([&] {
             window = m_screen.window_of(program.pid());
             if (!window || !m_screen.viewable(*window))
                 return false;
             auto image = m_screen.capture(*window);
-            return !image.is_empty() && pixel_at(image, 4, 4) == background;
+            bool settled = !image.is_empty() && pixel_at(image, 4, 4) == background && image.rgba == last.rgba;
+            last = std::move(image);
+            if (!settled)
+                std::this_thread::sleep_for(200ms);
+            return settled;
         },
             20s);
         return window;
