@@ -1,27 +1,48 @@
+// The program's entry: logging, the single-instance claim, the menu entry,
+// then the window with the App until the window is really closed.
+
+#include "client/app_creator.h"
+#include "client/window_start.h"
+#include "desktop/services.h"
+#include "desktop/single_instance.h"
 #include "log/log.h"
-#include "placeholder_app.h"
-#include "window_start.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Background threads (network, picture decoder, listeners) are never
+// joined: they end with the process. Leaving through the usual exit would
+// destroy the process-wide objects they may still use, the loggers among
+// them, so the process ends here once the output is flushed.
+[[noreturn]] void end_process(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+}
 
 int main()
 {
     logging::init_from_environment();
     logging::logger(logging::app).info("Moravine {} starting", MORAVINE_VERSION);
 
-    // Desktop integration before the window: claim the single instance
-    // (a second copy asks the first to show its window and returns 0 here)
-    // and register the application id and the start-menu shortcut. Both
-    // are wired in once the desktop module is part of the build.
+    // A second copy only asks the running one to show its window: no
+    // window, no menu entry and no settings are touched here.
+    auto claim = desktop::claim_instance();
+    if (claim.role == desktop::InstanceRole::Secondary)
+        return 0;
 
-    auto options = client::native_options();
-    auto result = client::run_gui(std::move(options), [](ui::shell::CreationContext&) {
-        // The application core replaces this placeholder view.
-        return std::make_unique<client::PlaceholderApp>();
-    });
+    auto services = desktop::system_services();
+    services.launcher->register_app();
+
+    auto result = client::run_gui(client::native_options(), client::app_creator(std::move(services), std::move(claim.listener)));
     if (!result) {
         std::fprintf(stderr, "Error: %s\n", result.error().message.c_str());
-        return 1;
+        end_process(1);
     }
-    return 0;
+    end_process(0);
 }

@@ -1,4 +1,4 @@
-#include "placeholder_app.h"
+#include "client/start_view.h"
 
 #include "ui/core/frame.h"
 #include "ui/core/panels.h"
@@ -6,7 +6,7 @@
 
 namespace client {
 
-void PlaceholderApp::ui(ui::Context& ctx, ui::Ui& root)
+void draw_start_view(ui::Context& ctx, ui::Ui& root, std::string_view status)
 {
     using namespace ui;
     Color background = Color::rgb(16, 18, 32);
@@ -40,7 +40,7 @@ void PlaceholderApp::ui(ui::Context& ctx, ui::Ui& root)
             }
             galley_label(ui, ctx.layout(job));
             ui.add_space(6);
-            label(ui, "Starting up", TextFormat::simple(14, 400, Color::rgb(150, 156, 190)));
+            label(ui, status, TextFormat::simple(14, 400, Color::rgb(150, 156, 190)));
         });
     });
 }

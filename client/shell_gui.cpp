@@ -1,0 +1,162 @@
+#include "client/shell_gui.h"
+
+#include "client/clipboard_files.h"
+#include "ui/core/ctx_helpers.h"
+#include "ui/core/overloaded.h"
+
+namespace client {
+
+std::uint8_t palette_for_theme(std::string_view name, app::SystemTheme system)
+{
+    if (name == "midnight")
+        return 0;
+    if (name == "light")
+        return 1;
+    if (name == "graphite")
+        return 2;
+    if (name == "paper")
+        return 3;
+    return static_cast<std::uint8_t>(system);
+}
+
+ShellGui::ShellGui(ui::Context& ctx, std::shared_ptr<ui::RepaintSignal> repaint, ClipboardText clipboard)
+    : m_ctx(ctx)
+    , m_clipboard(std::move(clipboard))
+    , m_repaint(std::move(repaint))
+{
+    // The bridge wakes the loop through the same signal, so it goes quiet
+    // together with the repaints once the window is gone. It calls this only
+    // from inside an upload, which comes through this object.
+    m_textures = TextureBridge::create(ctx.backend(), [this] { request_repaint(); });
+}
+
+void ShellGui::begin_frame()
+{
+    m_textures->pump();
+}
+
+void ShellGui::detach()
+{
+    m_textures->detach();
+    std::lock_guard lock(m_mutex);
+    m_repaint.reset();
+}
+
+std::shared_ptr<ui::RepaintSignal> ShellGui::repaint_signal() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_repaint;
+}
+
+void ShellGui::request_repaint()
+{
+    if (auto signal = repaint_signal())
+        signal->request_repaint();
+}
+
+void ShellGui::request_repaint_after(std::chrono::milliseconds delay)
+{
+    if (auto signal = repaint_signal())
+        signal->request_repaint_after(std::chrono::duration<double>(delay).count());
+}
+
+double ShellGui::input_time() const
+{
+    return m_ctx.time();
+}
+
+void ShellGui::send_viewport_command(app::ViewportCommand command)
+{
+    auto translated = std::visit(ui::Overloaded {
+                                     [](app::viewport::Close) { return ui::ViewportCommand::close(); },
+                                     [](app::viewport::CancelClose) { return ui::ViewportCommand::cancel_close(); },
+                                     [](app::viewport::Visible v) { return ui::ViewportCommand::visible(v.on); },
+                                     [](app::viewport::Minimized m) { return ui::ViewportCommand::minimized(m.on); },
+                                     [](app::viewport::Focus) { return ui::ViewportCommand::focus(); },
+                                     [](app::viewport::Title& t) { return ui::ViewportCommand::set_title(std::move(t.text)); },
+                                 },
+        command);
+    m_ctx.send_viewport_cmd(std::move(translated));
+}
+
+void ShellGui::request_attention(app::Attention attention)
+{
+    auto kind = attention == app::Attention::Critical ? ui::Attention::Critical : ui::Attention::Informational;
+    m_ctx.send_viewport_cmd(ui::ViewportCommand::request_user_attention(kind));
+}
+
+bool ShellGui::has_focus() const
+{
+    return m_ctx.input().focused();
+}
+
+bool ShellGui::window_focused() const
+{
+    return ui::ctx::window_focused(m_ctx);
+}
+
+bool ShellGui::close_requested() const
+{
+    return ui::ctx::close_requested(m_ctx);
+}
+
+bool ShellGui::escape_pressed() const
+{
+    return m_ctx.input().key_pressed(ui::Key::Back);
+}
+
+std::vector<std::filesystem::path> ShellGui::take_dropped_files()
+{
+    std::vector<std::filesystem::path> paths;
+    for (auto& file : ui::ctx::take_dropped_files(m_ctx))
+        paths.emplace_back(std::move(file.path));
+    return paths;
+}
+
+app::SystemTheme ShellGui::system_theme() const
+{
+    auto reported = m_ctx.system_theme();
+    return reported == ui::SystemTheme::Light ? app::SystemTheme::Light : app::SystemTheme::Dark;
+}
+
+app::TextureHandle ShellGui::upload_texture(std::string name, app::RgbaImage image, app::Mipmaps)
+{
+    // The renderer makes no mipmaps: every texture is filtered linearly, so
+    // a picture drawn far below its pixel size may alias a little.
+    return m_textures->upload(std::move(name), std::move(image));
+}
+
+std::vector<std::filesystem::path> ShellGui::clipboard_files()
+{
+    auto text = m_clipboard ? m_clipboard() : std::nullopt;
+    if (!text)
+        return {};
+    return file_paths_from_uri_list(*text);
+}
+
+std::optional<app::RgbaImage> ShellGui::clipboard_image()
+{
+    return std::nullopt;
+}
+
+void ShellGui::install_fonts()
+{
+    // The UI core builds its fonts from the faces embedded in the program
+    // when its context is made; there is nothing left to install.
+}
+
+void ShellGui::apply_theme(std::string_view name)
+{
+    m_palette = palette_for_theme(name, system_theme());
+    apply_visuals();
+    request_repaint();
+}
+
+void ShellGui::apply_visuals()
+{
+    // Midnight and graphite are the dark palettes.
+    bool dark = (m_palette & 3) == 0 || (m_palette & 3) == 2;
+    m_ctx.set_theme(dark ? ui::SystemTheme::Dark : ui::SystemTheme::Light);
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The App's desktop services over this system's implementations: config.json
+// in the XDG configuration folder, the session token in the Secret Service,
+// the single-instance listener this process claimed, the autostart entry,
+// the browser sign-in listener and xdg-open. The tray, notifications and the
+// file dialogs are not part of this program yet: there is no tray (so
+// closing the window quits), a notification is only logged at debug level,
+// and a file dialog answers as if cancelled.
+
+#include "app/desktop_services.h"
+#include "desktop/services.h"
+#include "desktop/socket.h"
+#include "desktop/token_store.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace client {
+
+class SystemDesktop final : public app::DesktopServices {
+public:
+    // `listener` is the single-instance listener claimed at start, if any.
+    SystemDesktop(desktop::DesktopServices services, std::optional<desktop::Fd> listener);
+
+    app::Config load_config() override;
+    void save_config(app::Config const& config) override;
+    util::Expected<void, std::string> start_token_loader(app::StoredTokenSender sender,
+        std::shared_ptr<app::GuiContext> gui) override;
+    void save_token(std::string token) override;
+    void delete_token() override;
+    std::unique_ptr<app::ShowRequests> spawn_instance_listener(std::shared_ptr<app::GuiContext> gui) override;
+    bool autostart_enabled() override;
+    std::unique_ptr<app::Tray> create_tray(std::shared_ptr<app::GuiContext> gui) override;
+    util::Expected<std::unique_ptr<app::BrowserSignIn>, std::string> start_login_listener(
+        std::shared_ptr<app::GuiContext> gui) override;
+    void open_url(std::string_view url) override;
+    void show_toast(std::string title, std::string body, net::Sender<app::ShowWindow> on_click) override;
+    std::vector<std::filesystem::path> pick_files(std::string_view title, std::optional<app::FileFilter> filter) override;
+    std::optional<std::filesystem::path> pick_file(std::string_view title, std::optional<app::FileFilter> filter) override;
+    std::optional<std::filesystem::path> pick_save_path(std::string_view title, std::string_view default_name) override;
+
+    // The instance listener's thread could not be started. Start-up cannot
+    // go on then: a later copy would find the port taken and quit, asking a
+    // window to show that never hears it.
+    std::optional<std::string> const& instance_listener_failure() const { return m_instance_failure; }
+
+private:
+    desktop::DesktopServices m_services;
+    desktop::TokenStore m_tokens;
+    std::optional<desktop::Fd> m_listener;
+    std::optional<std::string> m_instance_failure;
+};
+
+}
