@@ -1,17 +1,10 @@
 #include "desktop/text.h"
 
+#include "util/ascii.h"
+
 #include <cstddef>
 
 namespace desktop {
-
-namespace {
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}
 
 std::string_view trim_blanks(std::string_view text)
 {
@@ -32,7 +25,7 @@ bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view pre
     if (text.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (lower(text[i]) != lower(prefix[i]))
+        if (util::ascii_lower(text[i]) != util::ascii_lower(prefix[i]))
             return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include "util/ascii.h"
 #include "util/utf8.h"
 
 #include <fmt/format.h>
@@ -18,17 +19,6 @@ namespace {
 constexpr bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Whether a byte could start some JSON value, for telling "key must be a
@@ -310,7 +300,7 @@ bool Reader::scan_hex4(std::uint32_t& out)
     for (int i = 0; i < 4; ++i) {
         if (m_cur == m_end)
             return fail("unexpected end of hex escape");
-        int digit = hex_value(*m_cur++);
+        int digit = util::hex_digit_value(*m_cur++);
         if (digit < 0)
             return fail("unexpected end of hex escape");
         out = (out << 4) | static_cast<std::uint32_t>(digit);

@@ -1,6 +1,7 @@
 #include "net/attachment_source.h"
 
-#include <algorithm>
+#include "util/ascii.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -52,9 +53,7 @@ std::string mime_type_for_path(AttachmentSource const& source)
     auto extension = name.substr(dot + 1);
     if (!is_valid_utf8(extension))
         return std::string(fallback_type);
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    extension = util::ascii_lowered(extension);
     for (auto const& [known, type] : types) {
         if (known == extension)
             return std::string(type);

@@ -1,10 +1,10 @@
 #include "net/http_status.h"
 
+#include "util/ascii.h"
 #include "util/utf8.h"
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace net {
@@ -88,18 +88,9 @@ bool is_success_status(int status)
 
 namespace {
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return out;
-}
-
 std::string charset_of(std::string_view content_type)
 {
-    auto type = lowered(content_type);
+    auto type = util::ascii_lowered(content_type);
     auto at = type.find("charset=");
     if (at == std::string::npos)
         return "utf-8";
