@@ -319,6 +319,13 @@ public:
         callback();
     }
 
+    // The desktop module's earlier spellings, kept so that its callers need
+    // not change with the move to one queue. Note that closed() means
+    // is_finished(): nothing is left, not merely "closed".
+    std::optional<T> try_recv() { return try_receive(); }
+    std::optional<T> recv_for(std::chrono::milliseconds timeout) { return receive_for(timeout); }
+    bool closed() const { return is_finished(); }
+
 private:
     template<typename U>
     friend std::pair<Sender<U>, Receiver<U>> make_channel();

@@ -205,4 +205,21 @@ TEST(Channel, EmptyEndsReportTheEnd)
     EXPECT_TRUE(rx.is_closed());
 }
 
+TEST(Channel, DesktopSpellingsMeanWhatTheyMeantThere)
+{
+    // closed() was the desktop queue's "every sender gone and nothing left",
+    // which is is_finished(), not is_closed().
+    auto [tx, rx] = util::make_channel<int>();
+    EXPECT_EQ(rx.recv_for(std::chrono::milliseconds(1)), std::nullopt);
+    tx.send(1);
+    tx.send(2);
+    tx.reset();
+    EXPECT_TRUE(rx.is_closed());
+    EXPECT_FALSE(rx.closed());
+    EXPECT_EQ(rx.try_recv(), 1);
+    EXPECT_EQ(rx.recv_for(std::chrono::hours(1)), 2);
+    EXPECT_TRUE(rx.closed());
+    EXPECT_EQ(rx.try_recv(), std::nullopt);
+}
+
 }
