@@ -122,6 +122,9 @@ void App::queue_status(std::string text, StatusKind kind)
 
 void App::toggle_mute(std::string const& key)
 {
+    // The service keeps the mute; without the session nothing would change.
+    if (refuse_unless_connected())
+        return;
     bool muted = !muted_users.erase(key);
     if (muted)
         muted_users.insert(key);

@@ -22,6 +22,7 @@
 #include "net/attachment_source.h"
 #include "records/records.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -127,7 +128,10 @@ public:
 
     std::vector<ConversationRow> conversation_rows() const;
     std::vector<MemberRow> member_rows() const;
-    std::unordered_map<std::string, TextureHandle> photo_textures_for(
+    // The decoded pictures of the given (key, name) people, for the task
+    // panel's assignee lists; people without a known photo or a decoded
+    // picture are left out.
+    std::unordered_map<std::string, TextureHandle> assignable_people(
         std::vector<std::pair<std::string, std::string>> const& people) const;
 
     // --- Pictures -------------------------------------------------------
@@ -153,6 +157,103 @@ public:
     void save_attachment(records::FileRef const& file);
     std::optional<std::filesystem::path> pick_save_path(std::string_view default_name);
     void pick_profile_photo();
+
+    // ==== Frame cycle, event handling and actions ========================
+    // (logic.cpp, handle_net_events*.cpp, handle_server_message*.cpp,
+    // actions_messaging.cpp, actions_account.cpp, call_control.cpp,
+    // notifications.cpp)
+
+    // --- Frame cycle ----------------------------------------------------
+
+    // Everything that arrived from other threads enters the App here, once
+    // per frame, before drawing.
+    void logic(GuiContext& gui);
+    void handle_escape(GuiContext& gui);
+    void update_title(GuiContext& gui);
+    // Removes the typing indicators whose time is up; true when any went.
+    bool expire_typers(Instant now);
+
+    // --- Network events and live-session messages -----------------------
+
+    // Stores the decoded pictures, then applies every queued network event
+    // in posting order.
+    void handle_net_events(GuiContext& gui);
+    void handle_net_event(GuiContext& gui, net::NetEvent event);
+    void handle_server_message(GuiContext& gui, protocol::ServerMessage message);
+
+    // --- Messaging ------------------------------------------------------
+
+    void send_message();
+    void submit_edit();
+    void toggle_reaction(std::string const& message_id, std::string const& emoji);
+    // Deletes a message of the open conversation; `peer` names the private
+    // conversation it belongs to, none for a room message.
+    void delete_message(std::string const& message_id, std::optional<std::string> const& peer);
+    void toggle_pin(std::string const& message_id);
+    void send_typing();
+    void load_older_history();
+    // (older history exists, an older page is loading) of the open
+    // conversation.
+    std::pair<bool, bool> history_flags() const;
+    void count_new_below(bool mine);
+    void toggle_message_toolbar(std::string const& message_id);
+    std::string speaker_name(std::string const& key) const;
+    void jump_to_message(std::string const& message_id);
+    void remember_emoji(std::string const& emoji);
+    void mark_private_read();
+    std::vector<MentionCandidate> mention_candidates(std::string_view query) const;
+    std::optional<records::LinkPreview> link_preview(std::string const& url);
+    void merge_recent_conversations(std::vector<records::ConversationSummary> list);
+    // Queues the refusal of an action that needs the live session and
+    // returns true when the session is not connected.
+    bool refuse_unless_connected();
+
+    // --- Notifications --------------------------------------------------
+
+    void on_private_message(GuiContext& gui, std::string from, std::string id, std::string message,
+        std::optional<std::string> ts, std::vector<records::FileRef> files, std::optional<records::ReplyRef> reply_to);
+    void notify_room_message(GuiContext& gui, std::string const& sender_key, std::string const& sender_name,
+        std::string const& text);
+    void on_incoming_call(GuiContext& gui, std::string call_id, records::CallPeer from);
+    // The window is not hidden in the tray and has the focus.
+    bool window_shown_and_focused(GuiContext& gui) const;
+
+    // --- Calls ----------------------------------------------------------
+
+    void start_call(std::string const& key, GuiContext& gui);
+    void accept_call(GuiContext& gui);
+    void decline_call();
+    void hang_up();
+    void clear_call();
+    void start_call_engine(GuiContext& gui);
+    void refresh_ice_servers();
+    // Applies what the call engine reported since the last frame.
+    void apply_call_status(GuiContext& gui);
+    // Forwards the engine's signals when the network link has no sender of
+    // its own for other threads.
+    void forward_queued_call_signals();
+
+    // --- Account and settings -------------------------------------------
+
+    void submit_sign_in();
+    void submit_sign_up();
+    void check_signup_username();
+    void check_username_available();
+    void submit_username();
+    void request_password_reset();
+    void start_browser_sign_in(GuiContext& gui);
+    void sign_out();
+    void open_settings_page();
+    void set_theme_choice(GuiContext& gui, std::string const& name);
+    void apply_account_theme(GuiContext& gui, std::string const& name);
+    void run_admin_action();
+    // Sends the deletion of one's own account with the delete dialog's input.
+    void submit_account_deletion();
+    // Sends a sign-out that was held back for a call's end to leave; called
+    // before anything signs in again.
+    void finish_sign_out();
+
+    // ==== End of frame cycle, event handling and actions ==================
 
     // --- Plumbing -------------------------------------------------------
 
@@ -361,6 +462,13 @@ public:
     bool quitting { false };
     bool was_focused { false };
 
+    // === Frame cycle, event handling and actions ========================
+
+    // The call engine's signals on their way to the service, for a network
+    // link that offers no sender other threads may use.
+    std::optional<net::Sender<protocol::ClientMessage>> call_signal_tx;
+    std::optional<net::Receiver<protocol::ClientMessage>> call_signal_rx;
+
 private:
     App(AppServices services, net::Sender<ShowWindow> show_tx, net::Receiver<ShowWindow> show_rx);
 
@@ -368,6 +476,16 @@ private:
     TextureHandle attachment_preview(GuiContext& gui, net::AttachmentSource const& source);
 
     AppServices m_services;
+
+    // === Frame cycle, event handling and actions (private) ==============
+
+    // Cleared when the App lets go of the call whose engine holds it, so
+    // that the engine's last signals are not sent.
+    std::shared_ptr<std::atomic<bool>> m_call_signals_open;
+    // While set, a sign-out waits for the hang-up of the call it ended to
+    // leave on the live session, which SignOut closes at once; every event
+    // meanwhile belongs to the account that signed out and is dropped.
+    std::optional<Instant> m_sign_out_at;
 };
 
 }

@@ -5,6 +5,7 @@
 // this interface, so the whole App runs in tests against a recording fake,
 // and the real link forwards to the handle that net::start returns.
 
+#include "app/rest_stand_ins.h"
 #include "net/net.h"
 #include "net/rest_request.h"
 #include "records/attachment.h"
@@ -79,7 +80,23 @@ using RestRequest = std::variant<
     rest::FetchPicture,
     rest::FetchFileImage,
     rest::SaveFile,
-    rest::UploadProfilePhoto>;
+    rest::UploadProfilePhoto,
+    // Requests of the actions and the event handling (rest_stand_ins.h).
+    rest::LoadUnread,
+    rest::LoadIceServers,
+    rest::AcceptTerms,
+    rest::SetUsername,
+    rest::SaveTheme,
+    rest::LoadLinkPreview,
+    rest::LoadOlderRoomHistory,
+    rest::LoadOlderPrivateHistory,
+    rest::SendAttachments,
+    rest::DeleteAccount,
+    rest::AdminLoadList,
+    rest::AdminDeleteRoom,
+    rest::AdminDeleteUser,
+    rest::AdminSetRole,
+    rest::AdminKick>;
 
 struct Rest {
     RestRequest request;
@@ -105,6 +122,11 @@ public:
 
     // Every event queued at this moment, in posting order, without waiting.
     virtual std::vector<net::NetEvent> take_events() = 0;
+
+    // A sender of live-session messages that other threads may call (the
+    // call engine's signals), or none when the link has no such sender.
+    // It drops the message when the network thread is gone.
+    virtual std::function<void(protocol::ClientMessage)> message_sender() { return {}; }
 };
 
 // Forwards to the network client's handle.
@@ -117,6 +139,7 @@ public:
 
     void send(NetCommand) override;
     std::vector<net::NetEvent> take_events() override;
+    std::function<void(protocol::ClientMessage)> message_sender() override;
 
 private:
     net::NetHandle m_handle;

@@ -175,7 +175,7 @@ std::vector<MemberRow> App::member_rows() const
     return rows;
 }
 
-std::unordered_map<std::string, TextureHandle> App::photo_textures_for(
+std::unordered_map<std::string, TextureHandle> App::assignable_people(
     std::vector<std::pair<std::string, std::string>> const& people) const
 {
     std::unordered_map<std::string, TextureHandle> textures;

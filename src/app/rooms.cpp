@@ -4,6 +4,7 @@
 #include "app/app.h"
 
 #include "app/text.h"
+#include "app/user_text.h"
 
 #include <algorithm>
 
@@ -15,13 +16,6 @@ namespace {
 
 // How long the room search text must stay unchanged before it is sent.
 constexpr double room_search_delay_seconds = 0.22;
-
-std::string strip_leading_at(std::string_view text)
-{
-    while (text.starts_with('@'))
-        text.remove_prefix(1);
-    return std::string(text);
-}
 
 }
 

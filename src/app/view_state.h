@@ -184,6 +184,8 @@ struct PendingPrivateUpload {
     ChatTarget target;
     std::string text;
     std::optional<ReplyDraft> reply_to;
+    // The id sent with the announcement; the local copy carries it too.
+    std::string message_id;
 };
 
 struct Typer {

@@ -4,6 +4,7 @@
 // payload. Events are moved into the queue and out of it, never copied.
 
 #include "json/json_value.h"
+#include "net/rest/attachment_target.h"
 #include "protocol/server_message.h"
 #include "records/records.h"
 #include "util/expected.h"
@@ -129,6 +130,14 @@ struct PictureBytes {
 };
 struct AttachmentsSent {
     std::vector<records::FileRef> files;
+    // What the send was asked for, returned with its result: the App matches
+    // the result to its conversation by `target`, and for a private
+    // conversation the service echoes `local_id`, so the echo replaces the
+    // local copy of the message instead of adding a second one.
+    AttachmentTarget target;
+    std::optional<std::string> message;
+    std::optional<std::string> reply_to;
+    std::optional<std::string> local_id;
 };
 struct OlderRoomHistory {
     std::int32_t room_id { 0 };

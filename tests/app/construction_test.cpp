@@ -142,6 +142,7 @@ TEST(AppMute, TogglesAndTellsTheService)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
+    app.connection_state = ConnectionState::Connected;
     app.toggle_mute("db-3");
     EXPECT_TRUE(app.muted_users.contains("db-3"));
     app.toggle_mute("db-3");

@@ -240,7 +240,7 @@ TEST(Rows, PhotoTexturesOnlyForDecodedPhotos)
     app.room_members = { member(1, "A", {}, "a.png"), member(2, "B", {}, "b.png") };
     auto texture = std::make_shared<Texture const>("avatar-a.png", 4, 4);
     app.pictures["a.png"] = texture;
-    auto found = app.photo_textures_for({ { "db-1", "A" }, { "db-2", "B" }, { "db-3", "C" } });
+    auto found = app.assignable_people({ { "db-1", "A" }, { "db-2", "B" }, { "db-3", "C" } });
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.at("db-1"), texture);
 }

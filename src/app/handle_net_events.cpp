@@ -1,0 +1,389 @@
+// The drain of the network events, once per frame, and the kinds that
+// concern the session, the sign-in and account forms, rooms, contacts,
+// people searches and unread counts. Answers the user may have outdated are
+// applied only while what they answer is still on screen.
+
+#include "app/net_event_handler.h"
+
+#include "app/text.h"
+#include "app/user_text.h"
+#include "log/log.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <unordered_set>
+
+namespace app {
+
+namespace {
+
+// Whether an event may change the App while no one is signed in. The
+// answers of the account sequences may, and so may the live session's
+// events: a session started by a token sign-in can speak before SignedIn is
+// applied, and the network handle already drops those of a session that
+// belongs to an earlier sign-in. Every other event is the result of a
+// request still running when its account signed out; applied now, it would
+// show that account's data on the signed-out screens or to the next account.
+bool may_arrive_signed_out(net::NetEvent const& event)
+{
+    return std::holds_alternative<net::event::SignedIn>(event)
+        || std::holds_alternative<net::event::SignInFailed>(event)
+        || std::holds_alternative<net::event::SignUpFailed>(event)
+        || std::holds_alternative<net::event::SessionRejected>(event)
+        || std::holds_alternative<net::event::UsernameAvailability>(event)
+        || std::holds_alternative<net::event::PasswordResetResult>(event)
+        || std::holds_alternative<net::event::Connecting>(event)
+        || std::holds_alternative<net::event::Connected>(event)
+        || std::holds_alternative<net::event::Disconnected>(event)
+        || std::holds_alternative<net::event::ServerMessage>(event);
+}
+
+// The hint of one username page for an availability answer.
+void apply_availability(net::event::UsernameAvailability const& answer, std::optional<std::string>& hint, bool& ok)
+{
+    if (answer.available) {
+        hint = "Available";
+        ok = true;
+        return;
+    }
+    hint = answer.reason.value_or("Already taken");
+    ok = false;
+}
+
+}
+
+void App::handle_net_events(GuiContext& gui)
+{
+    take_decoded_images();
+    if (!net)
+        return;
+    // Events posted while these are applied wait for the next frame.
+    for (auto& event : net->take_events())
+        handle_net_event(gui, std::move(event));
+}
+
+void App::handle_net_event(GuiContext& gui, net::NetEvent event)
+{
+    // A sign-out is on its way: whatever still comes belongs to that account.
+    if (m_sign_out_at)
+        return;
+    if (!token && !may_arrive_signed_out(event)) {
+        logging::logger(logging::app).debug("dropped event kind {} of an earlier sign-in", event.index());
+        return;
+    }
+    std::visit(NetEventHandler { *this, gui }, event);
+}
+
+void NetEventHandler::operator()(net::event::RoomCreated& event)
+{
+    auto listed = std::find_if(app.rooms.begin(), app.rooms.end(), [&](auto const& r) { return r.id == event.room_id; });
+    if (listed == app.rooms.end())
+        return;
+    records::RoomInfo room = *listed;
+    app.open_room(room);
+    app.invite_open = true;
+}
+
+void NetEventHandler::operator()(net::event::SignUpFailed& event)
+{
+    app.auth_busy = false;
+    app.sign_up_error = std::move(event.text);
+}
+
+void NetEventHandler::operator()(net::event::SignedIn& event)
+{
+    app.auth_busy = false;
+    app.show_sign_up = false;
+    app.sign_up_form = {};
+    app.sign_up_error.reset();
+    app.sign_up_username_hint.reset();
+    app.sign_up_username_checked.clear();
+    app.restoring_session = false;
+    app.sign_in_error.reset();
+    // The password has done its work; it is not kept in memory.
+    app.sign_in_password.clear();
+
+    app.desktop().save_token(event.token);
+
+    app.config.last_email = std::string(trim(app.sign_in_login));
+    if (!event.base_url.empty())
+        app.config.base_url = std::move(event.base_url);
+    app.desktop().save_config(app.config);
+
+    app.my_key = records::account_user_key(event.user.id);
+    if (event.user.theme)
+        app.apply_account_theme(gui, *event.user.theme);
+
+    std::string name = event.user.name;
+    app.me = std::move(event.user);
+    app.token = std::move(event.token);
+
+    app.send(net::command::Connect { std::move(name) });
+    app.send_rest(net::rest::LoadRooms {});
+    app.send_rest(rest::LoadContacts {});
+}
+
+void NetEventHandler::operator()(net::event::SignInFailed& event)
+{
+    app.auth_busy = false;
+    app.restoring_session = false;
+    app.sign_in_error = std::move(event.text);
+}
+
+void NetEventHandler::operator()(net::event::SessionRejected&)
+{
+    app.auth_busy = false;
+    app.restoring_session = false;
+    app.desktop().delete_token();
+}
+
+void NetEventHandler::operator()(net::event::Connecting&)
+{
+    app.connection_state = ConnectionState::Connecting;
+}
+
+void NetEventHandler::operator()(net::event::Connected&)
+{
+    app.connection_state = ConnectionState::Connected;
+    app.disconnect_reason.reset();
+    app.server_alive_at = app.clock().now();
+    if (app.reconnect_count != 0)
+        app.show_status_text(gui, "Reconnected!", StatusKind::Info);
+    app.reconnect_count = 0;
+
+    // A call that rings here has not been answered yet, so there is nothing
+    // to resume on the service's side.
+    if (app.call && (app.call->outgoing || app.call->phase != CallPhase::Ringing))
+        app.send_ws(protocol::client::CallResume { app.call->call_id });
+
+    app.send_rest(rest::LoadUnread {});
+    app.presence_sent.reset();
+    app.history_fetched.clear();
+
+    if (auto room = app.open_chat.room_id()) {
+        // Joined again with the conversation's local state kept: the next
+        // history page is merged into the kept timeline.
+        auto composer = std::move(app.composer_text);
+        auto attachments = std::move(app.attachments);
+        auto reply = std::move(app.reply_to);
+        auto editing = std::move(app.editing);
+        auto messages = std::move(app.room_messages);
+        bool has_more = app.room_has_more;
+        app.join_room(*room, std::nullopt);
+        if (!messages.empty()) {
+            app.room_messages = std::move(messages);
+            app.room_has_more = has_more;
+            app.awaiting_history = false;
+            app.history_merge_target = ChatTarget::room(*room);
+        }
+        app.composer_text = std::move(composer);
+        app.attachments = std::move(attachments);
+        app.reply_to = std::move(reply);
+        app.editing = std::move(editing);
+        return;
+    }
+    if (auto const* peer = app.open_chat.peer_key()) {
+        std::string const key = *peer;
+        auto timeline = app.private_messages.find(key);
+        if (timeline != app.private_messages.end() && !timeline->second.empty())
+            app.history_merge_target = app.open_chat;
+        app.history_fetched.insert(key);
+        app.send_ws(protocol::client::GetPrivateHistory { key });
+    }
+}
+
+void NetEventHandler::operator()(net::event::Disconnected& event)
+{
+    app.connection_state = ConnectionState::Disconnected;
+    app.disconnect_reason = std::move(event.reason);
+    ++app.reconnect_count;
+}
+
+void NetEventHandler::operator()(net::event::ServerMessage& event)
+{
+    if (event.message)
+        app.handle_server_message(gui, std::move(*event.message));
+}
+
+void NetEventHandler::operator()(net::event::RoomList& event)
+{
+    app.rooms = std::move(event.rooms);
+    App::sort_rooms(app.rooms);
+}
+
+void NetEventHandler::operator()(net::event::RoomMembers& event)
+{
+    if (app.joined_room == event.room_id || app.open_chat.room_id() == event.room_id)
+        app.room_members = std::move(event.members);
+}
+
+void NetEventHandler::operator()(net::event::RoomFiles& event)
+{
+    if (app.open_chat.room_id() == event.room_id)
+        app.room_files = std::move(event.files);
+}
+
+void NetEventHandler::operator()(net::event::InviteSent& event)
+{
+    std::string text;
+    if (event.joined && event.emailed)
+        text = fmt::format("{} is in this room, and has been emailed.", event.label);
+    else if (event.joined)
+        text = fmt::format("{} is in this room now. No email went out \u2014 tell them yourself.", event.label);
+    else if (event.emailed)
+        text = fmt::format("Invitation emailed to {}.", event.label);
+    else
+        text = fmt::format("{} can join now, but no email went out \u2014 send them the link yourself.", event.label);
+    app.show_status(gui, std::move(text), event.emailed ? StatusKind::Info : StatusKind::Error);
+    if (event.joined)
+        app.send_rest(rest::LoadRoomMembers { event.room_id });
+}
+
+void NetEventHandler::operator()(net::event::ContactList& event)
+{
+    app.contacts = std::move(event.contacts);
+    // A peer one could not write to may be an accepted contact now: the
+    // conversation's permission is asked for again.
+    std::vector<std::string> reopened;
+    for (auto const& key : app.messaging_blocked) {
+        auto account = parse_db_id(key);
+        if (!account)
+            continue;
+        bool accepted = std::any_of(app.contacts.begin(), app.contacts.end(),
+            [&](auto const& row) { return row.user_id == *account && row.status == "accepted"; });
+        if (accepted)
+            reopened.push_back(key);
+    }
+    for (auto& key : reopened) {
+        app.history_fetched.insert(key);
+        app.send_ws(protocol::client::GetPrivateHistory { std::move(key) });
+    }
+}
+
+void NetEventHandler::operator()(net::event::UsernameSet& event)
+{
+    app.username_saving = false;
+    app.username_hint.reset();
+    app.username_input.clear();
+    if (app.me)
+        app.me->username = event.username;
+    if (app.username_terms_accepted)
+        app.send_rest(rest::AcceptTerms {});
+    app.send_rest(rest::LoadContacts {});
+}
+
+void NetEventHandler::operator()(net::event::UsernameSetFailed& event)
+{
+    app.username_saving = false;
+    app.username_hint = std::move(event.text);
+    app.username_hint_ok = false;
+}
+
+void NetEventHandler::operator()(net::event::UsernameAvailability& event)
+{
+    if (app.show_sign_up && event.username == normalize_username(app.sign_up_form.username))
+        apply_availability(event, app.sign_up_username_hint, app.sign_up_username_hint_ok);
+    if (event.username == normalize_username(app.username_input))
+        apply_availability(event, app.username_hint, app.username_hint_ok);
+}
+
+void NetEventHandler::operator()(net::event::Pins& event)
+{
+    if (app.open_chat.room_id() != event.room_id)
+        return;
+    app.pinned_ids.clear();
+    app.pinned_messages.clear();
+    app.pinned_messages.reserve(event.entries.size());
+    for (auto& entry : event.entries) {
+        app.pinned_ids.insert(entry.id);
+        app.pinned_messages.push_back(chat_message_from_room_entry(std::move(entry), app.my_key));
+    }
+}
+
+void NetEventHandler::operator()(net::event::HistorySearchResults& event)
+{
+    if (app.open_chat.room_id() != event.room_id)
+        return;
+    app.history_search_results.clear();
+    app.history_search_results.reserve(event.entries.size());
+    for (auto& entry : event.entries)
+        app.history_search_results.push_back(chat_message_from_room_entry(std::move(entry), app.my_key));
+    app.history_search_shown = app.history_search_text;
+}
+
+void NetEventHandler::operator()(net::event::UserSearchResults& event)
+{
+    if (event.query == trim(app.user_search_text))
+        app.user_search_results = std::move(event.hits);
+}
+
+void NetEventHandler::operator()(net::event::PeopleSearchResults& event)
+{
+    if (event.query == normalize_username(app.people_search_text))
+        app.people_search_results = std::move(event.hits);
+}
+
+void NetEventHandler::operator()(net::event::InviteeSearchResults& event)
+{
+    if (event.query == trim(app.invite_search_text))
+        app.invite_search_results = std::move(event.hits);
+}
+
+void NetEventHandler::operator()(net::event::UserProfile& event)
+{
+    auto& user = event.user;
+    std::string key = records::account_user_key(user.id);
+    if (app.profile_card && app.profile_card->key == key) {
+        auto& card = *app.profile_card;
+        card.name = user.name;
+        if (user.role)
+            card.role = *user.role;
+        if (user.photo_url)
+            card.photo_url = user.photo_url;
+        if (user.username)
+            card.username = user.username;
+        card.can_message = user.can_message.value_or(false);
+    }
+    for (auto& entry : app.conversations) {
+        if (entry.peer_id != key)
+            continue;
+        entry.peer_name = user.name;
+        entry.peer_role = user.role.value_or("");
+        entry.peer_photo = user.photo_url;
+        break;
+    }
+    App::sort_conversations(app.conversations);
+}
+
+void NetEventHandler::operator()(net::event::RoomSearchResults& event)
+{
+    app.room_search.results_query = std::move(event.query);
+    app.room_search.results = std::move(event.rooms);
+}
+
+void NetEventHandler::operator()(net::event::PasswordResetResult& event)
+{
+    app.auth_busy = false;
+    if (!app.reset_form)
+        return;
+    if (event.outcome)
+        app.reset_form->result = ResetOutcome { ResetOutcomeKind::Sent, {} };
+    else
+        app.reset_form->result = ResetOutcome { ResetOutcomeKind::Failed, std::move(event.outcome.error()) };
+}
+
+void NetEventHandler::operator()(net::event::UnreadCounts& event)
+{
+    auto const& summary = event.summary;
+    std::unordered_set<std::int32_t> unread_rooms(summary.rooms.begin(), summary.rooms.end());
+    std::unordered_set<std::string> unread_peers(summary.dms.begin(), summary.dms.end());
+    for (auto& room : app.rooms)
+        room.unread = unread_rooms.contains(room.id) && app.joined_room != room.id;
+    for (auto& entry : app.conversations) {
+        if (!unread_peers.contains(entry.peer_id))
+            entry.unread_count = 0;
+    }
+}
+
+}

@@ -1,0 +1,219 @@
+// The frame cycle: once per frame, before drawing, everything that arrived
+// from other threads enters the App, timed effects expire, and the window
+// is shown, hidden, focused and titled. There is no timer thread: every
+// timed effect is a delayed repaint that brings the next frame in time.
+
+#include "app/app.h"
+
+#include <fmt/format.h>
+
+namespace app {
+
+namespace {
+
+constexpr std::chrono::milliseconds hidden_frame_interval { 250 };
+
+}
+
+void App::logic(GuiContext& gui)
+{
+    // A sign-out held back for a call's hang-up goes out once its time is up.
+    if (m_sign_out_at && clock().now() >= *m_sign_out_at)
+        finish_sign_out();
+
+    // 1.
+    handle_escape(gui);
+
+    // 2. The stored session token, once the loader has answered.
+    if (stored_token) {
+        if (auto loaded = stored_token->try_receive()) {
+            stored_token.reset();
+            if (*loaded) {
+                // The flags stay set until the network answers.
+                finish_sign_out();
+                send(net::command::SignInWithToken { config.base_url, std::move(**loaded) });
+            } else {
+                auth_busy = false;
+                restoring_session = false;
+            }
+        } else if (stored_token->is_finished()) {
+            // A loader gone without an answer counts as an empty store.
+            stored_token.reset();
+            auth_busy = false;
+            restoring_session = false;
+        }
+    }
+
+    // 3. The system theme, followed while "system" is chosen.
+    if (theme == "system") {
+        auto palette = static_cast<std::uint8_t>(gui.system_theme());
+        if (gui.active_palette() != palette) {
+            gui.set_active_palette(palette);
+            gui.apply_visuals();
+            gui.request_repaint();
+        }
+    }
+
+    // 4.
+    if (expire_typers(clock().now()))
+        gui.request_repaint();
+
+    // 5. Coming back to the window refreshes what is unread.
+    bool focused = gui.has_focus();
+    if (focused && !was_focused) {
+        if (token)
+            send_rest(rest::LoadUnread {});
+        mark_private_read();
+    }
+    was_focused = focused;
+
+    // 6.
+    attach_dropped_files(gui);
+
+    // 7.
+    if (auto queued = std::exchange(queued_status, std::nullopt))
+        show_status(gui, std::move(queued->text), queued->kind);
+
+    // 8. The browser sign-in's token.
+    if (browser_sign_in) {
+        if (auto browser_token = browser_sign_in->take_token()) {
+            browser_sign_in.reset();
+            auth_busy = true;
+            finish_sign_out();
+            send(net::command::SignInWithToken { config.base_url, std::move(*browser_token) });
+        }
+    }
+
+    // 9.
+    handle_net_events(gui);
+
+    // 10. The call engine's reports, and its signals when they wait for us.
+    apply_call_status(gui);
+    forward_queued_call_signals();
+
+    // 11. Whether the user is here, told to the service when it changes.
+    if (connection_state == ConnectionState::Connected) {
+        bool active = !window_hidden && gui.window_focused();
+        if (presence_sent != active) {
+            presence_sent = active;
+            send_ws(protocol::client::Presence { active, std::nullopt });
+        }
+    }
+
+    // 12.
+    update_title(gui);
+
+    // 13. The tray and the window.
+    auto tray_action = tray ? tray->poll_actions() : std::nullopt;
+    if (tray_action == TrayAction::Quit) {
+        quitting = true;
+        gui.send_viewport_command(viewport::Close {});
+        return;
+    }
+    bool show = tray_action == TrayAction::Show;
+    // One request from each queue per frame; both are taken.
+    bool from_instance = instance_show && instance_show->take_one();
+    bool from_toast = show_window_rx.try_receive().has_value();
+    if (show || from_instance || from_toast) {
+        window_hidden = false;
+        gui.send_viewport_command(viewport::Visible { true });
+        gui.send_viewport_command(viewport::Minimized { false });
+        gui.send_viewport_command(viewport::Focus {});
+    }
+    if (config.close_to_tray && tray && gui.close_requested() && !quitting) {
+        gui.send_viewport_command(viewport::CancelClose {});
+        gui.send_viewport_command(viewport::Visible { false });
+        window_hidden = true;
+    }
+    // Messages and notifications keep arriving while no window is shown.
+    if (window_hidden)
+        gui.request_repaint_after(hidden_frame_interval);
+}
+
+void App::handle_escape(GuiContext& gui)
+{
+    if (!gui.escape_pressed())
+        return;
+    gui.request_repaint();
+
+    // Exactly one layer closes, the topmost open one.
+    if (pending_admin_action) {
+        pending_admin_action.reset();
+        return;
+    }
+    if (media_viewer) {
+        media_viewer.reset();
+        return;
+    }
+    if (reaction_picker_for) {
+        reaction_picker_for.reset();
+        return;
+    }
+    if (selected_message) {
+        selected_message.reset();
+        return;
+    }
+    if (profile_card) {
+        profile_card.reset();
+        return;
+    }
+    if (emoji_picker_open || attach_menu_open) {
+        emoji_picker_open = false;
+        attach_menu_open = false;
+        return;
+    }
+    if (invite_open) {
+        invite_open = false;
+        invite_search_text.clear();
+        invite_search_results.clear();
+        return;
+    }
+    if (new_room_open || rename_room_text || clear_room_dialog || pending_confirm || password_dialog_room
+        || contact_requests_open) {
+        new_room_open = false;
+        rename_room_text.reset();
+        clear_room_dialog.reset();
+        pending_confirm.reset();
+        password_dialog_room.reset();
+        contact_requests_open = false;
+        return;
+    }
+    if (settings_open) {
+        // Filled again from the account on the next opening.
+        settings_open = false;
+        profile_form.filled = false;
+        return;
+    }
+    if (admin_open) {
+        admin_open = false;
+        return;
+    }
+    if (narrow && (members_open || tasks_open || pins_open || files_open || search_open)) {
+        members_open = tasks_open = pins_open = files_open = search_open = false;
+        return;
+    }
+    if (!open_chat.is_none()) {
+        bool was_room = open_chat.room_id().has_value();
+        open_chat = ChatTarget::none();
+        if (was_room && joined_room) {
+            joined_room.reset();
+            send_ws(protocol::client::LeaveRoom {});
+        }
+    }
+}
+
+void App::update_title(GuiContext& gui)
+{
+    std::size_t unread = 0;
+    for (auto const& entry : conversations)
+        unread += entry.unread_count != 0;
+    for (auto const& room : rooms)
+        unread += room.unread;
+    std::string title = unread == 0 ? std::string("Moravine") : fmt::format("Moravine ({})", unread);
+    if (title == window_title)
+        return;
+    window_title = title;
+    gui.send_viewport_command(viewport::Title { std::move(title) });
+}
+
+}

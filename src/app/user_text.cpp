@@ -1,0 +1,55 @@
+#include "app/user_text.h"
+
+#include "app/text.h"
+
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace app {
+
+std::string strip_leading_at(std::string_view text)
+{
+    while (text.starts_with('@'))
+        text.remove_prefix(1);
+    return std::string(text);
+}
+
+std::string normalize_username(std::string_view typed)
+{
+    return strip_leading_at(trim(typed));
+}
+
+bool is_valid_username(std::string_view username)
+{
+    if (username.size() < 3 || username.size() > 24)
+        return false;
+    for (char c : username) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+std::string cut_to_chars(std::string_view text, std::size_t count)
+{
+    // Counted the way scalar_count counts: an invalid byte is one character.
+    auto const* bytes = reinterpret_cast<std::uint8_t const*>(text.data());
+    auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t index = 0;
+    for (std::size_t chars = 0; chars < count && index < length; ++chars) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+    }
+    return std::string(text.substr(0, static_cast<std::size_t>(index)));
+}
+
+std::string notification_body(std::string_view text)
+{
+    if (is_blank(text))
+        return "Sent an attachment";
+    return cut_to_chars(text, 140);
+}
+
+}

@@ -1,0 +1,507 @@
+#include "session_helpers.h"
+
+#include "app/user_text.h"
+
+namespace app::testing {
+namespace {
+
+namespace command = net::command;
+
+TEST(SignIn, SendsTheTrimmedLoginAndTheOriginWithoutSlashes)
+{
+    SessionApp s(Start::SignedOut);
+    s.app->config.base_url = "https://chat.test//";
+    s.app->sign_in_login = "  ann@example.test ";
+    s.app->sign_in_password = " secret ";
+    s.app->sign_in_error = "old";
+    s.app->submit_sign_in();
+    auto sent = s.net().sent<command::SignIn>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].base_url, "https://chat.test");
+    EXPECT_EQ(sent[0].login, "ann@example.test");
+    EXPECT_EQ(sent[0].password, " secret ");
+    EXPECT_EQ(s.app->config.base_url, "https://chat.test");
+    EXPECT_TRUE(s.app->auth_busy);
+    EXPECT_FALSE(s.app->sign_in_error);
+}
+
+TEST(SignIn, SignedInStoresTheAccountForgetsThePasswordAndAsksForItsData)
+{
+    SessionApp s(Start::SignedOut);
+    s.app->sign_in_login = " ann ";
+    s.app->sign_in_password = "secret";
+    s.app->show_sign_up = true;
+    s.app->sign_up_form.password = "pw";
+    records::UserInfo user;
+    user.id = 12;
+    user.name = "Ann";
+    user.theme = "graphite";
+    s.deliver(net::event::SignedIn { "tok", user, "https://moved.test" });
+    EXPECT_EQ(s.app->token, "tok");
+    EXPECT_EQ(s.app->my_key, "db-12");
+    EXPECT_TRUE(s.app->sign_in_password.empty());
+    EXPECT_TRUE(s.app->sign_up_form.password.empty());
+    EXPECT_FALSE(s.app->show_sign_up);
+    EXPECT_EQ(s.app->theme, "graphite");
+    EXPECT_EQ(s.desktop().saved_tokens, (std::vector<std::string> { "tok" }));
+    auto const& saved = s.desktop().saved_configs.back();
+    EXPECT_EQ(saved.last_email, "ann");
+    EXPECT_EQ(saved.base_url, "https://moved.test");
+    auto connects = s.net().sent<command::Connect>();
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_EQ(connects[0].name, "Ann");
+    EXPECT_EQ(s.net().requests<net::rest::LoadRooms>().size(), 1u);
+    EXPECT_EQ(s.net().requests<rest::LoadContacts>().size(), 1u);
+}
+
+TEST(SignIn, AnEmptyOriginKeepsTheConfiguredOne)
+{
+    SessionApp s(Start::SignedOut);
+    s.app->config.base_url = "https://chat.test";
+    s.deliver(net::event::SignedIn { "tok", records::UserInfo { 3, "Cy" }, "" });
+    EXPECT_EQ(s.app->config.base_url, "https://chat.test");
+}
+
+TEST(SignIn, FailuresClearTheBusyFlags)
+{
+    SessionApp s(Start::SignedOut);
+    s.app->auth_busy = s.app->restoring_session = true;
+    s.deliver(net::event::SignInFailed { "Login failed" });
+    EXPECT_FALSE(s.app->auth_busy || s.app->restoring_session);
+    EXPECT_EQ(s.app->sign_in_error, "Login failed");
+
+    s.app->auth_busy = s.app->restoring_session = true;
+    s.deliver(net::event::SessionRejected {});
+    EXPECT_FALSE(s.app->auth_busy || s.app->restoring_session);
+    EXPECT_EQ(s.desktop().token_deletions, 1);
+
+    s.app->auth_busy = true;
+    s.deliver(net::event::SignUpFailed { "Taken" });
+    EXPECT_FALSE(s.app->auth_busy);
+    EXPECT_EQ(s.app->sign_up_error, "Taken");
+}
+
+TEST(SignUp, ChecksRunInOrderAndTheFirstFailureStops)
+{
+    struct Case {
+        char const* name;
+        char const* username;
+        char const* password;
+        char const* confirm;
+        bool terms;
+        std::optional<std::string> error;
+    };
+    std::string const rule = "Only letters, digits, dot and underscore, 3\u201324 characters.";
+    // Six two-byte characters are six characters.
+    std::string const six_wide = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    std::vector<Case> cases = {
+        { "  ", "@@abc", "12345", "12345", false, "Enter your name." },
+        { "Ann", "@@abc", "12345", "12345", false, "The password needs at least 6 characters." },
+        { "Ann", "@@ab", "123456", "123456", true, rule },
+        { "Ann", "a b c", "123456", "123456", true, rule },
+        { "Ann", "abc", six_wide.c_str(), six_wide.c_str(), false, "Please accept the Terms of use to continue." },
+        { "Ann", "abc", "123456", "123457", true, "The two passwords are not the same." },
+        { "Ann", " @ann_1.x ", "123456", "123456", true, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SessionApp s(Start::SignedOut);
+        s.app->sign_up_form = { c.name, c.username, " a@b.test ", c.password, c.confirm, c.terms };
+        s.app->submit_sign_up();
+        EXPECT_EQ(s.app->sign_up_error, c.error) << c.name << "/" << c.username << "/" << c.password;
+        auto sent = s.net().sent<command::SignUp>();
+        EXPECT_EQ(sent.size(), c.error ? 0u : 1u);
+        EXPECT_EQ(s.app->auth_busy, !c.error);
+        if (!sent.empty()) {
+            EXPECT_EQ(sent[0].username, "ann_1.x");
+            EXPECT_EQ(sent[0].email, "a@b.test");
+            EXPECT_EQ(sent[0].name, "Ann");
+        }
+    }
+}
+
+TEST(UsernameChecks, OneQuestionPerChangeOfTheNormalisedName)
+{
+    SessionApp s(Start::SignedOut);
+    s.app->config.base_url = "https://chat.test/";
+    auto& form = s.app->sign_up_form;
+    form.username = "ann";
+    s.app->check_signup_username();
+    form.username = "ann ";
+    s.app->check_signup_username();
+    auto checks = s.net().sent<command::CheckUsername>();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].base_url, "https://chat.test");
+    EXPECT_EQ(s.app->config.base_url, "https://chat.test/");
+    EXPECT_EQ(s.app->sign_up_username_hint, "Checking\u2026");
+    EXPECT_TRUE(s.app->sign_up_username_hint_ok);
+
+    form.username = "";
+    s.app->check_signup_username();
+    EXPECT_FALSE(s.app->sign_up_username_hint);
+    form.username = "ann";
+    s.app->check_signup_username();
+    EXPECT_EQ(s.net().sent<command::CheckUsername>().size(), 2u);
+
+    form.username = "a!";
+    s.app->check_signup_username();
+    EXPECT_FALSE(s.app->sign_up_username_hint_ok);
+    EXPECT_EQ(s.net().sent<command::CheckUsername>().size(), 2u);
+}
+
+TEST(UsernameChecks, AnswersApplyToThePageWhoseTextTheyMatch)
+{
+    SessionApp s(Start::SignedOut);
+    s.app->sign_up_form.username = "@ann";
+    // The sign-in form is shown: a sign-up answer changes nothing.
+    s.deliver(net::event::UsernameAvailability { "ann", true, std::nullopt });
+    EXPECT_FALSE(s.app->sign_up_username_hint);
+
+    s.app->show_sign_up = true;
+    s.deliver(net::event::UsernameAvailability { "ann", false, std::nullopt });
+    EXPECT_EQ(s.app->sign_up_username_hint, "Already taken");
+    EXPECT_FALSE(s.app->sign_up_username_hint_ok);
+    s.deliver(net::event::UsernameAvailability { "ann", false, "Reserved" });
+    EXPECT_EQ(s.app->sign_up_username_hint, "Reserved");
+    s.deliver(net::event::UsernameAvailability { "ann", true, std::nullopt });
+    EXPECT_EQ(s.app->sign_up_username_hint, "Available");
+    EXPECT_TRUE(s.app->sign_up_username_hint_ok);
+}
+
+TEST(ChooseUsername, TermsFirstThenTheRuleThenTheRequest)
+{
+    SessionApp s;
+    s.app->username_input = " @bo ";
+    s.app->submit_username();
+    EXPECT_EQ(s.app->username_hint, "Accept the terms of use to continue.");
+    s.app->username_terms_accepted = true;
+    s.app->submit_username();
+    EXPECT_EQ(s.app->username_hint, "Only letters, digits, dot and underscore, 3\u201324 characters.");
+    s.app->username_input = "@bob";
+    s.app->submit_username();
+    EXPECT_TRUE(s.app->username_saving);
+    auto sent = s.net().requests<rest::SetUsername>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].username, "bob");
+
+    s.deliver(net::event::UsernameSet { "bob" });
+    EXPECT_FALSE(s.app->username_saving);
+    EXPECT_TRUE(s.app->username_input.empty());
+    EXPECT_EQ(s.app->me->username, "bob");
+    EXPECT_EQ(s.net().requests<rest::AcceptTerms>().size(), 1u);
+    EXPECT_EQ(s.net().requests<rest::LoadContacts>().size(), 1u);
+
+    s.deliver(net::event::UsernameSetFailed { "Taken" });
+    EXPECT_EQ(s.app->username_hint, "Taken");
+    EXPECT_FALSE(s.app->username_hint_ok);
+}
+
+TEST(PasswordReset, BlankLoginsSendNothingAndAnswersNeedTheOpenPage)
+{
+    SessionApp s(Start::SignedOut);
+    s.app->request_password_reset();
+    s.app->reset_form = ResetForm { "  " };
+    s.app->request_password_reset();
+    EXPECT_TRUE(s.net().commands.empty());
+    EXPECT_FALSE(s.app->auth_busy);
+
+    s.app->reset_form->login = " ann ";
+    s.app->request_password_reset();
+    ASSERT_EQ(s.net().sent<command::PasswordReset>().size(), 1u);
+    EXPECT_EQ(s.net().sent<command::PasswordReset>()[0].login, "ann");
+    s.deliver(net::event::PasswordResetResult { util::unexpected(std::string("No such account")) });
+    EXPECT_FALSE(s.app->auth_busy);
+    ASSERT_TRUE(s.app->reset_form->result);
+    EXPECT_EQ(s.app->reset_form->result->kind, ResetOutcomeKind::Failed);
+    EXPECT_EQ(s.app->reset_form->result->failure, "No such account");
+
+    s.app->reset_form.reset();
+    s.deliver(net::event::PasswordResetResult { {} });
+    EXPECT_FALSE(s.app->reset_form);
+}
+
+TEST(BrowserSignIn, TheNewestListenerWinsAndItsTokenSignsIn)
+{
+    SessionApp s(Start::SignedOut);
+    s.frame();
+    s.app->config.base_url = "https://chat.test/";
+    s.app->start_browser_sign_in(s.gui());
+    auto* first = s.desktop().browser_sign_in;
+    s.app->start_browser_sign_in(s.gui());
+    ASSERT_EQ(s.desktop().opened_urls.size(), 2u);
+    EXPECT_EQ(s.desktop().opened_urls[1], "https://chat.test//auth/google?native=loopback&port=40123");
+    EXPECT_NE(first, s.desktop().browser_sign_in);
+    EXPECT_FALSE(s.app->auth_busy);
+
+    s.desktop().browser_sign_in->token = "browser-token";
+    s.frame();
+    EXPECT_FALSE(s.app->browser_sign_in);
+    EXPECT_TRUE(s.app->auth_busy);
+    auto sent = s.net().sent<command::SignInWithToken>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].token, "browser-token");
+}
+
+TEST(BrowserSignIn, AListenerThatCannotStartSaysSo)
+{
+    SessionApp s(Start::SignedOut);
+    s.desktop().login_listener_fails = true;
+    s.app->start_browser_sign_in(s.gui());
+    EXPECT_EQ(s.app->sign_in_error, "Could not start sign-in: address in use");
+    EXPECT_TRUE(s.desktop().opened_urls.empty());
+}
+
+TEST(Themes, ChoiceSavesAlwaysAndTellsTheServiceOnlyWhenSignedIn)
+{
+    SessionApp s(Start::SignedOut);
+    auto saves = s.desktop().saved_configs.size();
+    s.app->set_theme_choice(s.gui(), "neon");
+    EXPECT_EQ(s.desktop().saved_configs.size(), saves);
+    s.app->set_theme_choice(s.gui(), "light");
+    s.app->set_theme_choice(s.gui(), "light");
+    EXPECT_EQ(s.desktop().saved_configs.size(), saves + 2);
+    EXPECT_EQ(s.app->config.theme, "light");
+    EXPECT_TRUE(s.net().requests<rest::SaveTheme>().empty());
+
+    s.sign_in();
+    s.app->set_theme_choice(s.gui(), "paper");
+    ASSERT_EQ(s.net().requests<rest::SaveTheme>().size(), 1u);
+    EXPECT_EQ(s.net().requests<rest::SaveTheme>()[0].theme, "paper");
+}
+
+TEST(SettingsPage, FilledFreshFromTheAccount)
+{
+    SessionApp s;
+    s.app->me->email = "ann@example.test";
+    s.app->admin_open = true;
+    s.app->profile_form.delete_input = "typed";
+    s.app->profile_form.message = "old";
+    s.app->open_settings_page();
+    EXPECT_TRUE(s.app->settings_open);
+    EXPECT_FALSE(s.app->admin_open);
+    EXPECT_EQ(s.app->profile_form.name, "Ann");
+    EXPECT_EQ(s.app->profile_form.email, "ann@example.test");
+    EXPECT_TRUE(s.app->profile_form.username.empty());
+    EXPECT_TRUE(s.app->profile_form.delete_input.empty());
+    EXPECT_FALSE(s.app->profile_form.message);
+    EXPECT_TRUE(s.app->profile_form.filled);
+}
+
+TEST(AdminActions, EachKindSendsItsRequestOnce)
+{
+    SessionApp s;
+    s.app->run_admin_action();
+    EXPECT_TRUE(s.net().commands.empty());
+    s.app->pending_admin_action = admin_action::DeleteRoom { 4, "Four" };
+    s.app->run_admin_action();
+    s.app->pending_admin_action = admin_action::DeleteAccount { 7, "Gil" };
+    s.app->run_admin_action();
+    s.app->pending_admin_action = admin_action::SetRole { 7, "admin", "Gil" };
+    s.app->run_admin_action();
+    s.app->pending_admin_action = admin_action::Kick { 4, 7, "Gil" };
+    s.app->run_admin_action();
+    s.app->run_admin_action();
+    EXPECT_EQ(s.net().commands.size(), 4u);
+    EXPECT_EQ(s.net().requests<rest::AdminDeleteRoom>().at(0).room_id, 4);
+    EXPECT_EQ(s.net().requests<rest::AdminDeleteUser>().at(0).user_id, 7);
+    EXPECT_EQ(s.net().requests<rest::AdminSetRole>().at(0).role, "admin");
+    EXPECT_EQ(s.net().requests<rest::AdminKick>().at(0).user_id, 7);
+    EXPECT_FALSE(s.app->pending_admin_action);
+}
+
+TEST(AccountDeletion, ThePasswordOrTheUsernameIsSentAndNotKept)
+{
+    struct Case {
+        std::optional<bool> has_password;
+        char const* typed;
+        std::optional<std::string> password;
+        std::optional<std::string> confirm;
+    };
+    for (auto const& c : { Case { true, " pw ", " pw ", std::nullopt }, Case { std::nullopt, "pw", "pw", std::nullopt },
+             Case { false, " @@ann ", std::nullopt, "ann" } }) {
+        SessionApp s;
+        s.app->me->has_password = c.has_password;
+        s.app->profile_form.delete_input = c.typed;
+        s.app->profile_form.delete_error = "old";
+        s.app->submit_account_deletion();
+        auto sent = s.net().requests<rest::DeleteAccount>();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].password, c.password);
+        EXPECT_EQ(sent[0].confirm, c.confirm);
+        EXPECT_TRUE(s.app->profile_form.delete_input.empty());
+        EXPECT_TRUE(s.app->profile_form.delete_error.empty());
+        EXPECT_TRUE(s.app->profile_form.deleting);
+        // Busy: a second submission is ignored.
+        s.app->profile_form.delete_input = "again";
+        s.app->submit_account_deletion();
+        EXPECT_EQ(s.net().requests<rest::DeleteAccount>().size(), 1u);
+    }
+    SessionApp blank;
+    blank.app->profile_form.delete_input = "  ";
+    blank.app->submit_account_deletion();
+    EXPECT_TRUE(blank.net().commands.empty());
+}
+
+// A signed-in App with something in every account-scoped corner.
+void fill_account_state(SessionApp& s)
+{
+    auto& app = *s.app;
+    app.rooms = { room_info(5, "Five") };
+    app.join_room(5, std::nullopt);
+    s.server(protocol::server::RoomJoinSuccess { 5, false });
+    s.server(protocol::server::RoomHistory { 5, { chat_entry("m1", "db-2", "secret plans") }, false, std::nullopt });
+    app.room_members = { records::MemberInfo { 2, "Bo" } };
+    app.room_users = { { "db-2", "Bo", "" } };
+    records::ContactRow row;
+    row.user_id = 2;
+    row.name = "Bo";
+    row.status = "accepted";
+    app.contacts = { row };
+    app.conversation_entry("db-2").peer_name = "Bo";
+    app.private_messages["db-2"] = { chat_message_from_private_entry(pm_entry("p1", "db-2", "db-1", "hi"), "db-1") };
+    app.history_fetched.insert("db-2");
+    app.messaging_blocked.insert("db-3");
+    app.muted_users.insert("db-4");
+    app.people_search_text = "bo";
+    app.people_search_results = { records::UserSearchHit { 2, "Bo" } };
+    app.invite_search_results = { records::UserSearchHit { 2, "Bo" } };
+    app.admin_open = true;
+    app.admin_users = { json::JsonValue(std::string("row")) };
+    app.pending_admin_action = admin_action::Kick { 5, 2, "Bo" };
+    app.profile_form.delete_input = "my password";
+    app.room_password_input = "letmein";
+    app.new_room_password = "pw";
+    app.composer_text = "draft";
+    app.profile_card = ProfileCard { "db-2", "Bo" };
+    s.deliver(net::event::IceServers { { records::IceServer { { "turn:x" }, "user", "credential" } } });
+    app.thumbnails_requested.insert(9);
+}
+
+TEST(SignOut, ResetsEveryAccountScopedFieldAndHangsUpTheCall)
+{
+    SessionApp s;
+    fill_account_state(s);
+    s.app->start_call("db-2", s.gui());
+    s.server(protocol::server::CallAccepted { s.app->call->call_id });
+    ASSERT_EQ(*s.calls->engines_running, 1);
+    s.net().commands.clear();
+    s.app->home_tab = HomeTab::Contacts;
+
+    s.app->sign_out();
+
+    // The peer is told first; the session that carries the hang-up is
+    // closed a moment later.
+    ASSERT_EQ(s.net().commands.size(), 1u);
+    auto const* ws = std::get_if<command::Ws>(&s.net().commands[0]);
+    ASSERT_TRUE(ws);
+    EXPECT_TRUE(std::holds_alternative<protocol::client::CallHangup>(ws->message));
+    EXPECT_EQ(*s.calls->engines_running, 0);
+    EXPECT_EQ(s.desktop().token_deletions, 1);
+    // Meanwhile the old account's events are dropped.
+    s.server(protocol::server::UserChat { "db-2", "late", "late", std::nullopt });
+    EXPECT_TRUE(s.app->room_messages.empty());
+    s.clock().advance(std::chrono::milliseconds(499));
+    s.frame();
+    EXPECT_TRUE(s.net().sent<command::SignOut>().empty());
+    s.clock().advance(std::chrono::milliseconds(1));
+    s.frame();
+    EXPECT_EQ(s.net().sent<command::SignOut>().size(), 1u);
+
+    auto& app = *s.app;
+    EXPECT_FALSE(app.token || app.me || app.call || app.joined_room || app.ice_servers);
+    EXPECT_TRUE(app.my_key.empty());
+    EXPECT_EQ(app.connection_state, ConnectionState::Offline);
+    EXPECT_TRUE(app.open_chat.is_none());
+    EXPECT_TRUE(app.rooms.empty() && app.room_messages.empty() && app.room_members.empty() && app.room_users.empty());
+    EXPECT_TRUE(app.contacts.empty() && app.conversations.empty() && app.private_messages.empty());
+    EXPECT_TRUE(app.history_fetched.empty() && app.messaging_blocked.empty() && app.muted_users.empty());
+    EXPECT_TRUE(app.people_search_text.empty() && app.people_search_results.empty());
+    EXPECT_TRUE(app.invite_search_results.empty());
+    EXPECT_FALSE(app.admin_open || app.pending_admin_action || app.profile_card);
+    EXPECT_TRUE(app.admin_users.empty());
+    EXPECT_TRUE(app.profile_form.delete_input.empty());
+    EXPECT_TRUE(app.room_password_input.empty() && app.new_room_password.empty());
+    EXPECT_TRUE(app.composer_text.empty());
+    EXPECT_TRUE(app.thumbnails_requested.empty());
+    EXPECT_FALSE(app.presence_sent);
+    // The view's own choices and the settings stay.
+    EXPECT_EQ(app.home_tab, HomeTab::Contacts);
+}
+
+TEST(SignOut, SigningInAgainDuringTheHangUpSignsOutFirst)
+{
+    SessionApp s;
+    s.app->start_call("db-2", s.gui());
+    s.app->sign_out();
+    s.app->sign_in_login = "bo";
+    s.app->submit_sign_in();
+    auto const& commands = s.net().commands;
+    ASSERT_GE(commands.size(), 3u);
+    auto const* hang_up = std::get_if<command::Ws>(&commands[commands.size() - 3]);
+    ASSERT_TRUE(hang_up);
+    EXPECT_TRUE(std::holds_alternative<protocol::client::CallHangup>(hang_up->message));
+    EXPECT_TRUE(std::holds_alternative<command::SignOut>(commands[commands.size() - 2]));
+    EXPECT_TRUE(std::holds_alternative<command::SignIn>(commands.back()));
+    // Nothing more goes out later.
+    s.clock().advance(std::chrono::seconds(1));
+    s.frame();
+    EXPECT_EQ(s.net().sent<command::SignOut>().size(), 1u);
+}
+
+TEST(SignOut, WithoutACallTheSessionEndsAtOnce)
+{
+    SessionApp s;
+    s.app->sign_out();
+    ASSERT_EQ(s.net().commands.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<command::SignOut>(s.net().commands[0]));
+}
+
+TEST(SignOut, ResultsOfTheOldAccountArrivingLaterAreDropped)
+{
+    SessionApp s;
+    s.app->sign_out();
+    s.deliver(net::event::RoomList { { room_info(5, "Old room") } });
+    records::ContactRow row;
+    row.user_id = 2;
+    s.deliver(net::event::ContactList { { row } });
+    s.deliver(net::event::Notice { "Saved old.pdf" });
+    EXPECT_TRUE(s.app->rooms.empty());
+    EXPECT_TRUE(s.app->contacts.empty());
+    EXPECT_FALSE(s.app->status.text);
+
+    // The next account's own results do apply.
+    s.sign_in(2, "Bo");
+    s.deliver(net::event::RoomList { { room_info(6, "New room") } });
+    ASSERT_EQ(s.app->rooms.size(), 1u);
+    EXPECT_EQ(s.app->rooms[0].name, "New room");
+}
+
+TEST(SignOut, AccountDeletedEventSignsOutAndSaysSo)
+{
+    SessionApp s;
+    s.app->settings_open = true;
+    s.app->profile_form.deleting = true;
+    s.deliver(net::event::AccountDeleted {});
+    EXPECT_FALSE(s.app->token);
+    EXPECT_FALSE(s.app->settings_open);
+    EXPECT_FALSE(s.app->profile_form.deleting);
+    EXPECT_EQ(status_text(*s.app), "Your account was deleted.");
+    EXPECT_EQ(s.app->status.kind, StatusKind::Info);
+    s.deliver(net::event::DeleteAccountFailed { "late" });
+    EXPECT_TRUE(s.app->profile_form.delete_error.empty());
+}
+
+TEST(UsernameRule, LengthAndCharacterBounds)
+{
+    struct Case {
+        std::string name;
+        bool valid;
+    };
+    for (auto const& c : { Case { "abc", true }, Case { "ab", false }, Case { std::string(24, 'a'), true },
+             Case { std::string(25, 'a'), false }, Case { "A.b_9", true }, Case { "a-b", false },
+             Case { "\xC3\xA9t\xC3\xA9", false }, Case { "a b", false } })
+        EXPECT_EQ(is_valid_username(c.name), c.valid) << c.name;
+    EXPECT_EQ(normalize_username(" \t@@ann@ "), "ann@");
+}
+
+}
+}

@@ -1,0 +1,156 @@
+#include "session_helpers.h"
+
+namespace app::testing {
+namespace {
+
+namespace server = protocol::server;
+
+void private_text(SessionApp& s, std::string from, std::string id, std::string text,
+    std::optional<std::string> ts = std::nullopt)
+{
+    s.server(server::UserPrivateMessage { std::move(from), std::move(id), std::move(text), std::move(ts), std::nullopt });
+}
+
+TEST(PrivateMessageArrival, AMutedSenderLeavesNoTrace)
+{
+    SessionApp s;
+    s.app->muted_users.insert("db-2");
+    private_text(s, "db-2", "p1", "hi");
+    EXPECT_EQ(s.calls->blips, 0);
+    EXPECT_TRUE(s.app->conversations.empty());
+    EXPECT_TRUE(s.app->private_messages.empty());
+    EXPECT_TRUE(s.desktop().toasts.empty());
+}
+
+TEST(PrivateMessageArrival, ReadingTheConversationMarksItReadWithoutANotification)
+{
+    SessionApp s;
+    s.app->open_private_chat("db-2");
+    s.net().commands.clear();
+    private_text(s, "db-2", "p1", "hi", "2026-01-01T08:00:00+00:00");
+    EXPECT_EQ(s.calls->blips, 1);
+    EXPECT_TRUE(s.desktop().toasts.empty());
+    EXPECT_EQ(s.app->conversation_entry("db-2").unread_count, 0u);
+    auto reads = s.net().messages<protocol::client::MarkPrivateRead>();
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].peer_id, "db-2");
+    EXPECT_TRUE(s.app->scroll_to_bottom);
+    auto const& message = s.app->private_messages.at("db-2").back();
+    EXPECT_EQ(message.ts, "2026-01-01T08:00:00+00:00");
+    EXPECT_FALSE(message.mine);
+}
+
+TEST(PrivateMessageArrival, OtherwiseCountedAndNotified)
+{
+    struct Case {
+        bool open;
+        bool hidden;
+        bool focused;
+    };
+    for (auto c : { Case { true, true, true }, Case { true, false, false }, Case { false, false, true } }) {
+        SessionApp s;
+        if (c.open)
+            s.app->open_private_chat("db-2");
+        s.app->window_hidden = c.hidden;
+        s.gui().focused = c.focused;
+        private_text(s, "db-2", "p1", "hi");
+        // The first message of an account names the conversation "Loading..."
+        // until the account's record arrives.
+        ASSERT_EQ(s.desktop().toasts.size(), 1u);
+        EXPECT_EQ(s.desktop().toasts[0].title, "Loading...");
+        EXPECT_EQ(s.desktop().toasts[0].body, "hi");
+        EXPECT_EQ(s.app->conversation_entry("db-2").unread_count, 1u);
+        EXPECT_EQ(s.gui().attention_requests.back(), Attention::Informational);
+        EXPECT_EQ(s.calls->blips, 1);
+    }
+}
+
+TEST(PrivateMessageArrival, FilesWithoutTextAndLongTexts)
+{
+    SessionApp s;
+    s.gui().focused = false;
+    records::FileRef file { 3, "report.pdf", "application/pdf", 10 };
+    s.server(server::UserPrivateFile { "guest", "p1", { file }, " ", std::nullopt, std::nullopt });
+    ASSERT_EQ(s.desktop().toasts.size(), 1u);
+    EXPECT_EQ(s.desktop().toasts[0].title, "Guest");
+    EXPECT_EQ(s.desktop().toasts[0].body, "Sent an attachment");
+    EXPECT_EQ(s.app->conversation_entry("guest").last_message, "report.pdf");
+    // No time from the service: now, in UTC.
+    EXPECT_EQ(s.app->private_messages.at("guest")[0].ts, "2026-01-01T00:00:00+00:00");
+
+    std::string long_text;
+    for (int i = 0; i < 150; ++i)
+        long_text += "\xC3\xA9";
+    private_text(s, "guest", "p2", long_text);
+    EXPECT_EQ(s.desktop().toasts[1].body.size(), 280u);
+    EXPECT_EQ(s.app->private_messages.at("guest")[1].text, long_text);
+}
+
+TEST(PrivateMessageArrival, TheListIsSortedNewestFirst)
+{
+    SessionApp s;
+    private_text(s, "db-2", "p1", "a", "2026-01-01T08:00:00+00:00");
+    private_text(s, "db-3", "p2", "b", "2026-01-01T09:00:00+00:00");
+    private_text(s, "db-2", "p3", "c", "2026-01-01T10:00:00+00:00");
+    ASSERT_EQ(s.app->conversations.size(), 2u);
+    EXPECT_EQ(s.app->conversations[0].peer_id, "db-2");
+    EXPECT_EQ(s.app->conversations[0].unread_count, 2u);
+    EXPECT_EQ(s.app->conversations[0].last_message, "c");
+}
+
+TEST(RoomMessageNotification, RulesInOrder)
+{
+    struct Case {
+        char const* name;
+        char const* sender;
+        bool hidden;
+        bool focused;
+        bool room_open;
+        bool toast;
+    };
+    for (auto c : { Case { "own", "db-1", true, false, true, false }, Case { "focused", "db-2", false, true, true, false },
+             Case { "hidden", "db-2", true, true, true, true }, Case { "other app", "db-2", false, false, true, true },
+             Case { "no room open", "db-2", false, false, false, false } }) {
+        SessionApp s;
+        if (c.room_open)
+            s.app->join_room(9, std::nullopt);
+        s.app->window_hidden = c.hidden;
+        s.gui().focused = c.focused;
+        s.app->notify_room_message(s.gui(), c.sender, "Bo", "hello");
+        ASSERT_EQ(s.desktop().toasts.size(), c.toast ? 1u : 0u) << c.name;
+        if (c.toast) {
+            // The room is not in the list: its number stands in.
+            EXPECT_EQ(s.desktop().toasts[0].title, "Room 9");
+            EXPECT_EQ(s.desktop().toasts[0].body, "Bo: hello");
+            EXPECT_EQ(s.gui().attention_requests.back(), Attention::Informational);
+        }
+    }
+}
+
+TEST(IncomingCallNotification, BringsAHiddenWindowForward)
+{
+    SessionApp s;
+    s.app->window_hidden = true;
+    s.app->conversation_entry("db-2").peer_name = "Bo";
+    s.server(server::CallIncoming { "c-1", { "db-2", "Bob (caller)", "p.png" } });
+    ASSERT_TRUE(s.app->call);
+    EXPECT_EQ(s.app->call->peer_name, "Bo");
+    EXPECT_EQ(s.app->call->peer_photo, "p.png");
+    EXPECT_EQ(s.gui().attention_requests.back(), Attention::Critical);
+    ASSERT_EQ(s.desktop().toasts.size(), 1u);
+    EXPECT_EQ(s.desktop().toasts[0].title, "Bo");
+    s.frame();
+    EXPECT_FALSE(s.app->window_hidden);
+}
+
+TEST(IncomingCallNotification, UnknownCallersAreNamedByTheirRecord)
+{
+    SessionApp s;
+    s.app->room_members = { records::MemberInfo { 2, "Bo", std::nullopt, std::string("member.png") } };
+    s.server(server::CallIncoming { "c-1", { "db-2", "Bo Caller", std::nullopt } });
+    EXPECT_EQ(s.app->call->peer_name, "Bo Caller");
+    EXPECT_EQ(s.app->call->peer_photo, "member.png");
+}
+
+}
+}
