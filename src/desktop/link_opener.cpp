@@ -2,8 +2,8 @@
 
 #include "desktop/socket.h"
 #include "desktop/text.h"
-#include "desktop/thread_name.h"
 #include "log/log.h"
+#include "util/thread_name.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,7 +65,7 @@ util::Expected<void, std::string> XdgLinkOpener::launch(std::string_view url)
         return util::unexpected(errno_text(error));
     try {
         std::thread([pid] {
-            set_thread_name("moravine-open");
+            util::set_thread_name("moravine-open");
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         }).detach();

@@ -1,8 +1,8 @@
 #include "desktop/login_listener.h"
 
 #include "desktop/login_request.h"
-#include "desktop/thread_name.h"
 #include "log/log.h"
+#include "util/thread_name.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -153,7 +153,7 @@ Answer answer_connection(Fd const& connection, Fd const& stop, std::uint16_t por
 void login_listener_loop(Fd listener, std::uint16_t port, Sender<std::string> sender, RepaintRequest repaint,
     Fd stop, LoginListenerOptions options)
 {
-    set_thread_name("moravine-oauth");
+    util::set_thread_name("moravine-oauth");
     auto& log = logging::logger(logging::oauth);
     auto const deadline = Clock::now() + options.time_limit;
     for (;;) {

@@ -1,7 +1,7 @@
 #include "desktop/single_instance.h"
 
-#include "desktop/thread_name.h"
 #include "log/log.h"
+#include "util/thread_name.h"
 
 #include <sys/socket.h>
 
@@ -45,7 +45,7 @@ util::Expected<Receiver<ShowWindow>, std::string> spawn_instance_listener(
 void instance_listener_loop(Fd listener, Sender<ShowWindow> sender, RepaintRequest repaint,
     std::chrono::milliseconds read_timeout)
 {
-    set_thread_name("moravine-instance");
+    util::set_thread_name("moravine-instance");
     for (;;) {
         auto connection = accept_connection(listener);
         if (!connection) {

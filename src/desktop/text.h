@@ -4,6 +4,8 @@
 // and trimming (the formats here define their own white space), and UTF-8
 // checking with the standard replacement of invalid sequences.
 
+#include "util/utf8.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,9 +17,9 @@ std::string_view trim_blanks(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix);
 
-bool is_valid_utf8(std::string_view bytes);
-
-// Replaces every maximal invalid subsequence by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+// The UTF-8 checks are the general ones, under the names the desktop
+// readers use.
+using util::is_valid_utf8;
+using util::utf8_lossy;
 
 }

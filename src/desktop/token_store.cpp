@@ -1,7 +1,7 @@
 #include "desktop/token_store.h"
 
-#include "desktop/thread_name.h"
 #include "log/log.h"
+#include "util/thread_name.h"
 
 namespace desktop {
 
@@ -43,7 +43,7 @@ void TokenStore::submit(Job job)
 
 void TokenStore::worker_loop()
 {
-    set_thread_name("moravine-token");
+    util::set_thread_name("moravine-token");
     for (;;) {
         Job job;
         {

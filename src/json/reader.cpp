@@ -1,5 +1,8 @@
 #include "json/reader.h"
 
+#include "util/ascii.h"
+#include "util/utf8.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -16,36 +19,6 @@ namespace {
 constexpr bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Whether a byte could start some JSON value, for telling "key must be a
@@ -310,7 +283,7 @@ bool Reader::scan_escape()
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
         if constexpr (Decode)
-            append_utf8(m_scratch, cp);
+            util::append_utf8(m_scratch, cp);
         return true;
     }
     default:
@@ -327,7 +300,7 @@ bool Reader::scan_hex4(std::uint32_t& out)
     for (int i = 0; i < 4; ++i) {
         if (m_cur == m_end)
             return fail("unexpected end of hex escape");
-        int digit = hex_value(*m_cur++);
+        int digit = util::hex_digit_value(*m_cur++);
         if (digit < 0)
             return fail("unexpected end of hex escape");
         out = (out << 4) | static_cast<std::uint32_t>(digit);
@@ -336,47 +309,26 @@ bool Reader::scan_hex4(std::uint32_t& out)
 }
 
 // Checks one UTF-8 sequence that starts with a byte of 0x80 or above and
-// steps over it.
+// steps over it. On a fault the position stays just past the offending byte,
+// which is where the error message points.
 bool Reader::scan_utf8()
 {
-    auto const* p = reinterpret_cast<unsigned char const*>(m_cur);
-    auto const* end = reinterpret_cast<unsigned char const*>(m_end);
-    unsigned char lead = p[0];
-    int length;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // no overlong forms
-        if (lead == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F; // nothing above U+10FFFF
-    } else {
+    auto sequence = util::read_utf8_sequence(std::string_view(m_cur, static_cast<std::size_t>(m_end - m_cur)));
+    switch (sequence.fault) {
+    case util::Utf8Fault::None:
+        m_cur += sequence.length;
+        return true;
+    case util::Utf8Fault::Truncated:
+        m_cur = m_end;
+        return fail("EOF while parsing a string");
+    case util::Utf8Fault::BadLead:
         ++m_cur;
-        return fail("invalid unicode code point");
+        break;
+    case util::Utf8Fault::BadContinuation:
+        m_cur += sequence.length + 1;
+        break;
     }
-    for (int i = 1; i < length; ++i) {
-        if (p + i == end) {
-            m_cur = m_end;
-            return fail("EOF while parsing a string");
-        }
-        unsigned char c = p[i];
-        unsigned char lo = i == 1 ? low : 0x80;
-        unsigned char hi = i == 1 ? high : 0xBF;
-        if (c < lo || c > hi) {
-            m_cur += i + 1;
-            return fail("invalid unicode code point");
-        }
-    }
-    m_cur += length;
-    return true;
+    return fail("invalid unicode code point");
 }
 
 bool Reader::read_number(Number& out)

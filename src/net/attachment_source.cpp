@@ -1,6 +1,7 @@
 #include "net/attachment_source.h"
 
-#include <algorithm>
+#include "util/ascii.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -40,42 +41,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> types { 
 
 }
 
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t i = 0;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    while (i < text.size()) {
-        auto b = at(i);
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            low = b == 0xE0 ? 0xA0 : 0x80;
-            high = b == 0xED ? 0x9F : 0xBF;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            low = b == 0xF0 ? 0x90 : 0x80;
-            high = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto c = at(i + k);
-            if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 std::string mime_type_for_path(AttachmentSource const& source)
 {
     if (auto const* memory = std::get_if<MemorySource>(&source))
@@ -88,9 +53,7 @@ std::string mime_type_for_path(AttachmentSource const& source)
     auto extension = name.substr(dot + 1);
     if (!is_valid_utf8(extension))
         return std::string(fallback_type);
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    extension = util::ascii_lowered(extension);
     for (auto const& [known, type] : types) {
         if (known == extension)
             return std::string(type);

@@ -3,6 +3,8 @@
 // A file the user sends: a path read only when it is uploaded, or bytes
 // already in memory (a pasted picture) with a name and a type.
 
+#include "util/utf8.h"
+
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -30,6 +32,7 @@ std::string mime_type_for_path(AttachmentSource const&);
 // is valid UTF-8 (else "file"), or the in-memory source's name.
 std::string file_name_of(AttachmentSource const&);
 
-bool is_valid_utf8(std::string_view);
+// The general UTF-8 check, under the name the network code has used.
+using util::is_valid_utf8;
 
 }

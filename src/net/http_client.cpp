@@ -1,8 +1,8 @@
 #include "net/http_client.h"
 
 #include "log/log.h"
-#include "net/thread_name.h"
 #include "net/url.h"
+#include "util/thread_name.h"
 
 #include <curl/curl.h>
 
@@ -259,7 +259,7 @@ struct HttpClient::Impl {
 
     void run()
     {
-        set_thread_name("moravine-http");
+        util::set_thread_name("moravine-http");
         while (!stopping) {
             std::deque<std::unique_ptr<Transfer>> fresh;
             {

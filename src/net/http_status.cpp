@@ -1,8 +1,10 @@
 #include "net/http_status.h"
 
+#include "util/ascii.h"
+#include "util/utf8.h"
+
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace net {
@@ -86,18 +88,9 @@ bool is_success_status(int status)
 
 namespace {
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return out;
-}
-
 std::string charset_of(std::string_view content_type)
 {
-    auto type = lowered(content_type);
+    auto type = util::ascii_lowered(content_type);
     auto at = type.find("charset=");
     if (at == std::string::npos)
         return "utf-8";
@@ -106,80 +99,6 @@ std::string charset_of(std::string_view content_type)
         value.remove_prefix(1);
     auto end = value.find_first_of("\"; \t");
     return std::string(value.substr(0, end));
-}
-
-void append_utf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-constexpr std::uint32_t replacement = 0xFFFD;
-
-// Decodes UTF-8, replacing each maximal invalid subsequence by U+FFFD.
-std::string lossy_utf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    auto const n = bytes.size();
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        auto b = at(i);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0)
-                low = 0xA0;
-            if (b == 0xED)
-                high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0)
-                low = 0x90;
-            if (b == 0xF4)
-                high = 0x8F;
-        } else {
-            append_utf8(out, replacement);
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k < length && i + k < n; ++k) {
-            auto c = at(i + k);
-            if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF))
-                break;
-        }
-        if (k == length) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            append_utf8(out, replacement);
-            i += k;
-        }
-    }
-    return out;
 }
 
 }
@@ -191,11 +110,11 @@ std::string body_text(std::string_view bytes, std::string_view content_type)
         std::string out;
         out.reserve(bytes.size());
         for (char c : bytes)
-            append_utf8(out, static_cast<unsigned char>(c));
+            util::append_utf8(out, static_cast<unsigned char>(c));
         return out;
     }
     // Every other character set is read as UTF-8, of which ASCII is a part.
-    return lossy_utf8(bytes);
+    return util::utf8_lossy(bytes);
 }
 
 }

@@ -4,7 +4,7 @@
 #include "net/command_loop.h"
 #include "net/http_client.h"
 #include "net/runtime.h"
-#include "net/thread_name.h"
+#include "util/thread_name.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -24,7 +24,7 @@ std::optional<CommandSender>& global_cell()
 
 void thread_main(Sender<PostedEvent> events, Receiver<NetCommand> commands, NetOptions options)
 {
-    set_thread_name("moravine-net");
+    util::set_thread_name("moravine-net");
     // The logger is looked up only on failure: this thread may still start
     // while the process exits, when the logging registry is already gone.
     auto runtime = Runtime::create();

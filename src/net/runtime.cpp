@@ -1,6 +1,6 @@
 #include "net/runtime.h"
 
-#include "net/thread_name.h"
+#include "util/thread_name.h"
 
 #include <system_error>
 
@@ -18,7 +18,7 @@ util::Expected<std::unique_ptr<Runtime>, std::string> Runtime::create()
     try {
         for (int i = 0; i < worker_count; ++i) {
             runtime->m_workers.emplace_back([context = &runtime->m_context] {
-                set_thread_name("moravine-net-io");
+                util::set_thread_name("moravine-net-io");
                 context->run();
             });
         }

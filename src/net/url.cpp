@@ -1,5 +1,7 @@
 #include "net/url.h"
 
+#include "util/ascii.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,18 +11,6 @@
 namespace net {
 
 namespace {
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lower);
-    return out;
-}
 
 bool is_alnum(char c)
 {
@@ -62,7 +52,7 @@ std::optional<Authority> parse_authority(std::string_view text)
         auto inner = text.substr(1, close - 1);
         if (!std::all_of(inner.begin(), inner.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; }))
             return std::nullopt;
-        authority.host = lowered(inner);
+        authority.host = util::ascii_lowered(inner);
         authority.ipv6 = true;
         rest = text.substr(close + 1);
     } else {
@@ -72,7 +62,7 @@ std::optional<Authority> parse_authority(std::string_view text)
             return std::nullopt;
         if (host.front() == '.' || host.front() == '-')
             return std::nullopt;
-        authority.host = lowered(host);
+        authority.host = util::ascii_lowered(host);
         rest = colon == std::string_view::npos ? std::string_view {} : text.substr(colon);
     }
     if (rest.empty())
@@ -120,7 +110,7 @@ std::optional<Url> parse_url(std::string_view text)
     if (scheme_end == std::string_view::npos)
         return std::nullopt;
     Url url;
-    url.scheme = lowered(text.substr(0, scheme_end));
+    url.scheme = util::ascii_lowered(text.substr(0, scheme_end));
     if (default_port(url.scheme) == 0)
         return std::nullopt;
     auto rest = text.substr(scheme_end + 3);

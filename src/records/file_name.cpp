@@ -1,5 +1,7 @@
 #include "records/file_name.h"
 
+#include "util/utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -34,37 +36,8 @@ std::string_view last_component(std::string_view name)
 // bytes there are not a valid sequence.
 std::size_t sequence_length(std::string_view text, std::size_t at)
 {
-    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    std::uint8_t lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        std::uint8_t next = byte(at + i);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (overlong || surrogate || code > 0x10FFFF)
-        return 0;
-    return length;
+    auto sequence = util::read_utf8_sequence(text.substr(at));
+    return sequence.fault == util::Utf8Fault::None ? sequence.length : 0;
 }
 
 // C0 controls, DEL and the C1 controls U+0080 to U+009F.

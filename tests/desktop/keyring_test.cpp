@@ -50,8 +50,8 @@ std::optional<std::string> load_once(TokenStore& store)
 {
     auto receiver = store.load({});
     EXPECT_TRUE(receiver.has_value());
-    auto token = receiver->recv_for(10s);
-    EXPECT_TRUE(testing::wait_until([&] { return receiver->closed(); }, 10s));
+    auto token = receiver->receive_for(10s);
+    EXPECT_TRUE(testing::wait_until([&] { return receiver->is_finished(); }, 10s));
     return token;
 }
 

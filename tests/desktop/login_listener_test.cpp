@@ -71,8 +71,8 @@ TEST(LoginListener, FirstTokenIsDeliveredThenTheListenerStops)
     EXPECT_EQ(answer, http_response("200 OK", login_page(PageKind::SignedIn)));
 
     auto& tokens = attempt.listener.tokens();
-    EXPECT_EQ(tokens.recv_for(5s), std::optional<std::string>("se+cret-1"));
-    EXPECT_TRUE(wait_until([&] { return tokens.closed(); }));
+    EXPECT_EQ(tokens.receive_for(5s), std::optional<std::string>("se+cret-1"));
+    EXPECT_TRUE(wait_until([&] { return tokens.is_finished(); }));
     EXPECT_TRUE(wait_until([&] { return *attempt.repaints >= 1; }));
     // A following request (a site icon, say) finds the port closed.
     EXPECT_TRUE(port_closed(port));
@@ -106,10 +106,10 @@ TEST(LoginListener, RequestsWithoutAUsableTokenLeaveItListening)
         auto answer = send_request(port, c.request);
         EXPECT_THAT(answer, StartsWith("HTTP/1.1 " + c.status + "\r\n")) << c.name;
         EXPECT_THAT(answer, HasSubstr("Nothing to do here")) << c.name;
-        EXPECT_FALSE(attempt.listener.tokens().try_recv().has_value()) << c.name;
+        EXPECT_FALSE(attempt.listener.tokens().try_receive().has_value()) << c.name;
     }
     EXPECT_THAT(get(port, "/?token=real"), HasSubstr("Signed in"));
-    EXPECT_EQ(attempt.listener.tokens().recv_for(5s), std::optional<std::string>("real"));
+    EXPECT_EQ(attempt.listener.tokens().receive_for(5s), std::optional<std::string>("real"));
 }
 
 TEST(LoginListener, SlowClientIsDroppedWithoutStallingTheNextOne)
@@ -126,10 +126,10 @@ TEST(LoginListener, SlowClientIsDroppedWithoutStallingTheNextOne)
     char byte;
     // Closed without any answer once the time-out passed.
     EXPECT_EQ(::recv(slow->get(), &byte, 1, 0), 0);
-    EXPECT_FALSE(attempt.listener.tokens().try_recv().has_value());
+    EXPECT_FALSE(attempt.listener.tokens().try_receive().has_value());
 
     EXPECT_THAT(get(port, "/?token=fast"), HasSubstr("Signed in"));
-    EXPECT_EQ(attempt.listener.tokens().recv_for(5s), std::optional<std::string>("fast"));
+    EXPECT_EQ(attempt.listener.tokens().receive_for(5s), std::optional<std::string>("fast"));
 }
 
 TEST(LoginListener, TimeLimitClosesThePortAndTheQueue)
@@ -138,8 +138,8 @@ TEST(LoginListener, TimeLimitClosesThePortAndTheQueue)
     options.time_limit = 200ms;
     auto attempt = start(options);
     auto& tokens = attempt.listener.tokens();
-    EXPECT_TRUE(wait_until([&] { return tokens.closed(); }));
-    EXPECT_FALSE(tokens.try_recv().has_value());
+    EXPECT_TRUE(wait_until([&] { return tokens.is_finished(); }));
+    EXPECT_FALSE(tokens.try_receive().has_value());
     EXPECT_TRUE(wait_until([&] { return *attempt.repaints >= 1; }));
     EXPECT_TRUE(port_closed(attempt.listener.port()));
 }
@@ -152,7 +152,7 @@ TEST(LoginListener, ReplacedAttemptClosesItsPort)
     EXPECT_NE(first.listener.port(), old_port);
     EXPECT_TRUE(port_closed(old_port));
     EXPECT_THAT(get(first.listener.port(), "/?token=new"), HasSubstr("Signed in"));
-    EXPECT_EQ(first.listener.tokens().recv_for(5s), std::optional<std::string>("new"));
+    EXPECT_EQ(first.listener.tokens().receive_for(5s), std::optional<std::string>("new"));
 }
 
 TEST(LoginListener, DroppingTheAttemptStopsAStalledRead)

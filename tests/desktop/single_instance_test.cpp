@@ -39,7 +39,7 @@ int drain(Receiver<ShowWindow>& shows, int expected)
 {
     int got = 0;
     wait_until([&] {
-        while (shows.try_recv())
+        while (shows.try_receive())
             ++got;
         return got >= expected;
     });
@@ -109,7 +109,7 @@ TEST(SingleInstance, BusyButUnansweringPortStartsWithoutGuard)
 
     auto shows = spawn_instance_listener(claim.listener, {});
     ASSERT_TRUE(shows.has_value());
-    EXPECT_TRUE(shows->closed());
+    EXPECT_TRUE(shows->is_finished());
 }
 
 TEST(SingleInstance, UnrelatedListenerOnThePortReceivesShow)

@@ -23,8 +23,8 @@ std::optional<std::string> load_once(TokenStore& store, int* repaints = nullptr)
     auto counter = std::make_shared<std::atomic<int>>(0);
     auto receiver = store.load([counter] { ++*counter; });
     EXPECT_TRUE(receiver.has_value());
-    auto token = receiver->recv_for(5s);
-    EXPECT_TRUE(testing::wait_until([&] { return receiver->closed() && *counter == 1; }));
+    auto token = receiver->receive_for(5s);
+    EXPECT_TRUE(testing::wait_until([&] { return receiver->is_finished() && *counter == 1; }));
     if (repaints)
         *repaints = *counter;
     return token;
@@ -82,9 +82,9 @@ TEST(TokenStore, BlockedKeyringDoesNotBlockTheCaller)
     store.erase();
     auto receiver = store.load({});
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
-    EXPECT_FALSE(receiver->closed());
+    EXPECT_FALSE(receiver->is_finished());
     backend->release();
-    EXPECT_TRUE(testing::wait_until([&] { return receiver->closed(); }));
+    EXPECT_TRUE(testing::wait_until([&] { return receiver->is_finished(); }));
 }
 
 TEST(TokenStore, WithoutKeyringTheTokenLivesInMemoryOnly)

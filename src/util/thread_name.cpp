@@ -1,10 +1,10 @@
-#include "desktop/thread_name.h"
+#include "util/thread_name.h"
 
 #include <pthread.h>
 
 #include <string>
 
-namespace desktop {
+namespace util {
 
 void set_thread_name(std::string_view name)
 {

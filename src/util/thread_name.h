@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace desktop {
+namespace util {
 
 // Names the calling thread for debuggers and process listings. The kernel
 // keeps at most 15 bytes, so longer names are cut rather than rejected.
