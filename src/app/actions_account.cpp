@@ -124,7 +124,7 @@ void App::submit_username()
         return;
     }
     username_saving = true;
-    send_rest(rest::SetUsername { std::move(username) });
+    send_rest(net::rest::SetUsername { std::move(username) });
 }
 
 void App::request_password_reset()
@@ -345,7 +345,7 @@ void App::set_theme_choice(GuiContext& gui, std::string const& name)
     config.theme = name;
     desktop().save_config(config);
     if (token)
-        send_rest(rest::SaveTheme { name });
+        send_rest(net::rest::SaveTheme { name });
 }
 
 void App::apply_account_theme(GuiContext& gui, std::string const& name)
@@ -367,13 +367,13 @@ void App::run_admin_action()
         [this](auto& chosen) {
             using T = std::decay_t<decltype(chosen)>;
             if constexpr (std::is_same_v<T, admin_action::DeleteRoom>)
-                send_rest(rest::AdminDeleteRoom { chosen.room_id });
+                send_rest(net::rest::AdminDeleteRoom { chosen.room_id });
             else if constexpr (std::is_same_v<T, admin_action::DeleteAccount>)
-                send_rest(rest::AdminDeleteUser { chosen.user_id });
+                send_rest(net::rest::AdminDeleteUser { chosen.user_id });
             else if constexpr (std::is_same_v<T, admin_action::SetRole>)
-                send_rest(rest::AdminSetRole { chosen.user_id, std::move(chosen.role) });
+                send_rest(net::rest::AdminSetRole { chosen.user_id, std::move(chosen.role) });
             else
-                send_rest(rest::AdminKick { chosen.room_id, chosen.user_id });
+                send_rest(net::rest::AdminKick { chosen.room_id, chosen.user_id });
         },
         *action);
 }
@@ -387,7 +387,7 @@ void App::submit_account_deletion()
     bool needs_password = !(me && me->has_password == false);
     form.deleting = true;
     form.delete_error.clear();
-    rest::DeleteAccount request;
+    net::rest::DeleteAccount request;
     if (needs_password)
         request.password = form.delete_input;
     else

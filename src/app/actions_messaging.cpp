@@ -70,18 +70,18 @@ void App::send_message()
             return;
 
         uploads_in_flight = static_cast<std::uint32_t>(files.size());
-        rest::SendAttachments request;
+        net::rest::SendAttachments request;
         if (auto room = open_chat.room_id()) {
-            request.target = *room;
+            request.target = net::RoomTarget { *room };
         } else {
             auto const& peer = *open_chat.peer_key();
-            request.target = peer;
+            request.target = net::PeerTarget { peer };
             // The id goes out with the announcement, so the service's echo
             // names the same message as the local copy made when the upload
             // has finished.
             ++local_message_counter;
-            request.message_id = local_id("d", clock().wall_now(), local_message_counter);
-            pending_private_upload = PendingPrivateUpload { open_chat, text, reply_to, *request.message_id };
+            request.local_id = local_id("d", clock().wall_now(), local_message_counter);
+            pending_private_upload = PendingPrivateUpload { open_chat, text, reply_to, *request.local_id };
         }
         request.files = std::move(files);
         if (!text.empty())
@@ -225,7 +225,7 @@ void App::load_older_history()
         room_history_loading = true;
         record_anchor();
         auto [before, before_ts] = before_of(room_messages.front());
-        send_rest(rest::LoadOlderRoomHistory { *room, std::move(before), std::move(before_ts) });
+        send_rest(net::rest::LoadOlderRoomHistory { *room, std::move(before), std::move(before_ts) });
         return;
     }
     auto const* peer = open_chat.peer_key();
@@ -240,7 +240,7 @@ void App::load_older_history()
     history_loading.insert(*peer);
     record_anchor();
     auto [before, before_ts] = before_of(timeline->second.front());
-    send_rest(rest::LoadOlderPrivateHistory { *peer, std::move(before), std::move(before_ts) });
+    send_rest(net::rest::LoadOlderPrivateHistory { *peer, std::move(before), std::move(before_ts) });
 }
 
 std::pair<bool, bool> App::history_flags() const
@@ -341,7 +341,7 @@ std::optional<records::LinkPreview> App::link_preview(std::string const& url)
         return known->second;
     // Asked once while the App lives, whatever the answer.
     if (link_previews_requested.insert(url).second)
-        send_rest(rest::LoadLinkPreview { url });
+        send_rest(net::rest::LoadLinkPreview { url });
     return std::nullopt;
 }
 

@@ -12,21 +12,21 @@ void App::request_picture(std::string const& key)
         return;
     if (!pictures_requested.insert(key).second)
         return;
-    send_rest(rest::FetchPicture { key });
+    send_rest(net::rest::FetchPicture { key });
 }
 
 void App::request_file_thumbnail(records::FileRef const& file)
 {
     if (thumbnails.contains(file.id) || !thumbnails_requested.insert(file.id).second)
         return;
-    send_rest(rest::FetchFileImage { file, false });
+    send_rest(net::rest::FetchFileImage { file, false });
 }
 
 void App::request_full_image(records::FileRef const& file)
 {
     if (originals.contains(file.id) || !originals_requested.insert(file.id).second)
         return;
-    send_rest(rest::FetchFileImage { file, true });
+    send_rest(net::rest::FetchFileImage { file, true });
 }
 
 void App::queue_image_job(ImageJob job)

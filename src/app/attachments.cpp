@@ -170,7 +170,7 @@ void App::save_attachment(records::FileRef const& file)
     auto path = desktop().pick_save_path("Save attachment", records::safe_file_name(file.filename));
     if (!path)
         return;
-    send_rest(rest::SaveFile { file, std::move(*path) });
+    send_rest(net::rest::SaveFile { file, std::move(*path) });
 }
 
 std::optional<std::filesystem::path> App::pick_save_path(std::string_view default_name)
@@ -186,7 +186,7 @@ void App::pick_profile_photo()
         return;
     profile_form.photo_uploading = true;
     profile_form.message.reset();
-    send_rest(rest::UploadProfilePhoto { std::move(*path) });
+    send_rest(net::rest::UploadProfilePhoto { std::move(*path) });
 }
 
 }

@@ -106,7 +106,7 @@ void App::clear_call()
 void App::refresh_ice_servers()
 {
     if (ice_servers_stale(ice_servers, clock().now()))
-        send_rest(rest::LoadIceServers {});
+        send_rest(net::rest::LoadIceServers {});
 }
 
 void App::start_call_engine(GuiContext&)

@@ -121,7 +121,7 @@ void NetEventHandler::operator()(net::event::SignedIn& event)
 
     app.send(net::command::Connect { std::move(name) });
     app.send_rest(net::rest::LoadRooms {});
-    app.send_rest(rest::LoadContacts {});
+    app.send_rest(net::rest::LoadContacts {});
 }
 
 void NetEventHandler::operator()(net::event::SignInFailed& event)
@@ -157,7 +157,7 @@ void NetEventHandler::operator()(net::event::Connected&)
     if (app.call && (app.call->outgoing || app.call->phase != CallPhase::Ringing))
         app.send_ws(protocol::client::CallResume { app.call->call_id });
 
-    app.send_rest(rest::LoadUnread {});
+    app.send_rest(net::rest::LoadUnread {});
     app.presence_sent.reset();
     app.history_fetched.clear();
 
@@ -237,7 +237,7 @@ void NetEventHandler::operator()(net::event::InviteSent& event)
         text = fmt::format("{} can join now, but no email went out \u2014 send them the link yourself.", event.label);
     app.show_status(gui, std::move(text), event.emailed ? StatusKind::Info : StatusKind::Error);
     if (event.joined)
-        app.send_rest(rest::LoadRoomMembers { event.room_id });
+        app.send_rest(net::rest::LoadRoomMembers { event.room_id });
 }
 
 void NetEventHandler::operator()(net::event::ContactList& event)
@@ -269,8 +269,8 @@ void NetEventHandler::operator()(net::event::UsernameSet& event)
     if (app.me)
         app.me->username = event.username;
     if (app.username_terms_accepted)
-        app.send_rest(rest::AcceptTerms {});
-    app.send_rest(rest::LoadContacts {});
+        app.send_rest(net::rest::AcceptTerms {});
+    app.send_rest(net::rest::LoadContacts {});
 }
 
 void NetEventHandler::operator()(net::event::UsernameSetFailed& event)

@@ -86,7 +86,7 @@ void NetEventHandler::operator()(net::event::AttachmentsSent& event)
     if (pending && pending->target.peer_key()) {
         std::string const peer = *pending->target.peer_key();
         auto now = app.clock().wall_now();
-        std::string id = pending->message_id;
+        std::string id = pending->local_id;
         if (id.empty()) {
             ++app.local_message_counter;
             id = local_id("d", now, app.local_message_counter);
@@ -198,7 +198,7 @@ void NetEventHandler::operator()(net::event::TaskError& event)
     // The lists show the service's state again.
     auto room = event.room_id ? event.room_id : app.open_chat.room_id();
     if (room)
-        app.send_rest(rest::LoadTaskLists { *room });
+        app.send_rest(net::rest::LoadTaskLists { *room });
 }
 
 void NetEventHandler::operator()(net::event::ProfileSaved& event)
@@ -266,10 +266,11 @@ void NetEventHandler::operator()(net::event::AdminActionDone& event)
     app.show_status(gui, std::move(event.message), StatusKind::Info);
     if (!app.admin_open)
         return;
-    app.send_rest(rest::AdminLoadList { event.section });
+    if (auto section = net::section_named(event.section))
+        app.send_rest(net::rest::AdminLoadList { *section });
     // Ending someone's session can close rooms too.
     if (event.section == "active-users")
-        app.send_rest(rest::AdminLoadList { "rooms" });
+        app.send_rest(net::rest::AdminLoadList { net::rest::AdminSection::Rooms });
 }
 
 void NetEventHandler::operator()(net::event::Notice& event)

@@ -248,7 +248,7 @@ void ServerMessageHandler::operator()(protocol::server::PinsUpdated& message)
 {
     app.pinned_ids = { message.pins.begin(), message.pins.end() };
     if (auto room = app.open_chat.room_id())
-        app.send_rest(rest::LoadPins { *room });
+        app.send_rest(net::rest::LoadPins { *room });
 }
 
 void ServerMessageHandler::operator()(protocol::server::RoomActivity& message)
@@ -285,7 +285,7 @@ void ServerMessageHandler::operator()(protocol::server::RoomsChanged&)
 void ServerMessageHandler::operator()(protocol::server::RoomMembersChanged& message)
 {
     if (app.open_chat.room_id() == message.room_id)
-        app.send_rest(rest::LoadRoomMembers { message.room_id });
+        app.send_rest(net::rest::LoadRoomMembers { message.room_id });
     app.send_rest(net::rest::LoadRooms {});
 }
 
@@ -322,7 +322,7 @@ void ServerMessageHandler::operator()(protocol::server::RoomCleared& message)
         app.selected_message.reset();
         app.reaction_picker_for.reset();
         app.tasks.reset_for_room(room_id);
-        app.send_rest(rest::LoadTaskLists { room_id });
+        app.send_rest(net::rest::LoadTaskLists { room_id });
         if (app.clearing_history_room == room_id)
             app.show_status_text(gui, "History cleared.", StatusKind::Info);
         else

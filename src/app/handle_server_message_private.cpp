@@ -198,7 +198,7 @@ void ServerMessageHandler::operator()(protocol::server::CallLogged& message)
 void ServerMessageHandler::operator()(protocol::server::ContactRequest& message)
 {
     auto const& from = message.from;
-    app.send_rest(rest::LoadContacts {});
+    app.send_rest(net::rest::LoadContacts {});
     app.show_status(gui, fmt::format("{} (@{}) wants to add you as a contact", from.name, from.username),
         StatusKind::Info);
     app.desktop().show_toast(from.name, "wants to add you as a contact", app.show_window_tx);
@@ -206,19 +206,19 @@ void ServerMessageHandler::operator()(protocol::server::ContactRequest& message)
 
 void ServerMessageHandler::operator()(protocol::server::ContactAccepted& message)
 {
-    app.send_rest(rest::LoadContacts {});
+    app.send_rest(net::rest::LoadContacts {});
     app.show_status(gui, fmt::format("{} accepted your contact request", message.by.name), StatusKind::Info);
     app.desktop().show_toast(message.by.name, "accepted your contact request", app.show_window_tx);
 }
 
 void ServerMessageHandler::operator()(protocol::server::ContactRemoved&)
 {
-    app.send_rest(rest::LoadContacts {});
+    app.send_rest(net::rest::LoadContacts {});
 }
 
 void ServerMessageHandler::operator()(protocol::server::ContactsChanged&)
 {
-    app.send_rest(rest::LoadContacts {});
+    app.send_rest(net::rest::LoadContacts {});
 }
 
 void ServerMessageHandler::operator()(protocol::server::ContactPresence& message)

@@ -62,7 +62,7 @@ void App::logic(GuiContext& gui)
     bool focused = gui.has_focus();
     if (focused && !was_focused) {
         if (token)
-            send_rest(rest::LoadUnread {});
+            send_rest(net::rest::LoadUnread {});
         mark_private_read();
     }
     was_focused = focused;

@@ -5,8 +5,8 @@
 // this interface, so the whole App runs in tests against a recording fake,
 // and the real link forwards to the handle that net::start returns.
 
-#include "app/rest_stand_ins.h"
 #include "net/net.h"
+#include "net/net_command.h"
 #include "net/rest_request.h"
 #include "records/attachment.h"
 
@@ -18,100 +18,13 @@
 #include <variant>
 #include <vector>
 
-namespace app::rest {
-
-// Requests the App makes that the network client does not run yet. Each
-// carries the fields of the request it stands for; the real link drops them
-// with a debug line until the network client takes them over.
-struct LoadRoomMembers {
-    std::int32_t room_id { 0 };
-};
-struct LoadPins {
-    std::int32_t room_id { 0 };
-};
-struct LoadContacts { };
-struct LoadTaskLists {
-    std::int32_t room_id { 0 };
-};
-struct SearchPeople {
-    std::string query;
-};
-struct SearchInvitees {
-    std::string query;
-};
-struct LoadUser {
-    std::int32_t user_id { 0 };
-};
-struct SearchRooms {
-    std::string query;
-};
-struct FetchPicture {
-    std::string url;
-};
-struct FetchFileImage {
-    records::FileRef file;
-    bool original { false };
-};
-struct SaveFile {
-    records::FileRef file;
-    std::filesystem::path path;
-};
-struct UploadProfilePhoto {
-    std::filesystem::path path;
-};
-
-}
-
 namespace app {
 
-// Every REST request the App can ask for: the network client's own kinds
-// and the stand-ins above.
-using RestRequest = std::variant<
-    net::rest::LoadRooms,
-    net::rest::CheckUsername,
-    rest::LoadRoomMembers,
-    rest::LoadPins,
-    rest::LoadContacts,
-    rest::LoadTaskLists,
-    rest::SearchPeople,
-    rest::SearchInvitees,
-    rest::LoadUser,
-    rest::SearchRooms,
-    rest::FetchPicture,
-    rest::FetchFileImage,
-    rest::SaveFile,
-    rest::UploadProfilePhoto,
-    // Requests of the actions and the event handling (rest_stand_ins.h).
-    rest::LoadUnread,
-    rest::LoadIceServers,
-    rest::AcceptTerms,
-    rest::SetUsername,
-    rest::SaveTheme,
-    rest::LoadLinkPreview,
-    rest::LoadOlderRoomHistory,
-    rest::LoadOlderPrivateHistory,
-    rest::SendAttachments,
-    rest::DeleteAccount,
-    rest::AdminLoadList,
-    rest::AdminDeleteRoom,
-    rest::AdminDeleteUser,
-    rest::AdminSetRole,
-    rest::AdminKick>;
-
-struct Rest {
-    RestRequest request;
-};
-
-using NetCommand = std::variant<
-    net::command::SignIn,
-    net::command::SignUp,
-    net::command::CheckUsername,
-    net::command::PasswordReset,
-    net::command::SignInWithToken,
-    net::command::Connect,
-    net::command::Ws,
-    Rest,
-    net::command::SignOut>;
+// The App sends the network client's own commands and REST kinds, so every
+// request it makes is run as it is.
+using RestRequest = net::RestRequest;
+using Rest = net::command::Rest;
+using NetCommand = net::NetCommand;
 
 class NetLink {
 public:

@@ -111,7 +111,7 @@ void App::open_profile_card(std::string const& key, Rect anchor, std::string nam
     profile_card = std::move(card);
 
     if (!own)
-        send_rest(rest::LoadUser { *account });
+        send_rest(net::rest::LoadUser { *account });
 }
 
 void App::open_profile_card_by_name(std::string const& name, Rect anchor)

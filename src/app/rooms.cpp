@@ -39,7 +39,7 @@ std::optional<std::vector<records::RoomInfo>> App::room_search_results(double no
         room_search.changed_at = now;
     } else if (room_search.changed_at >= 0 && now - room_search.changed_at >= room_search_delay_seconds) {
         room_search.changed_at = -1.0;
-        send_rest(rest::SearchRooms { query });
+        send_rest(net::rest::SearchRooms { query });
     }
     if (room_search.results_query != query)
         return std::nullopt;
@@ -82,13 +82,13 @@ void search_on_change(App& app, std::string query, std::string& last_sent,
 
 void App::search_people()
 {
-    search_on_change<rest::SearchPeople>(*this, strip_leading_at(trim(people_search_text)), people_search_sent,
+    search_on_change<net::rest::SearchPeople>(*this, strip_leading_at(trim(people_search_text)), people_search_sent,
         people_search_results);
 }
 
 void App::search_invitees()
 {
-    search_on_change<rest::SearchInvitees>(*this, std::string(trim(invite_search_text)), invite_search_sent,
+    search_on_change<net::rest::SearchInvitees>(*this, std::string(trim(invite_search_text)), invite_search_sent,
         invite_search_results);
 }
 
@@ -155,9 +155,9 @@ void App::join_room(std::int32_t room_id, std::optional<std::string> password)
     tasks.reset_for_room(room_id);
 
     send_ws(protocol::client::JoinRoom { room_id, std::move(password) });
-    send_rest(rest::LoadRoomMembers { room_id });
-    send_rest(rest::LoadPins { room_id });
-    send_rest(rest::LoadTaskLists { room_id });
+    send_rest(net::rest::LoadRoomMembers { room_id });
+    send_rest(net::rest::LoadPins { room_id });
+    send_rest(net::rest::LoadTaskLists { room_id });
 }
 
 void App::open_private_chat(std::string const& key)
@@ -205,7 +205,7 @@ records::ConversationSummary& App::conversation_entry(std::string const& key)
     }
     auto account = parse_db_id(key);
     if (account)
-        send_rest(rest::LoadUser { *account });
+        send_rest(net::rest::LoadUser { *account });
     records::ConversationSummary entry;
     entry.peer_id = key;
     entry.peer_name = account ? "Loading..." : "Guest";

@@ -185,7 +185,7 @@ struct PendingPrivateUpload {
     std::string text;
     std::optional<ReplyDraft> reply_to;
     // The id sent with the announcement; the local copy carries it too.
-    std::string message_id;
+    std::string local_id;
 };
 
 struct Typer {

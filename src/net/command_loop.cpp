@@ -170,12 +170,15 @@ void CommandLoop::on(command::Rest command)
 {
     if (!m_session)
         return;
+    // Tagged with the sign-in's generation like the live session: a task
+    // still running when the account signs out must not hand its results to
+    // whoever signs in next.
     RestContext context {
         m_services.client,
         m_session->base_url,
         m_session->token,
         m_live_session,
-        m_services.events,
+        m_services.events.for_session(m_sign_outs + 1),
     };
     asio::co_spawn(m_services.executor, run_rest_request(std::move(context), std::move(command.request)), asio::detached);
 }

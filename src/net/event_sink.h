@@ -18,9 +18,10 @@ public:
     virtual void request_repaint() = 0;
 };
 
-// An event on its way to the App. Events of a live session carry the
-// session's sign-in generation, so that the App's handle can drop those of a
-// session that belongs to an earlier sign-in; every other event has 0.
+// An event on its way to the App. Events of a live session or a REST task
+// carry the sign-in generation they were started under, so that the App's
+// handle can drop those that belong to an earlier sign-in; the account
+// sequences' events have 0.
 struct PostedEvent {
     std::uint64_t session_generation { 0 };
     NetEvent event;

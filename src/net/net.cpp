@@ -84,8 +84,8 @@ std::vector<NetEvent> NetHandle::take_events()
 {
     std::vector<NetEvent> out;
     for (auto& posted : m_events.drain()) {
-        // A live session started before the latest SignOut belongs to an
-        // earlier sign-in: whatever it still says is dropped.
+        // A live session or REST task started before the latest SignOut
+        // belongs to an earlier sign-in: whatever it still says is dropped.
         if (posted.session_generation != 0 && posted.session_generation <= m_sign_outs_sent)
             continue;
         out.push_back(std::move(posted.event));

@@ -52,7 +52,7 @@ public:
 
     // Hands a command to the network thread; never blocks, reports nothing.
     // Sending SignOut also makes the handle drop every event still queued or
-    // yet to come from the live session of that sign-in.
+    // yet to come from the live session and the REST tasks of that sign-in.
     void send(NetCommand);
 
     // Every event queued at this moment, in posting order, without waiting.

@@ -51,7 +51,7 @@ TEST(SignIn, SignedInStoresTheAccountForgetsThePasswordAndAsksForItsData)
     ASSERT_EQ(connects.size(), 1u);
     EXPECT_EQ(connects[0].name, "Ann");
     EXPECT_EQ(s.net().requests<net::rest::LoadRooms>().size(), 1u);
-    EXPECT_EQ(s.net().requests<rest::LoadContacts>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadContacts>().size(), 1u);
 }
 
 TEST(SignIn, AnEmptyOriginKeepsTheConfiguredOne)
@@ -179,7 +179,7 @@ TEST(ChooseUsername, TermsFirstThenTheRuleThenTheRequest)
     s.app->username_input = "@bob";
     s.app->submit_username();
     EXPECT_TRUE(s.app->username_saving);
-    auto sent = s.net().requests<rest::SetUsername>();
+    auto sent = s.net().requests<net::rest::SetUsername>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].username, "bob");
 
@@ -187,8 +187,8 @@ TEST(ChooseUsername, TermsFirstThenTheRuleThenTheRequest)
     EXPECT_FALSE(s.app->username_saving);
     EXPECT_TRUE(s.app->username_input.empty());
     EXPECT_EQ(s.app->me->username, "bob");
-    EXPECT_EQ(s.net().requests<rest::AcceptTerms>().size(), 1u);
-    EXPECT_EQ(s.net().requests<rest::LoadContacts>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::AcceptTerms>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadContacts>().size(), 1u);
 
     s.deliver(net::event::UsernameSetFailed { "Taken" });
     EXPECT_EQ(s.app->username_hint, "Taken");
@@ -260,12 +260,12 @@ TEST(Themes, ChoiceSavesAlwaysAndTellsTheServiceOnlyWhenSignedIn)
     s.app->set_theme_choice(s.gui(), "light");
     EXPECT_EQ(s.desktop().saved_configs.size(), saves + 2);
     EXPECT_EQ(s.app->config.theme, "light");
-    EXPECT_TRUE(s.net().requests<rest::SaveTheme>().empty());
+    EXPECT_TRUE(s.net().requests<net::rest::SaveTheme>().empty());
 
     s.sign_in();
     s.app->set_theme_choice(s.gui(), "paper");
-    ASSERT_EQ(s.net().requests<rest::SaveTheme>().size(), 1u);
-    EXPECT_EQ(s.net().requests<rest::SaveTheme>()[0].theme, "paper");
+    ASSERT_EQ(s.net().requests<net::rest::SaveTheme>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::SaveTheme>()[0].theme, "paper");
 }
 
 TEST(SettingsPage, FilledFreshFromTheAccount)
@@ -301,10 +301,10 @@ TEST(AdminActions, EachKindSendsItsRequestOnce)
     s.app->run_admin_action();
     s.app->run_admin_action();
     EXPECT_EQ(s.net().commands.size(), 4u);
-    EXPECT_EQ(s.net().requests<rest::AdminDeleteRoom>().at(0).room_id, 4);
-    EXPECT_EQ(s.net().requests<rest::AdminDeleteUser>().at(0).user_id, 7);
-    EXPECT_EQ(s.net().requests<rest::AdminSetRole>().at(0).role, "admin");
-    EXPECT_EQ(s.net().requests<rest::AdminKick>().at(0).user_id, 7);
+    EXPECT_EQ(s.net().requests<net::rest::AdminDeleteRoom>().at(0).room_id, 4);
+    EXPECT_EQ(s.net().requests<net::rest::AdminDeleteUser>().at(0).user_id, 7);
+    EXPECT_EQ(s.net().requests<net::rest::AdminSetRole>().at(0).role, "admin");
+    EXPECT_EQ(s.net().requests<net::rest::AdminKick>().at(0).user_id, 7);
     EXPECT_FALSE(s.app->pending_admin_action);
 }
 
@@ -323,7 +323,7 @@ TEST(AccountDeletion, ThePasswordOrTheUsernameIsSentAndNotKept)
         s.app->profile_form.delete_input = c.typed;
         s.app->profile_form.delete_error = "old";
         s.app->submit_account_deletion();
-        auto sent = s.net().requests<rest::DeleteAccount>();
+        auto sent = s.net().requests<net::rest::DeleteAccount>();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].password, c.password);
         EXPECT_EQ(sent[0].confirm, c.confirm);
@@ -333,7 +333,7 @@ TEST(AccountDeletion, ThePasswordOrTheUsernameIsSentAndNotKept)
         // Busy: a second submission is ignored.
         s.app->profile_form.delete_input = "again";
         s.app->submit_account_deletion();
-        EXPECT_EQ(s.net().requests<rest::DeleteAccount>().size(), 1u);
+        EXPECT_EQ(s.net().requests<net::rest::DeleteAccount>().size(), 1u);
     }
     SessionApp blank;
     blank.app->profile_form.delete_input = "  ";

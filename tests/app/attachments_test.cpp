@@ -241,9 +241,9 @@ TEST_F(Attachments, SaveAndProfilePhotoDialogs)
     desktop().dialog_answers = { {}, { "/home/u/report.pdf" }, {}, { "/home/u/me.jpg" }, { "/home/u/data.json" } };
 
     app().save_attachment(shared);
-    EXPECT_TRUE(m_headless.net().requests<rest::SaveFile>().empty());
+    EXPECT_TRUE(m_headless.net().requests<net::rest::SaveFile>().empty());
     app().save_attachment(shared);
-    auto saved = m_headless.net().requests<rest::SaveFile>();
+    auto saved = m_headless.net().requests<net::rest::SaveFile>();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].file.id, 5);
     EXPECT_EQ(saved[0].path, fs::path("/home/u/report.pdf"));
@@ -258,7 +258,7 @@ TEST_F(Attachments, SaveAndProfilePhotoDialogs)
     app().pick_profile_photo();
     EXPECT_TRUE(app().profile_form.photo_uploading);
     EXPECT_FALSE(app().profile_form.message.has_value());
-    ASSERT_EQ(m_headless.net().requests<rest::UploadProfilePhoto>().size(), 1u);
+    ASSERT_EQ(m_headless.net().requests<net::rest::UploadProfilePhoto>().size(), 1u);
     auto const& photo_call = desktop().dialog_calls[2];
     EXPECT_EQ(photo_call.kind, "file");
     EXPECT_EQ(photo_call.title, "Choose a profile photo");

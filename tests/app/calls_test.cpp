@@ -49,7 +49,7 @@ TEST(CallPlacing, InvitesWithAUniqueIdAndTheRingBackTone)
     ASSERT_EQ(invites.size(), 1u);
     EXPECT_EQ(invites[0].to, "db-2");
     EXPECT_EQ(invites[0].call_id, first);
-    EXPECT_EQ(s.net().requests<rest::LoadIceServers>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadIceServers>().size(), 1u);
 
     // A second call in the same millisecond still gets its own id.
     s.app->hang_up();
@@ -69,7 +69,7 @@ TEST(CallPlacing, IceServersAreAskedForAgainFromTheirThreeThousandthSecond)
         hold_ice_servers(s);
         s.clock().advance(std::chrono::seconds(c.age_seconds));
         s.app->start_call("db-2", s.gui());
-        EXPECT_EQ(s.net().requests<rest::LoadIceServers>().size(), c.asked) << c.age_seconds;
+        EXPECT_EQ(s.net().requests<net::rest::LoadIceServers>().size(), c.asked) << c.age_seconds;
     }
 }
 

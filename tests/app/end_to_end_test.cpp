@@ -1,6 +1,7 @@
 // Two headless clients with the real network thread against the loopback
 // test service: signing in, rooms, room and private messages, reactions,
-// edits, typing, a forced reconnect and a change of account.
+// edits, typing, a forced reconnect, a change of account, and requests
+// outside the live session (older history, link previews and pictures).
 
 #include "app/app.h"
 #include "app/testing/fakes.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace app::testing {
@@ -218,6 +220,48 @@ TEST_F(EndToEnd, TwoClientsTalkThroughTheService)
     }
     for (auto const& entry : carol.app->conversations)
         EXPECT_NE(entry.last_message, "for alice only");
+}
+
+TEST_F(EndToEnd, OlderHistoryLinkPreviewsAndPicturesComeFromTheService)
+{
+    // Short pages, so the room's history has several.
+    ASSERT_TRUE(service.change_settings(R"({"history_page":20})"));
+    Client alice(service.base_url());
+    ASSERT_TRUE(alice.sign_in("alice", "alice-pass"));
+    ASSERT_TRUE(alice.join("General"));
+    ASSERT_TRUE(alice.app->room_has_more);
+    auto& messages = alice.app->room_messages;
+    auto const first_page = messages.size();
+    ASSERT_GT(first_page, 0u);
+    std::string const oldest_id = messages.front().id;
+    std::string const oldest_ts = messages.front().ts;
+
+    // The older page goes in front of what was held, nothing twice.
+    alice.app->load_older_history();
+    ASSERT_TRUE(alice.app->room_history_loading);
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app->room_history_loading; }));
+    ASSERT_GT(messages.size(), first_page);
+    auto const added = messages.size() - first_page;
+    EXPECT_EQ(messages[added].id, oldest_id);
+    EXPECT_LT(messages.front().ts, oldest_ts);
+    std::set<std::string> ids;
+    for (auto const& m : messages)
+        EXPECT_TRUE(ids.insert(m.id).second) << m.id;
+
+    // A link preview the service knows, then its picture, decoded into a
+    // texture (the preview pictures are the ones fetched with the token).
+    std::string const url = "https://example.org/";
+    EXPECT_FALSE(alice.app->link_preview(url));
+    ASSERT_TRUE(alice.run_until([&] { return alice.app->link_previews.contains(url); }));
+    auto preview = alice.app->link_preview(url);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->title, "Example Domain");
+    ASSERT_TRUE(preview->image);
+    std::string const picture = *preview->image;
+    alice.app->request_picture(picture);
+    ASSERT_TRUE(alice.run_until([&] { return alice.app->pictures.contains(picture); }));
+    EXPECT_EQ(alice.app->pictures.at(picture)->width(), 32u);
+    EXPECT_EQ(alice.app->pictures.at(picture)->height(), 32u);
 }
 
 TEST_F(EndToEnd, SigningOutDuringACallTellsThePeer)

@@ -78,10 +78,10 @@ TEST(FrameFocus, RegainingFocusRefreshesUnreadAndReadsTheOpenConversation)
     s.app->conversation_entry("db-2").unread_count = 2;
     s.gui().focused = true;
     s.frame();
-    EXPECT_EQ(s.net().requests<rest::LoadUnread>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadUnread>().size(), 1u);
     EXPECT_EQ(s.net().messages<client::MarkPrivateRead>().size(), 1u);
     s.frame();
-    EXPECT_EQ(s.net().requests<rest::LoadUnread>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadUnread>().size(), 1u);
 }
 
 TEST(FramePresence, SentOnChangeOnlyWhileConnected)

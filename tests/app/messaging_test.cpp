@@ -111,12 +111,12 @@ TEST(SendMessage, AttachmentsToARoomGoAsOneUpload)
     s.app->attachments.push_back(memory_attachment("b.txt"));
     s.app->composer_text = "   ";
     s.app->send_message();
-    auto uploads = s.net().requests<rest::SendAttachments>();
+    auto uploads = s.net().requests<net::rest::SendAttachments>();
     ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_EQ(std::get<std::int32_t>(uploads[0].target), 5);
+    EXPECT_EQ(std::get<net::RoomTarget>(uploads[0].target).room_id, 5);
     EXPECT_EQ(uploads[0].files.size(), 2u);
     EXPECT_FALSE(uploads[0].message);
-    EXPECT_FALSE(uploads[0].message_id);
+    EXPECT_FALSE(uploads[0].local_id);
     EXPECT_TRUE(s.app->attachments.empty());
     EXPECT_EQ(s.app->uploads_in_flight, 2u);
     EXPECT_FALSE(s.app->pending_private_upload);
@@ -134,12 +134,12 @@ TEST(SendMessage, PrivateAttachmentsCarryTheLocalIdAndTheEchoIsNotAddedAgain)
     s.app->attachments.push_back(memory_attachment("a.txt"));
     s.app->composer_text = "look";
     s.app->send_message();
-    auto uploads = s.net().requests<rest::SendAttachments>();
+    auto uploads = s.net().requests<net::rest::SendAttachments>();
     ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(uploads[0].target), "db-2");
+    EXPECT_EQ(std::get<net::PeerTarget>(uploads[0].target).user_key, "db-2");
     EXPECT_EQ(uploads[0].message, "look");
-    ASSERT_TRUE(uploads[0].message_id);
-    std::string const id = *uploads[0].message_id;
+    ASSERT_TRUE(uploads[0].local_id);
+    std::string const id = *uploads[0].local_id;
 
     records::FileRef file { 1, "a.txt", "text/plain", 5 };
     s.deliver(net::event::AttachmentsSent { { file } });
@@ -161,7 +161,7 @@ TEST(SendMessage, AnEchoBeforeTheUploadEndsLeavesOneCopy)
     s.app->open_private_chat("db-2");
     s.app->attachments.push_back(memory_attachment("a.txt"));
     s.app->send_message();
-    auto id = *s.net().requests<rest::SendAttachments>().at(0).message_id;
+    auto id = *s.net().requests<net::rest::SendAttachments>().at(0).local_id;
     records::FileRef file { 1, "a.txt", "text/plain", 5 };
     s.server(protocol::server::PrivateMessageSent { "db-2", id, "", { file }, "2026-01-01T00:00:01+00:00", std::nullopt });
     s.deliver(net::event::AttachmentsSent { { file } });
@@ -305,7 +305,7 @@ TEST(OlderHistory, AsksOnceWithTheOldestMessageAndRecordsTheAnchor)
     s.app->list_offset = 40;
     s.app->load_older_history();
     s.app->load_older_history();
-    auto asked = s.net().requests<rest::LoadOlderRoomHistory>();
+    auto asked = s.net().requests<net::rest::LoadOlderRoomHistory>();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].before, "m1");
     EXPECT_EQ(asked[0].before_ts, "2026-01-01T10:00:00+00:00");
@@ -340,7 +340,7 @@ TEST(OlderHistory, PrivatePagesForAClosedConversationOnlyClearTheirFlag)
     s.app->open_private_chat("db-2");
     s.server(protocol::server::PrivateHistory { "db-2", { pm_entry("p5", "db-2", "db-1", "x") }, true, true });
     s.app->load_older_history();
-    ASSERT_EQ(s.net().requests<rest::LoadOlderPrivateHistory>().size(), 1u);
+    ASSERT_EQ(s.net().requests<net::rest::LoadOlderPrivateHistory>().size(), 1u);
     EXPECT_EQ(s.app->history_flags(), (std::pair { true, true }));
     s.app->open_private_chat("db-3");
     records::PmPage page { { pm_entry("p4", "db-2", "db-1", "older") }, true };
@@ -418,7 +418,7 @@ TEST(LinkPreview, AskedOnceAndAnsweredFromTheCache)
     SessionApp s;
     EXPECT_FALSE(s.app->link_preview("https://a.test"));
     EXPECT_FALSE(s.app->link_preview("https://a.test"));
-    EXPECT_EQ(s.net().requests<rest::LoadLinkPreview>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadLinkPreview>().size(), 1u);
     records::LinkPreview preview;
     preview.url = "https://a.test";
     preview.title = "A";

@@ -43,7 +43,7 @@ TEST(Connection, ReconnectedIsShownOnceAfterDisconnections)
     EXPECT_FALSE(s.app->disconnect_reason);
     EXPECT_FALSE(s.app->presence_sent);
     EXPECT_TRUE(s.app->history_fetched.empty());
-    EXPECT_EQ(s.net().requests<rest::LoadUnread>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadUnread>().size(), 1u);
 }
 
 TEST(Connection, ReconnectInARoomKeepsTheComposerAndTheTimeline)
@@ -138,7 +138,7 @@ TEST(RoomEvents, InviteTextsFollowTheFlags)
         s.deliver(net::event::InviteSent { "bo@x.test", 5, c.joined, c.emailed });
         EXPECT_EQ(status_text(*s.app), c.shown);
         EXPECT_EQ(s.app->status.kind, c.kind);
-        EXPECT_EQ(s.net().requests<rest::LoadRoomMembers>().size(), c.joined ? 1u : 0u);
+        EXPECT_EQ(s.net().requests<net::rest::LoadRoomMembers>().size(), c.joined ? 1u : 0u);
     }
 }
 
@@ -277,7 +277,7 @@ TEST(TaskEvents, ErrorsShowTheirTextAndReloadTheLists)
         s.net().commands.clear();
         s.deliver(net::event::TaskError { c.text, c.room });
         EXPECT_EQ(status_text(*s.app), c.shown);
-        auto reloads = s.net().requests<rest::LoadTaskLists>();
+        auto reloads = s.net().requests<net::rest::LoadTaskLists>();
         ASSERT_EQ(reloads.size(), c.reloaded ? 1u : 0u) << c.text;
         if (c.reloaded) {
             EXPECT_EQ(reloads[0].room_id, *c.reloaded);
@@ -326,7 +326,7 @@ TEST(ProfileEvents, SavedProfileAndPhotoUpdateTheAccount)
     s.app->profile_form.photo_uploading = true;
     s.deliver(net::event::PhotoUploaded { "/avatars/1.jpg" });
     EXPECT_EQ(s.app->me->photo_url, "/avatars/1.jpg");
-    EXPECT_EQ(s.net().requests<rest::FetchPicture>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::FetchPicture>().size(), 1u);
     EXPECT_EQ(s.app->profile_form.message, "Photo updated!");
     EXPECT_TRUE(s.app->profile_form.message_ok);
 
@@ -349,13 +349,13 @@ TEST(AdminEvents, ListsBySectionAndReloadsWhileThePanelIsOpen)
 
     s.deliver(net::event::AdminActionDone { "Kicked", "active-users" });
     EXPECT_EQ(status_text(*s.app), "Kicked");
-    EXPECT_TRUE(s.net().requests<rest::AdminLoadList>().empty());
+    EXPECT_TRUE(s.net().requests<net::rest::AdminLoadList>().empty());
     s.app->admin_open = true;
     s.deliver(net::event::AdminActionDone { "Kicked", "active-users" });
-    auto loads = s.net().requests<rest::AdminLoadList>();
+    auto loads = s.net().requests<net::rest::AdminLoadList>();
     ASSERT_EQ(loads.size(), 2u);
-    EXPECT_EQ(loads[0].section, "active-users");
-    EXPECT_EQ(loads[1].section, "rooms");
+    EXPECT_EQ(loads[0].section, net::rest::AdminSection::ActiveUsers);
+    EXPECT_EQ(loads[1].section, net::rest::AdminSection::Rooms);
 }
 
 TEST(NoticeEvents, InfoAndErrorStatus)

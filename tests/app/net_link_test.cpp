@@ -14,16 +14,21 @@ TEST(NetHandleLink, ForwardsWhatTheNetworkClientRunsAndKeepsEventOrder)
 
     link.send(ws(protocol::client::Ping {}));
     link.send(Rest { net::rest::LoadRooms {} });
-    // Not run by the network client yet: dropped, never sent as something else.
-    link.send(Rest { rest::FetchPicture { "https://x/a.png" } });
+    // A kind the App once could not hand over: it must reach the network
+    // thread with its fields, not be dropped.
+    link.send(Rest { net::rest::FetchPicture { "https://x/a.png" } });
     link.send(net::command::SignOut {});
 
     auto sent = command_rx.drain();
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_TRUE(std::holds_alternative<net::command::Ws>(sent[0]));
     ASSERT_TRUE(std::holds_alternative<net::command::Rest>(sent[1]));
     EXPECT_TRUE(std::holds_alternative<net::rest::LoadRooms>(std::get<net::command::Rest>(sent[1]).request));
-    EXPECT_TRUE(std::holds_alternative<net::command::SignOut>(sent[2]));
+    ASSERT_TRUE(std::holds_alternative<net::command::Rest>(sent[2]));
+    auto const* picture = std::get_if<net::rest::FetchPicture>(&std::get<net::command::Rest>(sent[2]).request);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->url, "https://x/a.png");
+    EXPECT_TRUE(std::holds_alternative<net::command::SignOut>(sent[3]));
 
     event_tx.send(net::PostedEvent { 0, net::event::Notice { "one" } });
     event_tx.send(net::PostedEvent { 0, net::event::ErrorNotice { "two" } });

@@ -154,7 +154,7 @@ TEST(ProfileCard, OpensForAccountsAndAsksForOthersRecords)
     EXPECT_EQ(app.profile_card->anchor, (Rect { 1, 2, 3, 4 }));
     EXPECT_FALSE(app.reaction_picker_for.has_value());
     EXPECT_FALSE(app.emoji_picker_open);
-    EXPECT_TRUE(headless.net().requests<rest::LoadUser>().empty());
+    EXPECT_TRUE(headless.net().requests<net::rest::LoadUser>().empty());
 
     app.open_profile_card("db-2", {}, "", {}, "");
     EXPECT_EQ(app.profile_card->name, "Known");
@@ -166,7 +166,7 @@ TEST(ProfileCard, OpensForAccountsAndAsksForOthersRecords)
     EXPECT_EQ(app.profile_card->name, "Shown");
     EXPECT_EQ(app.profile_card->role, "mod");
     EXPECT_EQ(app.profile_card->photo_url, std::optional<std::string>("given.png"));
-    auto asked = headless.net().requests<rest::LoadUser>();
+    auto asked = headless.net().requests<net::rest::LoadUser>();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].user_id, 2);
 }

@@ -158,21 +158,21 @@ TEST(PictureRequests, AtMostOncePerRun)
         app.request_picture("https://pics/a.png");
         app.request_picture("");
     }
-    auto fetched = headless.net().requests<rest::FetchPicture>();
+    auto fetched = headless.net().requests<net::rest::FetchPicture>();
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_EQ(fetched[0].url, "https://pics/a.png");
 
     // A picture already decoded (from an earlier request) is not asked for.
     app.pictures["https://pics/b.png"] = std::make_shared<Texture const>("avatar-b", 1, 1);
     app.request_picture("https://pics/b.png");
-    EXPECT_EQ(headless.net().requests<rest::FetchPicture>().size(), 1u);
+    EXPECT_EQ(headless.net().requests<net::rest::FetchPicture>().size(), 1u);
 
     records::FileRef file { 9, "p.png", "image/png", 10, {}, {} };
     for (int frame = 0; frame < 3; ++frame) {
         app.request_file_thumbnail(file);
         app.request_full_image(file);
     }
-    auto images = headless.net().requests<rest::FetchFileImage>();
+    auto images = headless.net().requests<net::rest::FetchFileImage>();
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].file.id, 9);
     EXPECT_FALSE(images[0].original);

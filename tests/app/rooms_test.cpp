@@ -82,7 +82,7 @@ TEST(RoomSearch, SendsOnceAfterTheTextRestsForTheDelay)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    auto searches = [&] { return headless.net().requests<rest::SearchRooms>().size(); };
+    auto searches = [&] { return headless.net().requests<net::rest::SearchRooms>().size(); };
 
     app.room_filter = "a";
     EXPECT_EQ(app.room_search_results(0.0), std::nullopt);
@@ -100,7 +100,7 @@ TEST(RoomSearch, SendsOnceAfterTheTextRestsForTheDelay)
     EXPECT_EQ(searches(), 0u);
     app.room_search_results(1.75);
     ASSERT_EQ(searches(), 1u);
-    EXPECT_EQ(headless.net().requests<rest::SearchRooms>()[0].query, "abc");
+    EXPECT_EQ(headless.net().requests<net::rest::SearchRooms>()[0].query, "abc");
     app.room_search_results(9.0);
     EXPECT_EQ(searches(), 1u);
 }
@@ -140,20 +140,20 @@ TEST(PeopleSearch, FiresOncePerCleanedText)
     app.search_people();
     app.people_search_text = " ab ";
     app.search_people();
-    auto sent = headless.net().requests<rest::SearchPeople>();
+    auto sent = headless.net().requests<net::rest::SearchPeople>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].query, "ab");
 
     app.people_search_text = "@a";
     app.search_people();
     EXPECT_TRUE(app.people_search_results.empty());
-    EXPECT_EQ(headless.net().requests<rest::SearchPeople>().size(), 1u);
+    EXPECT_EQ(headless.net().requests<net::rest::SearchPeople>().size(), 1u);
 
     // Invitees keep the at sign: it is part of what the user typed.
     app.invite_search_text = "@ab";
     app.search_invitees();
-    ASSERT_EQ(headless.net().requests<rest::SearchInvitees>().size(), 1u);
-    EXPECT_EQ(headless.net().requests<rest::SearchInvitees>()[0].query, "@ab");
+    ASSERT_EQ(headless.net().requests<net::rest::SearchInvitees>().size(), 1u);
+    EXPECT_EQ(headless.net().requests<net::rest::SearchInvitees>()[0].query, "@ab");
 }
 
 TEST(OpenRoom, ChoosesBetweenSwitchJoinPasswordAndRefusal)
@@ -252,9 +252,9 @@ TEST(JoinRoom, ClearsTheRoomStateAndAsksForItsParts)
     ASSERT_EQ(join.size(), 1u);
     EXPECT_EQ(join[0].room_id, 8);
     EXPECT_EQ(join[0].password, std::optional<std::string>("pw"));
-    EXPECT_EQ(net.requests<rest::LoadRoomMembers>().at(0).room_id, 8);
-    EXPECT_EQ(net.requests<rest::LoadPins>().at(0).room_id, 8);
-    EXPECT_EQ(net.requests<rest::LoadTaskLists>().at(0).room_id, 8);
+    EXPECT_EQ(net.requests<net::rest::LoadRoomMembers>().at(0).room_id, 8);
+    EXPECT_EQ(net.requests<net::rest::LoadPins>().at(0).room_id, 8);
+    EXPECT_EQ(net.requests<net::rest::LoadTaskLists>().at(0).room_id, 8);
 }
 
 TEST(OpenPrivateChat, LeavesTheRoomAndAsksForHistoryOncePerSession)
@@ -279,7 +279,7 @@ TEST(OpenPrivateChat, LeavesTheRoomAndAsksForHistoryOncePerSession)
     // The unknown account gets an entry and its profile is asked for.
     ASSERT_EQ(app.conversations.size(), 1u);
     EXPECT_EQ(app.conversations[0].peer_name, "Loading...");
-    EXPECT_EQ(net.requests<rest::LoadUser>().at(0).user_id, 9);
+    EXPECT_EQ(net.requests<net::rest::LoadUser>().at(0).user_id, 9);
 
     app.private_messages["db-9"].push_back({});
     app.open_private_chat("db-9");
@@ -288,7 +288,7 @@ TEST(OpenPrivateChat, LeavesTheRoomAndAsksForHistoryOncePerSession)
     EXPECT_EQ(net.messages<protocol::client::MarkPrivateRead>().size(), 2u);
     EXPECT_EQ(net.messages<protocol::client::GetPrivateHistory>().size(), 1u);
     EXPECT_EQ(net.messages<protocol::client::LeaveRoom>().size(), 1u);
-    EXPECT_EQ(net.requests<rest::LoadUser>().size(), 1u);
+    EXPECT_EQ(net.requests<net::rest::LoadUser>().size(), 1u);
 }
 
 TEST(ConversationEntry, GuestsNeedNoProfile)

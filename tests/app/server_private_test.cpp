@@ -196,7 +196,7 @@ TEST(ServerRecentConversations, MergesIntoKnownEntriesAndAsksForNewAccounts)
     EXPECT_EQ(bo.last_message, "kept");
     EXPECT_EQ(bo.last_ts, "2026-01-05");
     EXPECT_EQ(bo.unread_count, 2u);
-    auto asked = s.net().requests<rest::LoadUser>();
+    auto asked = s.net().requests<net::rest::LoadUser>();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].user_id, 7);
 }
@@ -239,7 +239,7 @@ TEST(ServerContacts, RequestsAndAcceptancesReloadAndNotify)
     EXPECT_EQ(status_text(*s.app), "Bo accepted your contact request");
     s.server(server::ContactRemoved { 2 });
     s.server(server::ContactsChanged {});
-    EXPECT_EQ(s.net().requests<rest::LoadContacts>().size(), 4u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadContacts>().size(), 4u);
     ASSERT_EQ(s.desktop().toasts.size(), 2u);
     EXPECT_EQ(s.desktop().toasts[0].body, "wants to add you as a contact");
     EXPECT_EQ(s.desktop().toasts[1].body, "accepted your contact request");

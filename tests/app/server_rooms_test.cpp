@@ -303,7 +303,7 @@ TEST(ServerRoomPins, ReplacesTheIdsAndReloadsForTheOpenRoom)
     s.app->pinned_ids = { "old" };
     s.server(server::PinsUpdated { { "m1", "m2" } });
     EXPECT_EQ(s.app->pinned_ids, (std::unordered_set<std::string> { "m1", "m2" }));
-    auto loads = s.net().requests<rest::LoadPins>();
+    auto loads = s.net().requests<net::rest::LoadPins>();
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].room_id, 5);
 }
@@ -340,7 +340,7 @@ TEST(ServerRoomList, ChangesReloadTheList)
     s.server(server::RoomInvited { 4, "Four", "Bo" });
     EXPECT_EQ(s.net().requests<net::rest::LoadRooms>().size(), 3u);
     // Members are reloaded only for the open room.
-    EXPECT_TRUE(s.net().requests<rest::LoadRoomMembers>().empty());
+    EXPECT_TRUE(s.net().requests<net::rest::LoadRoomMembers>().empty());
     EXPECT_EQ(status_text(*s.app), "Bo added you to Four");
     ASSERT_EQ(s.desktop().toasts.size(), 1u);
     EXPECT_EQ(s.desktop().toasts[0].title, "Four");
@@ -375,7 +375,7 @@ TEST(ServerRoomList, ClearingTheOpenRoomEmptiesItsContent)
     EXPECT_TRUE(s.app->history_search_results.empty());
     EXPECT_FALSE(s.app->reply_to);
     EXPECT_EQ(s.app->tasks.room_id, 5);
-    EXPECT_EQ(s.net().requests<rest::LoadTaskLists>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadTaskLists>().size(), 1u);
     EXPECT_EQ(status_text(*s.app), "History cleared.");
     EXPECT_FALSE(s.app->clearing_history_room);
 

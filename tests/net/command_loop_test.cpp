@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <filesystem>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -139,14 +144,44 @@ TEST_F(CommandLoop, ARestTaskOutlivesTheSignOutButTheSessionDoesNot)
     send(command::Connect { "Alice Example" });
     auto connection = ws->connection(0);
     ASSERT_TRUE(connection);
-    service.add_fault(R"({"target":"http","action":"slow","path":"/rooms","delay_ms":400,"count":1})");
-    send(command::Rest { net::rest::LoadRooms {} });
+    // A task whose end shows outside the event queue: it writes a file.
+    auto path = std::filesystem::path(::testing::TempDir())
+        / fmt::format("moravine-outlives-{}.json", ::getpid());
+    std::filesystem::remove(path);
+    service.add_fault(R"({"target":"http","action":"slow","path":"/user/me/export","delay_ms":400,"count":1})");
+    send(command::Rest { net::rest::ExportMyData { path } });
     std::this_thread::sleep_for(100ms);
     send(command::SignOut {});
     // The task holds a copy of the session's queue, yet the session is
     // closed at once.
     ASSERT_TRUE(log().wait_for([&](auto const&) { return connection->closed_by_client() || connection->dropped(); }, 2s));
+    // The task runs to its end, but what it reports belongs to the account
+    // that signed out and never reaches the App.
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    log().settle(200ms);
+    EXPECT_EQ(log().count("Notice"), 0u);
+    std::filesystem::remove(path);
+}
+
+TEST_F(CommandLoop, ResultsOfAnEarlierSignInNeverReachTheNextOne)
+{
+    ASSERT_TRUE(sign_in("alice", "alice-pass"));
+    service.add_fault(R"({"target":"http","action":"slow","path":"/rooms","delay_ms":500,"count":1})");
+    send(command::Rest { net::rest::LoadRooms {} });
+    std::this_thread::sleep_for(100ms);
+    send(command::SignOut {});
+    ASSERT_TRUE(sign_in("bob", "bob-pass"));
+    // Alice's slow answer arrives while bob is signed in: it is dropped.
+    log().settle(800ms);
+    EXPECT_EQ(log().count("RoomList"), 0u);
+    // Bob's own requests still answer.
+    send(command::Rest { net::rest::LoadRooms {} });
     ASSERT_TRUE(log().wait_for_kind("RoomList"));
+    log().settle(200ms);
+    EXPECT_EQ(log().count("RoomList"), 1u);
 }
 
 TEST_F(CommandLoop, RestTasksRunConcurrently)

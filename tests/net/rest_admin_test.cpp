@@ -125,4 +125,13 @@ TEST_F(RestFixture, UserExportIsSavedWhereTheAdminChose)
     EXPECT_FALSE(std::filesystem::exists(scratch() / "alice.json"));
 }
 
+
+TEST(AdminSection, NamesReadBackAsTheirSectionAndNothingElseReads)
+{
+    for (auto section : { rest::AdminSection::Rooms, rest::AdminSection::Users, rest::AdminSection::ActiveUsers })
+        EXPECT_EQ(net::section_named(net::section_name(section)), section) << net::section_name(section);
+    for (std::string_view other : { "", "Rooms", "active_users", "rooms ", "../users", "users/1" })
+        EXPECT_FALSE(net::section_named(other)) << other;
+}
+
 }

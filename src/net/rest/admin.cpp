@@ -35,6 +35,15 @@ std::string_view section_name(rest::AdminSection section)
     return "rooms";
 }
 
+std::optional<rest::AdminSection> section_named(std::string_view name)
+{
+    for (auto section : { rest::AdminSection::Rooms, rest::AdminSection::Users, rest::AdminSection::ActiveUsers }) {
+        if (section_name(section) == name)
+            return section;
+    }
+    return std::nullopt;
+}
+
 asio::awaitable<void> run_kind(RestContext& context, rest::AdminLoadList request)
 {
     auto section = section_name(request.section);

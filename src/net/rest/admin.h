@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,10 @@ namespace net {
 // "rooms", "users" or "active-users": the list's name in the path and in
 // the events.
 std::string_view section_name(rest::AdminSection);
+
+// The list a name of section_name stands for, or none for any other text
+// (the App gets the names back in its admin events).
+std::optional<rest::AdminSection> section_named(std::string_view);
 
 boost::asio::awaitable<void> run_kind(RestContext&, rest::AdminLoadList);
 boost::asio::awaitable<void> run_kind(RestContext&, rest::AdminDeleteRoom);
