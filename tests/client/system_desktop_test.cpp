@@ -189,7 +189,8 @@ TEST(SystemDesktop, BrowserSignInDeliversTheTokenFromItsPort)
         return token.has_value();
     }));
     EXPECT_EQ(token, "abc+def");
-    EXPECT_GE(gui->repaints, 1);
+    // The listener thread hands the token over before it asks for the repaint.
+    EXPECT_TRUE(wait_until([&] { return gui->repaints >= 1; }));
 
     // Dropping the attempt closes its port.
     sign_in->reset();
