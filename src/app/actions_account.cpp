@@ -16,9 +16,6 @@ namespace app {
 
 namespace {
 
-// How long a sign-out waits for the hang-up of a call to leave.
-constexpr std::chrono::milliseconds sign_out_grace { 500 };
-
 constexpr std::string_view username_rule_text = "Only letters, digits, dot and underscore, 3\u201324 characters.";
 
 void strip_trailing_slashes(std::string& text)
@@ -61,7 +58,6 @@ void check_username(std::string const& typed, std::string& last_checked, std::op
 
 void App::submit_sign_in()
 {
-    finish_sign_out();
     sign_in_error.reset();
     auth_busy = true;
     strip_trailing_slashes(config.base_url);
@@ -88,7 +84,6 @@ void App::submit_sign_up()
         return;
     }
 
-    finish_sign_out();
     sign_up_error.reset();
     auth_busy = true;
     strip_trailing_slashes(config.base_url);
@@ -155,19 +150,11 @@ void App::start_browser_sign_in(GuiContext&)
 
 void App::sign_out()
 {
-    // The call ends first, while the live session can still tell the peer.
-    // SignOut closes that session at once, so it follows a moment later,
-    // once the hang-up has had time to leave (a hang-up sent after SignOut
-    // would wait for the next sign-in instead).
-    bool peer_to_tell = call && connection_state == ConnectionState::Connected;
+    // The call ends first, so that its hang-up is queued on the live
+    // session ahead of the SignOut: the session sends what was queued
+    // before it closes, and the peer hears of it at once.
     hang_up();
-    if (peer_to_tell) {
-        m_sign_out_at = clock().now() + sign_out_grace;
-        gui().request_repaint_after(std::chrono::duration_cast<std::chrono::milliseconds>(sign_out_grace));
-    } else {
-        m_sign_out_at.reset();
-        send(net::command::SignOut {});
-    }
+    send(net::command::SignOut {});
     desktop().delete_token();
 
     // Everything that belongs to the account goes back to its initial
@@ -312,13 +299,6 @@ void App::sign_out()
     originals_requested.clear();
     call_signal_tx.reset();
     call_signal_rx.reset();
-}
-
-void App::finish_sign_out()
-{
-    if (!std::exchange(m_sign_out_at, std::nullopt))
-        return;
-    send(net::command::SignOut {});
 }
 
 void App::open_settings_page()

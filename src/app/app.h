@@ -249,9 +249,6 @@ public:
     void run_admin_action();
     // Sends the deletion of one's own account with the delete dialog's input.
     void submit_account_deletion();
-    // Sends a sign-out that was held back for a call's end to leave; called
-    // before anything signs in again.
-    void finish_sign_out();
 
     // ==== End of frame cycle, event handling and actions ==================
 
@@ -482,10 +479,6 @@ private:
     // Cleared when the App lets go of the call whose engine holds it, so
     // that the engine's last signals are not sent.
     std::shared_ptr<std::atomic<bool>> m_call_signals_open;
-    // While set, a sign-out waits for the hang-up of the call it ended to
-    // leave on the live session, which SignOut closes at once; every event
-    // meanwhile belongs to the account that signed out and is dropped.
-    std::optional<Instant> m_sign_out_at;
 };
 
 }

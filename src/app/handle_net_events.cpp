@@ -20,23 +20,25 @@ namespace {
 
 // Whether an event may change the App while no one is signed in. The
 // answers of the account sequences may, and so may the live session's
-// events: a session started by a token sign-in can speak before SignedIn is
-// applied, and the network handle already drops those of a session that
-// belongs to an earlier sign-in. Every other event is the result of a
-// request still running when its account signed out; applied now, it would
+// events while a sign-in is under way: a session started by a token sign-in
+// can speak before SignedIn is applied. The network handle already drops
+// what a session or request of an earlier sign-in still says; outside a
+// sign-in such an event can only be one of those, and applied now it would
 // show that account's data on the signed-out screens or to the next account.
-bool may_arrive_signed_out(net::NetEvent const& event)
+bool may_arrive_signed_out(net::NetEvent const& event, bool signing_in)
 {
+    bool const live_session_kind = std::holds_alternative<net::event::Connecting>(event)
+        || std::holds_alternative<net::event::Connected>(event)
+        || std::holds_alternative<net::event::Disconnected>(event)
+        || std::holds_alternative<net::event::ServerMessage>(event);
+    if (live_session_kind)
+        return signing_in;
     return std::holds_alternative<net::event::SignedIn>(event)
         || std::holds_alternative<net::event::SignInFailed>(event)
         || std::holds_alternative<net::event::SignUpFailed>(event)
         || std::holds_alternative<net::event::SessionRejected>(event)
         || std::holds_alternative<net::event::UsernameAvailability>(event)
-        || std::holds_alternative<net::event::PasswordResetResult>(event)
-        || std::holds_alternative<net::event::Connecting>(event)
-        || std::holds_alternative<net::event::Connected>(event)
-        || std::holds_alternative<net::event::Disconnected>(event)
-        || std::holds_alternative<net::event::ServerMessage>(event);
+        || std::holds_alternative<net::event::PasswordResetResult>(event);
 }
 
 // The hint of one username page for an availability answer.
@@ -65,10 +67,7 @@ void App::handle_net_events(GuiContext& gui)
 
 void App::handle_net_event(GuiContext& gui, net::NetEvent event)
 {
-    // A sign-out is on its way: whatever still comes belongs to that account.
-    if (m_sign_out_at)
-        return;
-    if (!token && !may_arrive_signed_out(event)) {
+    if (!token && !may_arrive_signed_out(event, auth_busy || restoring_session)) {
         logging::logger(logging::app).debug("dropped event kind {} of an earlier sign-in", event.index());
         return;
     }

@@ -17,10 +17,6 @@ constexpr std::chrono::milliseconds hidden_frame_interval { 250 };
 
 void App::logic(GuiContext& gui)
 {
-    // A sign-out held back for a call's hang-up goes out once its time is up.
-    if (m_sign_out_at && clock().now() >= *m_sign_out_at)
-        finish_sign_out();
-
     // 1.
     handle_escape(gui);
 
@@ -30,7 +26,6 @@ void App::logic(GuiContext& gui)
             stored_token.reset();
             if (*loaded) {
                 // The flags stay set until the network answers.
-                finish_sign_out();
                 send(net::command::SignInWithToken { config.base_url, std::move(**loaded) });
             } else {
                 auth_busy = false;
@@ -79,7 +74,6 @@ void App::logic(GuiContext& gui)
         if (auto browser_token = browser_sign_in->take_token()) {
             browser_sign_in.reset();
             auth_busy = true;
-            finish_sign_out();
             send(net::command::SignInWithToken { config.base_url, std::move(*browser_token) });
         }
     }

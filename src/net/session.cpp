@@ -141,7 +141,12 @@ public:
 
             auto ending = co_await live();
             if (ending.kind == Ending::Kind::SignedOut) {
-                m_connection->close();
+                // What was queued before the sign-out still leaves (a call's
+                // hang-up tells the peer at once), but only within a short
+                // bound. A write still hanging when it passes is not followed
+                // by a Close frame: the connection is simply dropped.
+                if (co_await send_what_is_left())
+                    m_connection->close();
                 m_connection.reset();
                 co_return;
             }
@@ -204,6 +209,55 @@ private:
         auto* connection = m_connection.get();
         auto start_write = [connection, text = std::move(*text)](auto done) mutable { connection->write_text(std::move(text), std::move(done)); };
         co_return co_await on_strand<util::Expected<void, std::string>>(m_strand, std::move(start_write));
+    }
+
+    // Sends the messages left in the closed outgoing queue, in order, until
+    // the queue is empty, a write fails or the sign-out bound passes. True
+    // when no write is left outstanding.
+    asio::awaitable<bool> send_what_is_left()
+    {
+        auto expired = std::make_shared<bool>(false);
+        m_pause.expires_after(m_params.timings.sign_out_flush);
+        m_pause.async_wait([weak = weak_from_this(), expired](boost::system::error_code error) {
+            auto self = weak.lock();
+            if (!self || error)
+                return;
+            *expired = true;
+            self->wake();
+        });
+        bool settled = true;
+        while (!*expired) {
+            auto message = m_params.outgoing.try_receive();
+            if (!message)
+                break;
+            auto text = protocol::serialize(*message);
+            if (!text)
+                continue;
+            // Flags shared with the callback, which may come after this
+            // frame is gone.
+            auto written = std::make_shared<std::optional<bool>>();
+            m_connection->write_text(std::move(*text), [weak = weak_from_this(), written](util::Expected<void, std::string> result) {
+                auto task = weak.lock();
+                if (!task)
+                    return;
+                asio::post(task->m_strand, [weak, written, ok = result.has_value()] {
+                    if (auto self = weak.lock()) {
+                        *written = ok;
+                        self->wake();
+                    }
+                });
+            });
+            while (!*written && !*expired)
+                co_await wait_for_wake();
+            if (!*written) {
+                settled = false;
+                break;
+            }
+            if (!**written)
+                break;
+        }
+        m_pause.cancel();
+        co_return settled;
     }
 
     asio::awaitable<util::Expected<void, std::string>> send_opening_messages()

@@ -23,6 +23,9 @@ struct Timings {
     // The pause after the n-th failure in a row is min(n, pause_steps) units.
     milliseconds pause_unit { 1000 };
     std::uint32_t pause_steps { 10 };
+    // How long a sign-out waits for the messages queued before it (a call's
+    // hang-up) to leave on a live connection before the connection closes.
+    milliseconds sign_out_flush { 1000 };
 };
 
 // The clock the silence limit is measured on. The default counts the time the

@@ -388,21 +388,19 @@ TEST(SignOut, ResetsEveryAccountScopedFieldAndHangsUpTheCall)
 
     s.app->sign_out();
 
-    // The peer is told first; the session that carries the hang-up is
-    // closed a moment later.
-    ASSERT_EQ(s.net().commands.size(), 1u);
+    // The hang-up is queued ahead of the SignOut, which the live session
+    // lets leave before it closes: the peer is told at once.
+    ASSERT_EQ(s.net().commands.size(), 2u);
     auto const* ws = std::get_if<command::Ws>(&s.net().commands[0]);
     ASSERT_TRUE(ws);
     EXPECT_TRUE(std::holds_alternative<protocol::client::CallHangup>(ws->message));
+    EXPECT_TRUE(std::holds_alternative<command::SignOut>(s.net().commands[1]));
     EXPECT_EQ(*s.calls->engines_running, 0);
     EXPECT_EQ(s.desktop().token_deletions, 1);
-    // Meanwhile the old account's events are dropped.
+    // The old account's messages arriving later change nothing.
     s.server(protocol::server::UserChat { "db-2", "late", "late", std::nullopt });
     EXPECT_TRUE(s.app->room_messages.empty());
-    s.clock().advance(std::chrono::milliseconds(499));
-    s.frame();
-    EXPECT_TRUE(s.net().sent<command::SignOut>().empty());
-    s.clock().advance(std::chrono::milliseconds(1));
+    s.clock().advance(std::chrono::seconds(1));
     s.frame();
     EXPECT_EQ(s.net().sent<command::SignOut>().size(), 1u);
 
@@ -427,7 +425,7 @@ TEST(SignOut, ResetsEveryAccountScopedFieldAndHangsUpTheCall)
     EXPECT_EQ(app.home_tab, HomeTab::Contacts);
 }
 
-TEST(SignOut, SigningInAgainDuringTheHangUpSignsOutFirst)
+TEST(SignOut, SigningInAgainRightAfterAHangUpKeepsTheOrder)
 {
     SessionApp s;
     s.app->start_call("db-2", s.gui());
@@ -473,6 +471,25 @@ TEST(SignOut, ResultsOfTheOldAccountArrivingLaterAreDropped)
     s.deliver(net::event::RoomList { { room_info(6, "New room") } });
     ASSERT_EQ(s.app->rooms.size(), 1u);
     EXPECT_EQ(s.app->rooms[0].name, "New room");
+}
+
+TEST(SignOut, LiveSessionEventsApplyWhileSignedOutOnlyDuringASignIn)
+{
+    SessionApp s;
+    s.app->sign_out();
+    // What the old session still says changes nothing.
+    s.deliver(net::event::Connected {});
+    s.server(protocol::server::UserChat { "db-2", "late", "late", std::nullopt });
+    EXPECT_EQ(s.app->connection_state, ConnectionState::Offline);
+    EXPECT_TRUE(s.app->room_messages.empty());
+
+    // A session started by a sign-in may speak before SignedIn arrives.
+    s.app->sign_in_login = "bo";
+    s.app->sign_in_password = "pw";
+    s.app->submit_sign_in();
+    ASSERT_TRUE(s.app->auth_busy);
+    s.deliver(net::event::Connecting {});
+    EXPECT_EQ(s.app->connection_state, ConnectionState::Connecting);
 }
 
 TEST(SignOut, AccountDeletedEventSignsOutAndSaysSo)

@@ -281,9 +281,7 @@ TEST_F(EndToEnd, SigningOutDuringACallTellsThePeer)
     // Bob hears of it well before the service would give up on a caller
     // whose session vanished (10 s).
     ASSERT_TRUE(bob.run_until([&] { return !bob.app->call; }, 3s));
-    // And alice's session ends once the sign-out has waited its moment
-    // (the App's clock is the test's).
-    alice.harness.clock->advance(1s);
+    // And alice's session ends right after.
     ASSERT_TRUE(alice.run_until([&] {
         auto connections = service.control("GET", "/connections");
         return connections.ok() && connections.body.find(alice_key + "\"") == std::string::npos;

@@ -138,6 +138,59 @@ TEST_F(CommandLoop, SignOutClosesTheSessionAndSilencesIt)
     ASSERT_TRUE(log().wait_for_kind("ServerMessage", 2));
 }
 
+// Waits until the session has let go of the connection.
+bool wait_until_dropped(nettest::FakeConnection& connection)
+{
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!connection.dropped() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    return connection.dropped();
+}
+
+TEST_F(CommandLoop, SignOutLetsWhatWasQueuedLeaveWithinABound)
+{
+    std::string const join = R"({"type":"Join","name":"Alice Example"})";
+    std::string const first = text_of(client::Chat { "first", std::nullopt });
+    std::string const hang_up = text_of(client::CallHangup { "call-1" });
+    std::string const second = text_of(client::Chat { "second", std::nullopt });
+    struct Case {
+        char const* name;
+        // The hang-up's write never ends (a connection that takes nothing).
+        bool stall_hang_up;
+        std::vector<std::string> written;
+        bool close_frame;
+    };
+    Case const cases[] {
+        { "queued messages leave, in order, then the Close", false, { join, first, hang_up, second }, true },
+        // After the bound the connection is dropped without a Close frame,
+        // and nothing behind the stuck write is tried.
+        { "a stuck write ends the wait", true, { join, first }, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto before = ws->attempts();
+        ASSERT_TRUE(sign_in("alice", "alice-pass"));
+        send(command::Connect { "Alice Example" });
+        auto connection = ws->connection(before);
+        ASSERT_TRUE(connection);
+        ASSERT_EQ(connection->written(1).size(), 1u);
+        // The session is busy with a slow write when the hang-up and the
+        // sign-out come, so both wait in its queue.
+        connection->delay_write(1, 300ms);
+        if (c.stall_hang_up)
+            connection->stall_write(2);
+        ws_send(client::Chat { "first", std::nullopt });
+        std::this_thread::sleep_for(100ms);
+        ws_send(client::CallHangup { "call-1" });
+        ws_send(client::Chat { "second", std::nullopt });
+        send(command::SignOut {});
+
+        ASSERT_TRUE(wait_until_dropped(*connection));
+        EXPECT_EQ(connection->written(), c.written);
+        EXPECT_EQ(connection->closed_by_client(), c.close_frame);
+    }
+}
+
 TEST_F(CommandLoop, ARestTaskOutlivesTheSignOutButTheSessionDoesNot)
 {
     ASSERT_TRUE(sign_in("alice", "alice-pass"));

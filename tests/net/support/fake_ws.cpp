@@ -178,7 +178,41 @@ void FakeConnection::read(net::WsConnection::ReadCallback callback)
     deliver_locked(lock);
 }
 
+void FakeConnection::delay_write(std::size_t index, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_write_plan[index] = delay;
+}
+
+void FakeConnection::stall_write(std::size_t index)
+{
+    std::lock_guard lock(m_mutex);
+    m_write_plan[index] = std::nullopt;
+}
+
 void FakeConnection::write(std::string text, net::WsConnection::WriteCallback callback)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto planned = m_write_plan.find(m_writes_started++);
+        if (planned != m_write_plan.end()) {
+            if (!planned->second) {
+                // Kept, never called: the write neither ends nor fails.
+                m_stalled.push_back(std::move(callback));
+                return;
+            }
+            std::thread([self = shared_from_this(), delay = *planned->second, text = std::move(text),
+                            callback = std::move(callback)]() mutable {
+                std::this_thread::sleep_for(delay);
+                self->complete_write(std::move(text), std::move(callback));
+            }).detach();
+            return;
+        }
+    }
+    complete_write(std::move(text), std::move(callback));
+}
+
+void FakeConnection::complete_write(std::string text, net::WsConnection::WriteCallback callback)
 {
     bool fail;
     {

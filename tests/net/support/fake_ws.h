@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,10 @@ public:
     // While held, pushed frames wait; releasing hands them over in order.
     void hold();
     void release();
+    // How the write with that index (0 is the first) completes: after a
+    // delay, or never (a connection that accepts no more data).
+    void delay_write(std::size_t index, std::chrono::milliseconds delay);
+    void stall_write(std::size_t index);
 
     // Waits until at least n frames were written; returns what was written.
     std::vector<std::string> written(std::size_t at_least = 0, std::chrono::milliseconds wait = std::chrono::seconds(5));
@@ -83,6 +88,7 @@ public:
 
 private:
     void deliver_locked(std::unique_lock<std::mutex>&);
+    void complete_write(std::string, net::WsConnection::WriteCallback);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -92,6 +98,10 @@ private:
     std::vector<std::size_t> m_delivered_before;
     std::size_t m_delivered { 0 };
     std::optional<std::size_t> m_fail_writes_after;
+    // Planned writes: a delay, or none for a write that never completes.
+    std::map<std::size_t, std::optional<std::chrono::milliseconds>> m_write_plan;
+    std::size_t m_writes_started { 0 };
+    std::vector<net::WsConnection::WriteCallback> m_stalled;
     bool m_closed_by_client { false };
     bool m_dropped { false };
     bool m_held { false };

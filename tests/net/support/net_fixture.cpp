@@ -12,6 +12,7 @@ net::Timings quick_timings()
     t.heartbeat = 100ms;
     t.silence_limit = 800ms;
     t.pause_unit = 50ms;
+    t.sign_out_flush = 300ms;
     return t;
 }
 
