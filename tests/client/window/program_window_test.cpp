@@ -128,6 +128,10 @@ public:
     Screen()
         : m_display(XOpenDisplay(nullptr))
     {
+        // Windows come and go while they are looked at (the program makes
+        // short-lived ones while it starts); a request about one that is
+        // gone must fail quietly instead of ending the test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~Screen()
     {
@@ -181,8 +185,9 @@ public:
     ui::ImageData capture(Window window)
     {
         XWindowAttributes attributes {};
-        XGetWindowAttributes(m_display, window, &attributes);
         ui::ImageData image;
+        if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
+            return image;
         XImage* x = XGetImage(m_display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         if (!x)
             return image;
