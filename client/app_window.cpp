@@ -5,21 +5,6 @@
 
 namespace client {
 
-namespace {
-
-// The App's per-frame logic. Until the App has its own frame cycle, the one
-// per-frame step it already offers is taken: decoded pictures enter it.
-template<typename App>
-void run_frame_logic(App& app, app::GuiContext& gui)
-{
-    if constexpr (requires { app.logic(gui); })
-        app.logic(gui);
-    else
-        app.take_decoded_images();
-}
-
-}
-
 AppWindow::AppWindow(std::unique_ptr<app::App> app, std::shared_ptr<ShellGui> gui)
     : m_app(std::move(app))
     , m_gui(std::move(gui))
@@ -35,7 +20,7 @@ AppWindow::~AppWindow()
 void AppWindow::logic(ui::Context&)
 {
     m_gui->begin_frame();
-    run_frame_logic(*m_app, *m_gui);
+    m_app->logic(*m_gui);
 }
 
 void AppWindow::ui(ui::Context& ctx, ui::Ui& root)

@@ -4,7 +4,6 @@
 // Each copy gets folders of its own and no session bus, so nothing of the
 // user's desktop is touched.
 
-#include "app/app.h"
 #include "desktop/socket.h"
 #include "ui/core/image/image_decode.h"
 
@@ -40,10 +39,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// The App reacts to show requests once it has its per-frame logic.
-template<typename App>
-constexpr bool has_frame_logic = requires(App& app, app::GuiContext& gui) { app.logic(gui); };
 
 bool wait_until(std::function<bool()> const& condition, std::chrono::milliseconds timeout)
 {
@@ -133,6 +128,10 @@ public:
     Screen()
         : m_display(XOpenDisplay(nullptr))
     {
+        // Windows come and go while they are looked at (the program makes
+        // short-lived ones while it starts); a request about one that is
+        // gone must fail quietly instead of ending the test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~Screen()
     {
@@ -186,8 +185,9 @@ public:
     ui::ImageData capture(Window window)
     {
         XWindowAttributes attributes {};
-        XGetWindowAttributes(m_display, window, &attributes);
         ui::ImageData image;
+        if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
+            return image;
         XImage* x = XGetImage(m_display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         if (!x)
             return image;
@@ -326,21 +326,17 @@ TEST_F(ProgramWindow, OneWindowAndASecondStartOnlyAsksItToShow)
 
     EXPECT_TRUE(fs::exists(m_root / "first" / "data" / "applications" / "Moravine.App.desktop"));
 
-    if constexpr (has_frame_logic<app::App>) {
-        // Hidden (as in the tray), so that the show request can be seen.
-        XUnmapWindow(m_screen.display(), *window);
-        XFlush(m_screen.display());
-        EXPECT_TRUE(wait_until([&] { return !m_screen.viewable(*window); }, 5s));
-    }
+    // Hidden (as in the tray), so that the show request can be seen.
+    XUnmapWindow(m_screen.display(), *window);
+    XFlush(m_screen.display());
+    EXPECT_TRUE(wait_until([&] { return !m_screen.viewable(*window); }, 5s));
 
     Program second(m_root / "second");
     EXPECT_EQ(second.wait_for_exit(10s), 0) << second.log();
     // The second copy wrote no menu entry and opened no window.
     EXPECT_FALSE(fs::exists(m_root / "second" / "data" / "applications"));
     EXPECT_EQ(m_screen.program_windows().size(), 1u);
-    if constexpr (has_frame_logic<app::App>) {
-        EXPECT_TRUE(wait_until([&] { return m_screen.viewable(*window); }, 5s));
-    }
+    EXPECT_TRUE(wait_until([&] { return m_screen.viewable(*window); }, 5s));
 
     m_screen.ask_to_close(*window);
     EXPECT_EQ(first.wait_for_exit(10s), 0) << first.log();
