@@ -1,24 +1,19 @@
 #pragma once
 
-// Small text helpers shared by the desktop readers: ASCII-only case folding
-// and trimming (the formats here define their own white space), and UTF-8
-// checking with the standard replacement of invalid sequences.
+// The text helpers the desktop readers use: ASCII-only case folding and
+// trimming (the formats here define their own white space), and UTF-8
+// checking with the standard replacement of invalid sequences. They are the
+// general ones, under the names the desktop code and its fuzz targets use.
 
+#include "util/ascii.h"
 #include "util/utf8.h"
-
-#include <string>
-#include <string_view>
 
 namespace desktop {
 
-// Strips spaces and tabs at both ends.
-std::string_view trim_blanks(std::string_view text);
+using util::equals_ignoring_ascii_case;
+using util::starts_with_ignoring_ascii_case;
+using util::trim_blanks;
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix);
-
-// The UTF-8 checks are the general ones, under the names the desktop
-// readers use.
 using util::is_valid_utf8;
 using util::utf8_lossy;
 

@@ -1,5 +1,7 @@
 #include "log/log.h"
 
+#include "util/ascii.h"
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <cstdlib>
@@ -36,15 +38,6 @@ std::shared_ptr<spdlog::sinks::sink> make_sink(ColorStyle style)
     return sink;
 }
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::optional<spdlog::level::level_enum> parse_level(std::string_view text)
 {
     static constexpr std::pair<std::string_view, spdlog::level::level_enum> levels[] = {
@@ -56,19 +49,7 @@ std::optional<spdlog::level::level_enum> parse_level(std::string_view text)
         { "off", spdlog::level::off },
     };
     for (auto const& [name, level] : levels) {
-        if (text.size() != name.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size(); ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != name[i]) {
-                same = false;
-                break;
-            }
-        }
-        if (same)
+        if (util::equals_ignoring_ascii_case(text, name))
             return level;
     }
     return std::nullopt;
@@ -101,7 +82,7 @@ Filter parse_filter(std::string_view text)
     Filter filter;
     while (!text.empty()) {
         auto comma = text.find(',');
-        auto item = trim(text.substr(0, comma));
+        auto item = util::trim_blanks(text.substr(0, comma));
         text = comma == std::string_view::npos ? std::string_view {} : text.substr(comma + 1);
         if (item.empty())
             continue;
@@ -113,8 +94,8 @@ Filter parse_filter(std::string_view text)
                 filter.rules.push_back({ std::string(item), spdlog::level::trace });
             continue;
         }
-        auto target = trim(item.substr(0, eq));
-        auto level = parse_level(trim(item.substr(eq + 1)));
+        auto target = util::trim_blanks(item.substr(0, eq));
+        auto level = parse_level(util::trim_blanks(item.substr(eq + 1)));
         if (!target.empty() && level)
             filter.rules.push_back({ std::string(target), *level });
     }
