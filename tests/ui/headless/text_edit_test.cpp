@@ -2,6 +2,7 @@
 #include "ui/core/text_edit/text_buffer.h"
 #include "ui/core/text_edit/text_edit.h"
 #include "ui/testing/harness.h"
+#include "util/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(TextEdit, TypingKeepsEveryCharacter)
     for (auto const& piece : { std::string("Hi "), grinning, thumbs_medium, family, gothic, std::string("\xC3\xA9") })
         f.type(piece);
     EXPECT_EQ(f.text, "Hi " + grinning + thumbs_medium + family + gothic + "\xC3\xA9");
-    EXPECT_TRUE(utf8::is_valid(f.text));
+    EXPECT_TRUE(util::is_valid_utf8(f.text));
     EXPECT_EQ(f.cursor(), utf8::count(f.text));
     EXPECT_TRUE(f.out.response.changed);
 }
@@ -152,7 +153,7 @@ TEST(TextEdit, CursorMovesByCharactersOverEmoji)
     f.key(Key::ArrowRight, Modifiers::shift_only());
     f.key(Key::Delete);
     EXPECT_EQ(f.text, "ab");
-    EXPECT_TRUE(utf8::is_valid(f.text));
+    EXPECT_TRUE(util::is_valid_utf8(f.text));
 }
 
 TEST(TextEdit, CursorCanBeReadAndSetInCharacters)
@@ -289,6 +290,6 @@ TEST(TextEdit, MalformedUtf8FromTheOwnerIsRepairedOnEdit)
     f.focus();
     f.key(Key::End);
     f.type("!");
-    EXPECT_TRUE(utf8::is_valid(f.text));
+    EXPECT_TRUE(util::is_valid_utf8(f.text));
     EXPECT_EQ(f.text, "a\uFFFD" "b\uFFFD\uFFFD!");
 }
