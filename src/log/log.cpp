@@ -22,8 +22,11 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    // Never destroyed: threads that are not joined (the network thread and
+    // its tasks) may still log while the process exits, after the exit
+    // handlers would have destroyed a static registry and its loggers.
+    static auto* r = new Registry();
+    return *r;
 }
 
 std::shared_ptr<spdlog::sinks::sink> make_sink(ColorStyle style)
