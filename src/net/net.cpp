@@ -63,8 +63,10 @@ void thread_main(Sender<PostedEvent> events, Receiver<NetCommand> commands, NetO
 
 std::shared_ptr<CallHooks> no_call_hooks()
 {
-    static auto hooks = std::make_shared<NoCallHooks>();
-    return hooks;
+    // Deliberately leaked: the network thread may still start, and take a
+    // copy, while the process exits.
+    static auto* hooks = new std::shared_ptr<CallHooks>(std::make_shared<NoCallHooks>());
+    return *hooks;
 }
 
 NetHandle::NetHandle(Receiver<PostedEvent> events, CommandSender commands)

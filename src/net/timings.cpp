@@ -13,8 +13,10 @@ std::chrono::nanoseconds BootClock::now() const
 
 std::shared_ptr<Clock> boot_clock()
 {
-    static auto clock = std::make_shared<BootClock>();
-    return clock;
+    // Deliberately leaked: the network thread may still start, and take a
+    // copy, while the process exits.
+    static auto* clock = new std::shared_ptr<Clock>(std::make_shared<BootClock>());
+    return *clock;
 }
 
 }
