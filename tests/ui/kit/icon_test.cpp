@@ -182,6 +182,29 @@ TEST(PaintIcon, RasterisesOncePerNameAndPixelSize)
     EXPECT_EQ(raster_size(4, 4, 1.0f), 8);
 }
 
+TEST(PaintIcon, AnIconThatFailsToLoadLeavesItsRectangleEmptyAndIsTriedAgain)
+{
+    testkit::Harness h;
+    // Broken bytes registered first under the key keep the real document
+    // out, as a damaged asset would.
+    std::string broken = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d=)";
+    h.ctx().textures().register_bytes(texture_key(Icon::Lock, 16), { reinterpret_cast<uint8_t const*>(broken.data()), broken.size() });
+    Rect rect = Rect::from_min_size({ 0, 0 }, { 16, 16 });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Recorded painted;
+        h.frame([&](Ui& ui) {
+            painted = record(ui, [&] {
+                paint_icon(ui.painter(), rect, Icon::Lock, Color::white());
+                // Other icons are not affected.
+                paint_icon(ui.painter(), rect, Icon::Plus, Color::white());
+            });
+        });
+        ASSERT_EQ(painted.rects.size(), 1u);
+        EXPECT_EQ(painted.rects[0].texture, h.ctx().textures().find(texture_key(Icon::Plus, 16), PixelSize { 16, 16 })->texture);
+        EXPECT_FALSE(h.ctx().textures().find(texture_key(Icon::Lock, 16), PixelSize { 16, 16 }).has_value());
+    }
+}
+
 TEST(PaintIcon, TheBrandMarkIsABubbleAndATail)
 {
     testkit::Harness h;
