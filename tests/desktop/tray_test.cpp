@@ -9,6 +9,10 @@
 
 #include <atomic>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
 namespace desktop {
 namespace {
 
@@ -89,12 +93,20 @@ struct Panel {
     std::string item;
 
     // The one item the watcher holds.
-    void find_item()
+    // The first item the watcher holds; empty when it holds none.
+    std::string registered_item()
     {
         auto registered = testing::printed(bus.property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
             "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"));
-        ASSERT_THAT(registered, StartsWith("['org.kde.StatusNotifierItem-"));
-        item = registered.substr(2, registered.find('\'', 2) - 2);
+        if (!registered.starts_with("['"))
+            return {};
+        return registered.substr(2, registered.find('\'', 2) - 2);
+    }
+
+    void find_item()
+    {
+        item = registered_item();
+        ASSERT_THAT(item, StartsWith("org.kde.StatusNotifierItem-"));
     }
 
     std::string item_property(char const* name)
@@ -188,6 +200,35 @@ TEST(TrayOnTheBus, APanelSeesTheItemItsMenuAndTheirClicks)
     // learns that it is gone.
     icon->reset();
     EXPECT_TRUE(testing::wait_until([&] { return !panel.bus.name_has_owner(panel.item); }));
+}
+
+TEST(TrayOnTheBus, APanelThatRestartsGetsTheIconAgain)
+{
+    if (!testing::inside_private_bus("watcher"))
+        return;
+    auto icon = create_tray_icon({});
+    ASSERT_TRUE(icon.has_value()) << icon.error();
+    Panel panel;
+    ASSERT_NO_FATAL_FAILURE(panel.find_item());
+
+    // The panel goes away, and a new one starts knowing no items.
+    GVariant* owner = panel.bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"));
+    ASSERT_NE(owner, nullptr);
+    guint32 pid = 0;
+    g_variant_get(owner, "(u)", &pid);
+    g_variant_unref(owner);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    ASSERT_TRUE(testing::wait_until([&] { return !panel.bus.name_has_owner("org.kde.StatusNotifierWatcher"); }));
+    pid_t restarted = 0;
+    char const* argv[] = { "/usr/bin/python3", MORAVINE_TEST_DIR "/fake_watcher.py", nullptr };
+    ASSERT_EQ(::posix_spawn(&restarted, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+
+    EXPECT_TRUE(testing::wait_until([&] {
+        return panel.bus.name_has_owner("org.kde.StatusNotifierWatcher") && panel.registered_item() == panel.item;
+    }, 10s));
+    ::kill(restarted, SIGTERM);
+    ::waitpid(restarted, nullptr, 0);
 }
 
 TEST(TrayOnTheBus, NoWatcherMeansNoTray)
