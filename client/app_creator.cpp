@@ -4,6 +4,7 @@
 #include "client/app_window.h"
 #include "client/shell_gui.h"
 #include "client/system_desktop.h"
+#include "client/tray_picture.h"
 #include "log/log.h"
 
 #include <SDL.h>
@@ -40,7 +41,7 @@ AppFactory app_creator(desktop::DesktopServices services, std::optional<desktop:
         if (!pending->services)
             return nullptr;
         auto gui = std::make_shared<ShellGui>(creation.ctx, creation.repaint, sdl_clipboard_text);
-        auto desktop = std::make_shared<SystemDesktop>(std::move(*pending->services), std::exchange(pending->listener, std::nullopt));
+        auto desktop = std::make_shared<SystemDesktop>(std::move(*pending->services), std::exchange(pending->listener, std::nullopt), tray_picture());
         pending->services.reset();
 
         app::AppServices app_services;

@@ -1,11 +1,15 @@
 #pragma once
 
-// The App's view of two desktop queues: show requests from a second start of
-// the program, and the browser sign-in's loopback listener with its token.
+// The App's view of three desktop queues: show requests from a second start
+// of the program, the browser sign-in's loopback listener with its token,
+// and the tray icon's actions.
 
 #include "app/desktop_services.h"
 #include "desktop/channel.h"
 #include "desktop/login_listener.h"
+#include "desktop/tray_icon.h"
+
+#include <memory>
 
 namespace client {
 
@@ -33,6 +37,19 @@ public:
 
 private:
     desktop::LoginListener m_listener;
+};
+
+// Dropping it takes the icon off the panel.
+class TrayOfIcon final : public app::Tray {
+public:
+    explicit TrayOfIcon(std::unique_ptr<desktop::TrayIcon> icon)
+        : m_icon(std::move(icon))
+    {
+    }
+    std::optional<app::TrayAction> poll_actions() override { return m_icon->poll_actions(); }
+
+private:
+    std::unique_ptr<desktop::TrayIcon> m_icon;
 };
 
 }

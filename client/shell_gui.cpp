@@ -3,20 +3,15 @@
 #include "client/clipboard_files.h"
 #include "ui/core/ctx_helpers.h"
 #include "ui/core/overloaded.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/theme.h"
 
 namespace client {
 
 std::uint8_t palette_for_theme(std::string_view name, app::SystemTheme system)
 {
-    if (name == "midnight")
-        return 0;
-    if (name == "light")
-        return 1;
-    if (name == "graphite")
-        return 2;
-    if (name == "paper")
-        return 3;
-    return static_cast<std::uint8_t>(system);
+    return ui::theme::palette_index(name, system == app::SystemTheme::Light ? ui::SystemTheme::Light : ui::SystemTheme::Dark);
 }
 
 ShellGui::ShellGui(ui::Context& ctx, std::shared_ptr<ui::RepaintSignal> repaint, ClipboardText clipboard)
@@ -141,22 +136,30 @@ std::optional<app::RgbaImage> ShellGui::clipboard_image()
 
 void ShellGui::install_fonts()
 {
-    // The UI core builds its fonts from the faces embedded in the program
-    // when its context is made; there is nothing left to install.
+    ui::theme::install_fonts(m_ctx);
 }
 
 void ShellGui::apply_theme(std::string_view name)
 {
-    m_palette = palette_for_theme(name, system_theme());
-    apply_visuals();
+    // The core's own repaint request covers a call inside a frame; the
+    // signal wakes the loop when the theme changes between frames.
+    ui::theme::apply_theme(m_ctx, name);
     request_repaint();
 }
 
 void ShellGui::apply_visuals()
 {
-    // Midnight and graphite are the dark palettes.
-    bool dark = (m_palette & 3) == 0 || (m_palette & 3) == 2;
-    m_ctx.set_theme(dark ? ui::SystemTheme::Dark : ui::SystemTheme::Light);
+    ui::theme::apply_visuals(m_ctx);
+}
+
+std::uint8_t ShellGui::active_palette() const
+{
+    return ui::theme::ACTIVE_PALETTE;
+}
+
+void ShellGui::set_active_palette(std::uint8_t palette)
+{
+    ui::theme::ACTIVE_PALETTE = palette;
 }
 
 }

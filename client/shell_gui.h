@@ -55,8 +55,9 @@ public:
     void install_fonts() override;
     void apply_theme(std::string_view name) override;
     void apply_visuals() override;
-    std::uint8_t active_palette() const override { return m_palette; }
-    void set_active_palette(std::uint8_t palette) override { m_palette = palette; }
+    // The process-wide palette selector of the user-interface foundation.
+    std::uint8_t active_palette() const override;
+    void set_active_palette(std::uint8_t palette) override;
 
 private:
     std::shared_ptr<ui::RepaintSignal> repaint_signal() const;
@@ -64,9 +65,6 @@ private:
     ui::Context& m_ctx;
     ClipboardText m_clipboard;
     std::shared_ptr<TextureBridge> m_textures;
-    // The palette selector: 0 midnight, 1 light, 2 graphite, 3 paper. Read
-    // and written on the UI thread only.
-    std::uint8_t m_palette { 0 };
 
     mutable std::mutex m_mutex;
     std::shared_ptr<ui::RepaintSignal> m_repaint;

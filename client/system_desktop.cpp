@@ -20,10 +20,12 @@ desktop::RepaintRequest repaint_of(std::shared_ptr<app::GuiContext> gui)
 
 }
 
-SystemDesktop::SystemDesktop(desktop::DesktopServices services, std::optional<desktop::Fd> listener)
+SystemDesktop::SystemDesktop(desktop::DesktopServices services, std::optional<desktop::Fd> listener,
+    desktop::TrayPicture tray_picture)
     : m_services(std::move(services))
     , m_tokens(m_services.secrets)
     , m_listener(std::move(listener))
+    , m_tray_picture(std::move(tray_picture))
 {
 }
 
@@ -75,9 +77,21 @@ bool SystemDesktop::autostart_enabled()
     return m_services.launcher->autostart_enabled();
 }
 
-std::unique_ptr<app::Tray> SystemDesktop::create_tray(std::shared_ptr<app::GuiContext>)
+std::unique_ptr<app::Tray> SystemDesktop::create_tray(std::shared_ptr<app::GuiContext> gui)
 {
-    return nullptr;
+    if (!m_services.tray)
+        return nullptr;
+    desktop::TrayOptions options;
+    options.application_id = std::string(desktop::application_id);
+    options.picture = m_tray_picture;
+    options.repaint = repaint_of(std::move(gui));
+    auto icon = m_services.tray(std::move(options));
+    if (!icon) {
+        // Most desktops without a panel have no watcher; that is no fault.
+        logging::logger(logging::tray).info("no tray icon: {}", icon.error());
+        return nullptr;
+    }
+    return std::make_unique<TrayOfIcon>(std::move(*icon));
 }
 
 util::Expected<std::unique_ptr<app::BrowserSignIn>, std::string> SystemDesktop::start_login_listener(
@@ -94,10 +108,14 @@ void SystemDesktop::open_url(std::string_view url)
     desktop::open_url(*m_services.links, url);
 }
 
-void SystemDesktop::show_toast(std::string, std::string, net::Sender<app::ShowWindow>)
+void SystemDesktop::show_toast(std::string title, std::string body, net::Sender<app::ShowWindow> on_click)
 {
-    // Neither the title nor the body is logged: they quote messages.
-    logging::logger(logging::notify).debug("notifications are not shown by this build");
+    if (!m_services.notifications)
+        return;
+    // The App is told without a repaint; it sees the request on its next
+    // frame, which comes at least every 250 ms while the window is hidden.
+    m_services.notifications->show({ std::move(title), std::move(body) },
+        [on_click = std::move(on_click)] { on_click.send(app::ShowWindow {}); });
 }
 
 std::vector<std::filesystem::path> SystemDesktop::pick_files(std::string_view, std::optional<app::FileFilter>)

@@ -3,10 +3,9 @@
 // The App's desktop services over this system's implementations: config.json
 // in the XDG configuration folder, the session token in the Secret Service,
 // the single-instance listener this process claimed, the autostart entry,
-// the browser sign-in listener and xdg-open. The tray, notifications and the
-// file dialogs are not part of this program yet: there is no tray (so
-// closing the window quits), a notification is only logged at debug level,
-// and a file dialog answers as if cancelled.
+// the browser sign-in listener, xdg-open, desktop notifications and the
+// StatusNotifierItem tray icon. The file dialogs are not part of this
+// program yet: a file dialog answers as if cancelled.
 
 #include "app/desktop_services.h"
 #include "desktop/services.h"
@@ -22,7 +21,9 @@ namespace client {
 class SystemDesktop final : public app::DesktopServices {
 public:
     // `listener` is the single-instance listener claimed at start, if any.
-    SystemDesktop(desktop::DesktopServices services, std::optional<desktop::Fd> listener);
+    // `tray_picture` is the tray icon's picture.
+    SystemDesktop(desktop::DesktopServices services, std::optional<desktop::Fd> listener,
+        desktop::TrayPicture tray_picture = {});
 
     app::Config load_config() override;
     void save_config(app::Config const& config) override;
@@ -51,6 +52,7 @@ private:
     desktop::TokenStore m_tokens;
     std::optional<desktop::Fd> m_listener;
     std::optional<std::string> m_instance_failure;
+    desktop::TrayPicture m_tray_picture;
 };
 
 }

@@ -4,6 +4,10 @@
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
+# A fixed seed makes a run repeatable: the same build explores the same inputs
+# first, so a failure seen once can be seen again. FUZZ_SEED=0 lets libFuzzer
+# pick a new seed each run, for longer exploratory sessions.
+seed=${FUZZ_SEED:-1}
 root=$(cd "$(dirname "$0")/.." && pwd)
 # The runs below change directory, so the build folder must be absolute.
 mkdir -p "$build" && build=$(cd "$build" && pwd)
@@ -26,7 +30,7 @@ for t in "${targets[@]}"; do
   log="$build/fuzz/$name.log"
   dict=()
   [[ -f "$root/fuzz/$name.dict" ]] && dict=(-dict="$root/fuzz/$name.dict")
-  ( cd "$build/fuzz" && "$t" "$work" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 >"$log" 2>&1 ) &
+  ( cd "$build/fuzz" && "$t" "$work" "${dict[@]}" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 >"$log" 2>&1 ) &
   pids+=("$!:$name:$log")
 done
 
@@ -34,7 +38,8 @@ failed=0
 for entry in "${pids[@]}"; do
   IFS=: read -r pid name log <<<"$entry"
   if wait "$pid"; then
-    echo "fuzz $name: clean ($(grep -Eo '#[0-9]+' "$log" | tail -n1 | tr -d '#') runs in ${seconds}s)"
+    runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n1)
+    echo "fuzz $name: clean (${runs:-?} runs in ${seconds}s)"
   else
     echo "fuzz $name: FAILED, see $log"
     tail -n 40 "$log"

@@ -14,7 +14,7 @@ PACKAGES=(
   # Network
   libcurl4-openssl-dev libssl-dev libboost1.81-dev
   # Pictures and icons
-  libstb-dev libwebp-dev libturbojpeg0-dev librsvg2-dev libcairo2-dev
+  libstb-dev libwebp-dev libturbojpeg0-dev libpng-dev librsvg2-dev libcairo2-dev
   # Window, GUI, fonts
   libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri libfreetype-dev
   fonts-inter fonts-noto-color-emoji

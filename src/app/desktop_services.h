@@ -9,6 +9,7 @@
 #include "app/config.h"
 #include "app/gui.h"
 #include "desktop/repaint.h"
+#include "desktop/tray_action.h"
 #include "net/channel.h"
 #include "util/expected.h"
 
@@ -26,10 +27,7 @@ namespace app {
 // a click on a toast, or an incoming call.
 using ShowWindow = desktop::ShowWindow;
 
-enum class TrayAction {
-    Show,
-    Quit,
-};
+using TrayAction = desktop::TrayAction;
 
 class Tray {
 public:

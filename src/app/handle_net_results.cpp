@@ -18,8 +18,9 @@ namespace app {
 namespace {
 
 // Used when the service gives no ICE servers, so that a call can still find
-// its way through a simple NAT.
-constexpr std::string_view default_stun_host = "stun.stunprotocol.org";
+// its way through a simple NAT. The host is chosen when the client is built
+// (MORAVINE_DEFAULT_STUN_HOST).
+constexpr std::string_view default_stun_host = MORAVINE_DEFAULT_STUN_HOST;
 
 // The page's messages that the timeline does not hold yet, in page order.
 template<typename Entry, typename Convert>

@@ -24,41 +24,8 @@ Size fit_within(Size source, std::uint32_t max_side)
 
 RgbaImage to_rgba(net::Picture picture)
 {
-    RgbaImage image { picture.width, picture.height, {} };
-    if (picture.format == net::PixelFormat::Rgba) {
-        image.pixels = std::move(picture.pixels);
-        return image;
-    }
-    std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
-    image.pixels.resize(count * 4);
-    auto const* in = picture.pixels.data();
-    auto* out = image.pixels.data();
-    int channels = net::channel_count(picture.format);
-    if (picture.pixels.size() < count * static_cast<std::size_t>(channels)) {
-        image.pixels.assign(count * 4, 0);
-        return image;
-    }
-    for (std::size_t i = 0; i < count; ++i, in += channels, out += 4) {
-        switch (picture.format) {
-        case net::PixelFormat::Gray:
-            out[0] = out[1] = out[2] = in[0];
-            out[3] = 255;
-            break;
-        case net::PixelFormat::GrayAlpha:
-            out[0] = out[1] = out[2] = in[0];
-            out[3] = in[1];
-            break;
-        case net::PixelFormat::Rgb:
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 255;
-            break;
-        case net::PixelFormat::Rgba:
-            break;
-        }
-    }
-    return image;
+    auto rgba = net::as_rgba(std::move(picture));
+    return { rgba.width, rgba.height, std::move(rgba.pixels) };
 }
 
 namespace {

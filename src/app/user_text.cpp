@@ -47,9 +47,12 @@ std::string cut_to_chars(std::string_view text, std::size_t count)
 
 std::string notification_body(std::string_view text)
 {
-    if (is_blank(text))
+    // Cut first: a text whose first 140 characters are all blank says
+    // nothing either.
+    auto body = cut_to_chars(text, 140);
+    if (is_blank(body))
         return "Sent an attachment";
-    return cut_to_chars(text, 140);
+    return body;
 }
 
 }

@@ -1,5 +1,6 @@
 #include "desktop/services.h"
 
+#include "desktop/libnotify_notifier.h"
 #include "desktop/libsecret_backend.h"
 
 namespace desktop {
@@ -10,6 +11,8 @@ DesktopServices system_services()
         std::make_unique<XdgLauncherEntries>(),
         std::make_unique<XdgLinkOpener>(),
         std::make_shared<LibsecretBackend>(),
+        std::make_shared<LibnotifyNotifier>(std::string(application_id)),
+        &create_tray_icon,
     };
 }
 

@@ -5,6 +5,7 @@
 #include "util/thread_name.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 
 #include <atomic>
 #include <deque>
@@ -60,6 +61,20 @@ HttpRequest&& HttpRequest::with_timeout(std::chrono::milliseconds value) &&
     return std::move(*this);
 }
 
+HttpRequest&& HttpRequest::with_max_body(std::size_t bytes) &&
+{
+    max_body_bytes = bytes;
+    return std::move(*this);
+}
+
+std::string too_large_text(std::size_t limit)
+{
+    constexpr std::size_t mebibyte = 1024 * 1024;
+    if (limit < mebibyte)
+        return fmt::format("The download is too large (max {} bytes).", limit);
+    return fmt::format("The download is too large (max {:.1f} MB).", static_cast<double>(limit) / mebibyte);
+}
+
 bool is_valid_header_value(std::string_view text)
 {
     for (char c : text) {
@@ -95,6 +110,8 @@ struct Transfer {
     HttpResponse response;
     HttpClient::Callback callback;
     char error[CURL_ERROR_SIZE] {};
+    // Set when the body would have grown past the request's limit.
+    bool over_limit { false };
 
     ~Transfer()
     {
@@ -110,8 +127,16 @@ struct Transfer {
 size_t write_body(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
-    transfer->response.body.append(data, size * count);
-    return size * count;
+    auto incoming = size * count;
+    auto& body = transfer->response.body;
+    // The body never holds more than the limit, so the subtraction cannot
+    // wrap. Taking fewer bytes than offered makes libcurl end the transfer.
+    if (auto limit = transfer->request.max_body_bytes; limit && incoming > *limit - body.size()) {
+        transfer->over_limit = true;
+        return 0;
+    }
+    body.append(data, incoming);
+    return incoming;
 }
 
 char const* method_name(HttpMethod method)
@@ -183,6 +208,10 @@ struct HttpClient::Impl {
             curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_file->c_str());
         if (request.timeout)
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
+        // A declared Content-Length above the limit fails before any of the
+        // body is read; a body without one is stopped by write_body.
+        if (request.max_body_bytes)
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.max_body_bytes));
 
         switch (request.method) {
         case HttpMethod::Get:
@@ -240,16 +269,23 @@ struct HttpClient::Impl {
                 text.pop_back();
             return text;
         };
+        bool too_large = transfer->over_limit || code == CURLE_FILESIZE_EXCEEDED;
+        if (too_large) {
+            // What arrived before the stop is of no use to anyone.
+            std::string().swap(transfer->response.body);
+        }
+        auto error_text = [&] { return too_large ? too_large_text(transfer->request.max_body_bytes.value_or(0)) : message(); };
         auto callback = std::move(transfer->callback);
         HttpOutcome outcome = [&]() -> HttpOutcome {
             if (code != CURLE_OK && status == 0)
-                return util::unexpected(HttpError { message() });
+                return util::unexpected(HttpError { error_text() });
             auto response = std::move(transfer->response);
             response.status = static_cast<int>(status);
             if (type)
                 response.content_type = type;
             if (code != CURLE_OK)
-                response.body_error = message();
+                response.body_error = error_text();
+            response.body_over_limit = too_large;
             return response;
         }();
         transfer.reset();

@@ -52,6 +52,10 @@ struct HttpRequest {
     std::string content_type;
     std::optional<MultipartFile> multipart;
     std::optional<std::chrono::milliseconds> timeout;
+    // The largest reply body the caller will take. A body that grows past it
+    // stops the transfer at once, so no more than this is ever held; the
+    // response then carries the status, an empty body and a body_error.
+    std::optional<std::size_t> max_body_bytes;
 
     static HttpRequest get(std::string url);
     static HttpRequest make(HttpMethod, std::string url);
@@ -60,6 +64,7 @@ struct HttpRequest {
     HttpRequest&& with_form(std::string body) &&;
     HttpRequest&& with_multipart(MultipartFile) &&;
     HttpRequest&& with_timeout(std::chrono::milliseconds) &&;
+    HttpRequest&& with_max_body(std::size_t bytes) &&;
 };
 
 struct HttpResponse {
@@ -68,6 +73,9 @@ struct HttpResponse {
     std::string body;
     // Set when the status and headers arrived but the body broke off.
     std::optional<std::string> body_error;
+    // Set, with body_error, when the body was stopped at the request's
+    // max_body_bytes.
+    bool body_over_limit { false };
 };
 
 struct HttpError {
@@ -121,6 +129,10 @@ private:
 // Sets libcurl up once for the process; net::start calls it on the App's
 // thread, before any other thread of the client exists.
 bool init_http_library();
+
+// The body_error of a reply that was stopped at `limit` bytes, for example
+// "The download is too large (max 8.0 MB).".
+std::string too_large_text(std::size_t limit);
 
 // True when a text can be sent as an HTTP header value: visible ASCII, blanks,
 // tabs and bytes above 0x7F, no control characters and no line breaks.

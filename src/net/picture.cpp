@@ -1,11 +1,10 @@
 #include "net/picture.h"
 
+#include "net/picture_codecs.h"
+
 #include <fmt/format.h>
-#include <stb_image.h>
-#include <webp/decode.h>
 
 #include <cstring>
-#include <memory>
 
 namespace net {
 
@@ -18,6 +17,27 @@ int channel_count(PixelFormat format)
     case PixelFormat::Rgba: return 4;
     }
     return 4;
+}
+
+namespace codecs {
+
+bool fits(std::uint64_t width, std::uint64_t height, int channels, std::size_t limit)
+{
+    if (width == 0 || height == 0)
+        return false;
+    // Width and height are at most 2^32 each, so their product may overflow
+    // only through the channel count: check in two steps.
+    auto pixels = width * height;
+    if (pixels / width != height)
+        return false;
+    return pixels <= limit / static_cast<std::uint64_t>(channels);
+}
+
+Decoded too_large(std::uint64_t width, std::uint64_t height)
+{
+    return util::unexpected(fmt::format("the picture is too large to decode ({}x{})", width, height));
+}
+
 }
 
 namespace {
@@ -52,93 +72,26 @@ std::string_view describe_unknown(std::string_view b)
     return "the picture format could not be determined";
 }
 
-PixelFormat format_for_channels(int channels)
-{
-    switch (channels) {
-    case 1: return PixelFormat::Gray;
-    case 2: return PixelFormat::GrayAlpha;
-    case 3: return PixelFormat::Rgb;
-    default: return PixelFormat::Rgba;
-    }
-}
-
-bool fits(std::uint64_t width, std::uint64_t height, int channels, std::size_t limit)
-{
-    if (width == 0 || height == 0)
-        return false;
-    // Width and height are at most 2^32 each, so the product of the first two
-    // may overflow only through the channel count: check in two steps.
-    auto pixels = width * height;
-    if (pixels / width != height)
-        return false;
-    return pixels <= limit / static_cast<std::uint64_t>(channels);
-}
-
-util::Expected<Picture, std::string> decode_with_stb(std::string_view bytes, PictureLimits const& limits)
-{
-    auto const* data = reinterpret_cast<stbi_uc const*>(bytes.data());
-    auto size = static_cast<int>(bytes.size());
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, size, &width, &height, &channels))
-        return util::unexpected(fmt::format("the picture could not be read: {}", stbi_failure_reason()));
-    if (!fits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), channels, limits.max_decoded_bytes))
-        return util::unexpected(fmt::format("the picture is too large to decode ({}x{})", width, height));
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, size, &width, &height, &channels, 0), stbi_image_free);
-    if (!pixels)
-        return util::unexpected(fmt::format("the picture could not be decoded: {}", stbi_failure_reason()));
-    Picture picture;
-    picture.width = static_cast<std::uint32_t>(width);
-    picture.height = static_cast<std::uint32_t>(height);
-    picture.format = format_for_channels(channels);
-    auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels);
-    picture.pixels.assign(pixels.get(), pixels.get() + count);
-    return picture;
-}
-
-util::Expected<Picture, std::string> decode_webp(std::string_view bytes, PictureLimits const& limits)
-{
-    auto const* data = reinterpret_cast<std::uint8_t const*>(bytes.data());
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(data, bytes.size(), &features) != VP8_STATUS_OK)
-        return util::unexpected(std::string("the WebP picture could not be read"));
-    if (features.has_animation)
-        return util::unexpected(std::string("animated WebP pictures are not supported"));
-    int channels = features.has_alpha ? 4 : 3;
-    if (!fits(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), channels, limits.max_decoded_bytes))
-        return util::unexpected(fmt::format("the picture is too large to decode ({}x{})", features.width, features.height));
-    Picture picture;
-    picture.width = static_cast<std::uint32_t>(features.width);
-    picture.height = static_cast<std::uint32_t>(features.height);
-    picture.format = features.has_alpha ? PixelFormat::Rgba : PixelFormat::Rgb;
-    auto stride = static_cast<std::size_t>(features.width) * static_cast<std::size_t>(channels);
-    picture.pixels.resize(stride * static_cast<std::size_t>(features.height));
-    auto* ok = features.has_alpha
-        ? WebPDecodeRGBAInto(data, bytes.size(), picture.pixels.data(), picture.pixels.size(), static_cast<int>(stride))
-        : WebPDecodeRGBInto(data, bytes.size(), picture.pixels.data(), picture.pixels.size(), static_cast<int>(stride));
-    if (!ok)
-        return util::unexpected(std::string("the WebP picture could not be decoded"));
-    return picture;
-}
-
 }
 
 util::Expected<Picture, std::string> decode_picture(std::string_view bytes, PictureLimits limits)
 {
     if (bytes.size() > limits.max_encoded_bytes)
         return util::unexpected(fmt::format("the picture is too large ({} bytes)", bytes.size()));
-    // stb takes the size as an int.
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
-        return util::unexpected(std::string("the picture is too large"));
     auto format = sniff(bytes);
     util::Expected<Picture, std::string> decoded = util::unexpected(std::string(describe_unknown(bytes)));
     switch (format) {
     case Format::Png:
+        decoded = codecs::decode_png(bytes, limits);
+        break;
     case Format::Jpeg:
+        decoded = codecs::decode_jpeg(bytes, limits);
+        break;
     case Format::Bmp:
-        decoded = decode_with_stb(bytes, limits);
+        decoded = codecs::decode_bmp(bytes, limits);
         break;
     case Format::Webp:
-        decoded = decode_webp(bytes, limits);
+        decoded = codecs::decode_webp(bytes, limits);
         break;
     case Format::Other:
         return decoded;
@@ -149,6 +102,30 @@ util::Expected<Picture, std::string> decode_picture(std::string_view bytes, Pict
     if (orientation == 1)
         return decoded;
     return apply_orientation(std::move(decoded.value()), orientation);
+}
+
+Picture as_rgba(Picture picture)
+{
+    if (picture.format == PixelFormat::Rgba)
+        return picture;
+    Picture out { picture.width, picture.height, PixelFormat::Rgba, {} };
+    auto const count = static_cast<std::size_t>(picture.width) * picture.height;
+    auto const channels = static_cast<std::size_t>(channel_count(picture.format));
+    if (picture.pixels.size() < count * channels) {
+        out.pixels.assign(count * 4, 0);
+        return out;
+    }
+    out.pixels.resize(count * 4);
+    auto const* in = picture.pixels.data();
+    auto* to = out.pixels.data();
+    for (std::size_t i = 0; i < count; ++i, in += channels, to += 4) {
+        bool const gray = picture.format == PixelFormat::Gray || picture.format == PixelFormat::GrayAlpha;
+        to[0] = in[0];
+        to[1] = gray ? in[0] : in[1];
+        to[2] = gray ? in[0] : in[2];
+        to[3] = picture.format == PixelFormat::GrayAlpha ? in[1] : 255;
+    }
+    return out;
 }
 
 Picture apply_orientation(Picture picture, int orientation)

@@ -45,6 +45,10 @@ util::Expected<Picture, std::string> decode_picture(std::string_view bytes, Pict
 // none or it cannot be read.
 int read_exif_orientation(std::string_view bytes);
 
+// The same picture as 8-bit RGBA (opaque where it has no alpha). A picture
+// whose pixel buffer is too short for its size comes back transparent black.
+Picture as_rgba(Picture);
+
 // Applies one of the eight EXIF orientations.
 Picture apply_orientation(Picture, int orientation);
 

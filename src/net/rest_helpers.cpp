@@ -70,9 +70,11 @@ asio::awaitable<HttpOutcome> send(HttpClient& client, HttpRequest request)
     co_return co_await async_send(client, std::move(request), asio::use_awaitable);
 }
 
-asio::awaitable<Fallible<std::string>> download_bytes(HttpClient& client, std::string url, Credentials credentials)
+asio::awaitable<Fallible<std::string>> download_bytes(HttpClient& client, std::string url, Credentials credentials,
+    std::optional<std::size_t> max_body)
 {
     auto request = HttpRequest::get(std::move(url)).with_bearer(std::move(credentials));
+    request.max_body_bytes = max_body;
     auto sent = co_await send(client, std::move(request));
     if (!sent)
         co_return util::unexpected("Download failed: " + sent.error().message);

@@ -98,7 +98,9 @@ boost::asio::awaitable<Fallible<T>> get_json(HttpClient& client, std::string url
     co_return request_json<T>(sent);
 }
 
-boost::asio::awaitable<Fallible<std::string>> download_bytes(HttpClient&, std::string url, Credentials);
+// A body larger than `max_body` fails with the HTTP client's "too large" text.
+boost::asio::awaitable<Fallible<std::string>> download_bytes(HttpClient&, std::string url, Credentials,
+    std::optional<std::size_t> max_body = std::nullopt);
 
 boost::asio::awaitable<void> download_and_save(std::optional<std::filesystem::path> path, HttpClient&, std::string url,
     Credentials, std::string label, EventSink const&);

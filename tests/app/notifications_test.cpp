@@ -84,6 +84,11 @@ TEST(PrivateMessageArrival, FilesWithoutTextAndLongTexts)
     private_text(s, "guest", "p2", long_text);
     EXPECT_EQ(s.desktop().toasts[1].body.size(), 280u);
     EXPECT_EQ(s.app->private_messages.at("guest")[1].text, long_text);
+
+    // The body is cut before it is judged: nothing but blanks in the first
+    // 140 characters says nothing.
+    private_text(s, "guest", "p3", std::string(140, ' ') + "late words");
+    EXPECT_EQ(s.desktop().toasts[2].body, "Sent an attachment");
 }
 
 TEST(PrivateMessageArrival, TheListIsSortedNewestFirst)

@@ -4,6 +4,7 @@
 #include "client/app_window.h"
 #include "client/connection_status.h"
 #include "app/testing/fakes.h"
+#include "ui/kit/palette.h"
 #include "ui/testing/harness.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,11 @@ struct WindowFixture {
     std::shared_ptr<client::ShellGui> gui = std::make_shared<client::ShellGui>(harness.ctx(), nullptr, nullptr);
     std::unique_ptr<client::AppWindow> window;
 
-    WindowFixture()
+    // The stored settings' theme is set before the App is made.
+    explicit WindowFixture(std::optional<std::string> stored_theme = std::nullopt)
     {
+        if (stored_theme)
+            services.desktop->stored_config.theme = *stored_theme;
         auto app_services = services.services();
         app_services.gui = gui;
         window = std::make_unique<client::AppWindow>(app::App::create(std::move(app_services)), gui);
@@ -107,4 +111,39 @@ TEST(ConnectionStatus, OneLineForEachStateOfTheApp)
     }
 }
 
+}
+
+TEST(AppWindow, TheStoredThemeChoosesThePaletteAndTheChoiceMovesIt)
+{
+    {
+        WindowFixture f("paper");
+        EXPECT_EQ(ui::theme::ACTIVE_PALETTE, 3);
+        EXPECT_EQ(f.harness.ctx().style().visuals.window_fill, ui::theme::PALETTES[3].surface);
+        EXPECT_EQ(f.harness.ctx().theme(), ui::SystemTheme::Light);
+
+        f.frame();
+        f.window->app().set_theme_choice(*f.gui, "graphite");
+        EXPECT_EQ(ui::theme::ACTIVE_PALETTE, 2);
+        EXPECT_EQ(f.harness.ctx().style().visuals.active.bg_fill, ui::theme::PALETTES[2].accent);
+        // A name that is no theme changes nothing.
+        f.window->app().set_theme_choice(*f.gui, "Paper");
+        EXPECT_EQ(ui::theme::ACTIVE_PALETTE, 2);
+        EXPECT_EQ(f.window->app().theme, "graphite");
+    }
+    {
+        // "system" follows the operating system from frame to frame; an
+        // unknown stored name counts as "system".
+        WindowFixture f("sepia");
+        EXPECT_EQ(ui::theme::ACTIVE_PALETTE, 0);
+        f.harness.set_system_theme(ui::SystemTheme::Light);
+        f.frame();
+        f.frame();
+        EXPECT_EQ(ui::theme::ACTIVE_PALETTE, 1);
+        EXPECT_EQ(f.harness.ctx().style().visuals.window_fill, ui::theme::PALETTES[1].surface);
+        f.harness.set_system_theme(ui::SystemTheme::Dark);
+        f.frame();
+        f.frame();
+        EXPECT_EQ(ui::theme::ACTIVE_PALETTE, 0);
+    }
+    ui::theme::ACTIVE_PALETTE = 0;
 }

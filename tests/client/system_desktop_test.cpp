@@ -7,6 +7,7 @@
 #include "app/testing/fakes.h"
 #include "desktop/fake_launcher_entries.h"
 #include "desktop/fake_link_opener.h"
+#include "desktop/fake_notifier.h"
 #include "desktop/memory_secret_backend.h"
 #include "desktop/single_instance.h"
 
@@ -24,6 +25,9 @@ struct Parts {
     std::shared_ptr<desktop::MemorySecretBackend> secrets = std::make_shared<desktop::MemorySecretBackend>();
     desktop::FakeLauncherEntries* launcher { nullptr };
     desktop::FakeLinkOpener* links { nullptr };
+    std::shared_ptr<desktop::FakeNotifier> notifications = std::make_shared<desktop::FakeNotifier>();
+    // Set to give the desktop a tray factory; the options it was asked with.
+    std::function<util::Expected<std::unique_ptr<desktop::TrayIcon>, std::string>(desktop::TrayOptions)> tray;
 
     desktop::DesktopServices services(bool autostart = false)
     {
@@ -31,7 +35,7 @@ struct Parts {
         auto fake_links = std::make_unique<desktop::FakeLinkOpener>();
         launcher = fake_launcher.get();
         links = fake_links.get();
-        return { std::move(fake_launcher), std::move(fake_links), secrets };
+        return { std::move(fake_launcher), std::move(fake_links), secrets, notifications, tray };
     }
 };
 
@@ -223,6 +227,72 @@ TEST(SystemDesktop, SettingsLinksAndAutostartGoToTheDesktop)
 
     EXPECT_EQ(desktop.create_tray(std::make_shared<app::testing::FakeGui>()), nullptr);
     EXPECT_TRUE(desktop.pick_files("Attach files", std::nullopt).empty());
+}
+
+TEST(SystemDesktop, ANotificationClickAsksToShowTheWindow)
+{
+    Parts parts;
+    client::SystemDesktop desktop(parts.services(), std::nullopt);
+    auto [show_tx, show_rx] = net::make_channel<app::ShowWindow>();
+    desktop.show_toast("Ann", "hi", show_tx);
+    desktop.show_toast("Bo", "there", show_tx);
+    auto shown = parts.notifications->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Bo");
+    EXPECT_EQ(shown[1].body, "there");
+
+    EXPECT_FALSE(show_rx.try_receive().has_value());
+    parts.notifications->activate(1);
+    EXPECT_TRUE(show_rx.try_receive().has_value());
+    EXPECT_FALSE(show_rx.try_receive().has_value());
+}
+
+// Sends what the test queues; the desktop's adapter polls it.
+class QueueTray final : public desktop::TrayIcon {
+public:
+    explicit QueueTray(desktop::Receiver<desktop::TrayAction> actions)
+        : m_actions(std::move(actions))
+    {
+    }
+    std::optional<desktop::TrayAction> poll_actions() override { return desktop::poll_tray_actions(m_actions); }
+
+private:
+    desktop::Receiver<desktop::TrayAction> m_actions;
+};
+
+TEST(SystemDesktop, TheTrayIsBuiltWithTheProgramsNamePictureAndRepaint)
+{
+    Parts parts;
+    std::optional<desktop::TrayOptions> asked;
+    auto [actions_tx, actions_rx] = desktop::make_channel<desktop::TrayAction>();
+    auto pending = std::make_shared<std::optional<desktop::Receiver<desktop::TrayAction>>>(std::move(actions_rx));
+    parts.tray = [&, pending](desktop::TrayOptions options)
+        -> util::Expected<std::unique_ptr<desktop::TrayIcon>, std::string> {
+        asked = std::move(options);
+        return std::unique_ptr<desktop::TrayIcon>(std::make_unique<QueueTray>(std::move(**pending)));
+    };
+    client::SystemDesktop desktop(parts.services(), std::nullopt, desktop::TrayPicture { 1, 1, { 1, 2, 3, 4 } });
+    auto gui = std::make_shared<app::testing::FakeGui>();
+    auto tray = desktop.create_tray(gui);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->application_id, "Moravine.App");
+    EXPECT_EQ(asked->tooltip, "Moravine");
+    EXPECT_EQ(asked->picture.rgba, (std::vector<std::uint8_t> { 1, 2, 3, 4 }));
+    asked->repaint();
+    EXPECT_EQ(gui->repaints, 1);
+
+    actions_tx.send(desktop::TrayAction::Show);
+    actions_tx.send(desktop::TrayAction::Quit);
+    EXPECT_EQ(tray->poll_actions(), app::TrayAction::Quit);
+    EXPECT_EQ(tray->poll_actions(), std::nullopt);
+
+    // A desktop without a watcher: no tray, and closing the window quits.
+    parts.tray = [](desktop::TrayOptions) -> util::Expected<std::unique_ptr<desktop::TrayIcon>, std::string> {
+        return util::unexpected(std::string("no status notifier watcher took the icon: none"));
+    };
+    client::SystemDesktop without(parts.services(), std::nullopt);
+    EXPECT_EQ(without.create_tray(gui), nullptr);
 }
 
 }

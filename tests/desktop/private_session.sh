@@ -38,14 +38,7 @@ if [[ "$mode" == inside-* ]]; then
   exit $?
 fi
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-export HOME=$root/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$root/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
+source "$(dirname "$0")/private_dirs.sh"
 
 case "$mode" in
   none)

@@ -54,6 +54,17 @@ std::string encode_webp(int width, int height)
     return out;
 }
 
+std::uint32_t crc32(std::string_view bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 // A TIFF block with one IFD entry: the orientation.
 std::string tiff_with_orientation(int orientation, bool little_endian)
 {
@@ -146,6 +157,108 @@ TEST(Picture, BmpIsDecoded)
     EXPECT_EQ(picture->pixels, pixels);
 }
 
+// A BMP file with a Windows 3 header (40 bytes), then masks, palette and
+// rows as given; rows are padded to four bytes by the caller.
+std::string bmp_file(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression, std::string const& extra, std::string const& rows)
+{
+    auto le = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    std::string info;
+    le(info, 40, 4);
+    le(info, static_cast<std::uint32_t>(width), 4);
+    le(info, static_cast<std::uint32_t>(height), 4);
+    le(info, 1, 2);
+    le(info, static_cast<std::uint32_t>(bits), 2);
+    le(info, compression, 4);
+    le(info, static_cast<std::uint32_t>(rows.size()), 4);
+    le(info, 2835, 4);
+    le(info, 2835, 4);
+    le(info, 0, 4);
+    le(info, 0, 4);
+    std::string file = "BM";
+    auto offset = static_cast<std::uint32_t>(14 + info.size() + extra.size());
+    le(file, offset + static_cast<std::uint32_t>(rows.size()), 4);
+    le(file, 0, 4);
+    le(file, offset, 4);
+    return file + info + extra + rows;
+}
+
+TEST(Picture, BmpVariantsAreRead)
+{
+    using namespace std::string_literals;
+    // Palette: 0 black, 1 red, 2 green, 3 blue (stored as B G R 0).
+    auto const palette = "\0\0\0\0"s "\0\0\xff\0"s "\0\xff\0\0"s "\xff\0\0\0"s;
+    struct Case {
+        char const* name;
+        std::string bytes;
+        net::PixelFormat format;
+        std::vector<std::uint8_t> pixels;
+    };
+    Case const cases[] = {
+        // Two rows stored bottom-up: the last stored row is the top one.
+        { "1 bit", bmp_file(2, 2, 1, 0, palette.substr(0, 8), "\x40\0\0\0"s "\x80\0\0\0"s), net::PixelFormat::Rgb,
+            { 255, 0, 0, 0, 0, 0, /**/ 0, 0, 0, 255, 0, 0 } },
+        { "4 bit", bmp_file(3, 1, 4, 0, palette, "\x12\x30\0\0"s), net::PixelFormat::Rgb,
+            { 255, 0, 0, 0, 255, 0, 0, 0, 255 } },
+        { "8 bit top-down", bmp_file(2, -2, 8, 0, palette, "\x01\x02\0\0"s "\x03\x00\0\0"s), net::PixelFormat::Rgb,
+            { 255, 0, 0, 0, 255, 0, /**/ 0, 0, 255, 0, 0, 0 } },
+        // 5-5-5: pure red is 0x7C00, and full white 0x7FFF.
+        { "16 bit", bmp_file(2, 1, 16, 0, "", "\x00\x7c\xff\x7f"s), net::PixelFormat::Rgb,
+            { 255, 0, 0, 255, 255, 255 } },
+        // 5-6-5 through masks: green alone is 0x07E0.
+        { "16 bit masks", bmp_file(1, 1, 16, 3, "\x00\xf8\0\0"s "\xe0\x07\0\0"s "\x1f\0\0\0"s, "\xe0\x07\0\0"s), net::PixelFormat::Rgb,
+            { 0, 255, 0 } },
+        { "16 bit masks without blue", bmp_file(1, 1, 16, 3, "\x00\xf8\0\0"s "\xe0\x07\0\0"s "\0\0\0\0"s, "\xff\xff\0\0"s), net::PixelFormat::Rgb,
+            { 255, 255, 0 } },
+        { "32 bit alpha", bmp_file(1, 1, 32, 0, "", "\x10\x20\x30\x80"s), net::PixelFormat::Rgba,
+            { 0x30, 0x20, 0x10, 0x80 } },
+        // An all-zero alpha byte means the writer did not fill it in.
+        { "32 bit unused alpha", bmp_file(1, 1, 32, 0, "", "\x10\x20\x30\x00"s), net::PixelFormat::Rgba,
+            { 0x30, 0x20, 0x10, 255 } },
+    };
+    for (auto const& c : cases) {
+        auto picture = net::decode_picture(c.bytes);
+        ASSERT_TRUE(picture) << c.name << ": " << picture.error();
+        EXPECT_EQ(picture->format, c.format) << c.name;
+        EXPECT_EQ(picture->pixels, c.pixels) << c.name;
+    }
+}
+
+TEST(Picture, BrokenBmpFilesFailWithAReason)
+{
+    using namespace std::string_literals;
+    auto good = bmp_file(2, 2, 24, 0, "", std::string(16, '\x7f'));
+    ASSERT_TRUE(net::decode_picture(good));
+    auto far_offset = good;
+    far_offset[10] = '\xff';
+    far_offset[11] = '\xff';
+    auto bad_header = good;
+    bad_header[14] = 20;
+    struct Case {
+        char const* name;
+        std::string bytes;
+        char const* reason;
+    };
+    Case const cases[] = {
+        { "cut off rows", good.substr(0, good.size() - 1), "cut off" },
+        { "cut off header", good.substr(0, 30), "cut off" },
+        { "data offset past the end", far_offset, "cut off" },
+        { "unknown header", bad_header, "header size" },
+        { "run-length", bmp_file(2, 2, 8, 1, "", std::string(8, '\0')), "run-length" },
+        { "zero width", bmp_file(0, 2, 24, 0, "", ""), "no pixels" },
+        { "bad depth", bmp_file(2, 2, 7, 0, "", std::string(8, '\0')), "bits per pixel" },
+        { "masks missing", bmp_file(1, 1, 32, 3, "", "\0\0\0\0"s), "masks" },
+        { "huge", bmp_file(0x7fffffff, 0x7fffffff, 32, 0, "", ""), "too large" },
+    };
+    for (auto const& c : cases) {
+        auto picture = net::decode_picture(c.bytes);
+        ASSERT_FALSE(picture) << c.name;
+        EXPECT_NE(picture.error().find(c.reason), std::string::npos) << c.name << ": " << picture.error();
+    }
+}
+
 TEST(Picture, QuarterTurnSwapsTheSides)
 {
     auto stored = net::decode_picture(encode_jpeg(6, 2));
@@ -194,13 +307,17 @@ TEST(Picture, RefusesWhatItMustNotDecode)
 {
     std::string gif = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
     auto png = encode_png(4, 4, 4);
-    // A PNG header that claims 20000 x 10000 RGBA pixels: 800 MB once decoded.
-    auto huge = png.substr(0, 33);
+    // A PNG whose header claims 20000 x 10000 RGBA pixels, 800 MB once
+    // decoded, with the header's checksum made right again.
+    auto huge = png;
     for (int i = 0; i < 2; ++i) {
         std::uint32_t side = i == 0 ? 20000 : 10000;
         for (int k = 0; k < 4; ++k)
             huge[static_cast<std::size_t>(16 + i * 4 + k)] = static_cast<char>((side >> (24 - 8 * k)) & 0xFF);
     }
+    auto crc = crc32(huge.substr(12, 17));
+    for (int k = 0; k < 4; ++k)
+        huge[static_cast<std::size_t>(29 + k)] = static_cast<char>((crc >> (24 - 8 * k)) & 0xFF);
     struct Case {
         char const* name;
         std::string bytes;
@@ -217,8 +334,9 @@ TEST(Picture, RefusesWhatItMustNotDecode)
     for (auto const& c : cases) {
         auto picture = net::decode_picture(c.bytes);
         EXPECT_FALSE(picture) << c.name;
-        if (!picture)
+        if (!picture) {
             EXPECT_FALSE(picture.error().empty()) << c.name;
+        }
     }
     EXPECT_NE(net::decode_picture(gif).error().find("GIF"), std::string::npos);
     EXPECT_NE(net::decode_picture(huge).error().find("too large"), std::string::npos);

@@ -2,6 +2,8 @@
 
 #include "net/rest/files.h"
 
+#include <fmt/format.h>
+
 #include <fstream>
 
 namespace {
@@ -78,6 +80,46 @@ TEST_F(RestFixture, PicturesAboveTheSizeCapAreDropped)
     ASSERT_TRUE(service.clear_faults());
     fault(R"({"target":"http","action":"status","status":200,"path":"/uploads/big.png","content_type":"image/png","body":")" + at_cap + "y\"}");
     EXPECT_TRUE(run(rest::FetchPicture { "/uploads/big.png" }).empty());
+}
+
+TEST_F(RestFixture, OversizedPicturesStopDuringTheDownload)
+{
+    // Far more than either cap, so a download that ran to the end would show
+    // in what the service managed to send.
+    constexpr std::size_t huge = 256u * 1024 * 1024;
+    struct Case {
+        net::RestRequest request;
+        std::string path;
+        std::string framing;
+        // The one ErrorNotice text, or empty for no event at all.
+        std::string text;
+    };
+    std::vector<Case> const cases {
+        { rest::FetchPicture { "/uploads/big.png" }, "/uploads/big.png", "chunked", "" },
+        { rest::FetchPicture { "/uploads/big.png" }, "/uploads/big.png", "length", "" },
+        { rest::FetchFileImage { picture_file(), true }, "/files/1", "chunked", "The download is too large (max 64.0 MB)." },
+        { rest::FetchFileImage { picture_file(), false }, "/files/1", "length", "The download is too large (max 64.0 MB)." },
+    };
+    for (auto const& one : cases) {
+        SCOPED_TRACE(one.path + " " + one.framing);
+        begin_case(fmt::format(R"({{"target":"http","action":"large","path":"{}","framing":"{}","size":{}}})", one.path, one.framing, huge));
+        auto events = run(one.request);
+        if (one.text.empty()) {
+            EXPECT_TRUE(events.empty()) << kinds(events).size();
+        } else {
+            ASSERT_EQ(kinds(events), Kinds { "ErrorNotice" });
+            EXPECT_EQ(event_at<event::ErrorNotice>(events, 0).text, one.text);
+        }
+        auto sent = when_body_ended("GET", one.path);
+        EXPECT_EQ(sent.body_end, "broken off");
+        EXPECT_LT(sent.body_sent, static_cast<std::int64_t>(huge));
+    }
+
+    // A full-size picture above the small-picture cap is still shown.
+    begin_case(R"({"target":"http","action":"large","path":"/files/1","framing":"chunked","size":9437184})");
+    auto events = run(rest::FetchFileImage { picture_file(), true });
+    ASSERT_EQ(kinds(events), Kinds { "FileImageBytes" });
+    EXPECT_EQ(event_at<event::FileImageBytes>(events, 0).bytes.size(), 9u * 1024 * 1024);
 }
 
 TEST_F(RestTlsFixture, AbsoluteHttpsPicturesElsewhereGoWithoutTheToken)

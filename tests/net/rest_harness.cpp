@@ -9,6 +9,7 @@
 #include <fstream>
 #include <unistd.h>
 #include <future>
+#include <thread>
 
 namespace resttest {
 
@@ -187,6 +188,9 @@ Recorded to_recorded(json::JsonValue const& entry)
         out.parts = *parts;
     if (auto const* status = entry.find("status"); status && status->kind() == json::JsonValue::Kind::Number)
         out.status = static_cast<int>(status->as_number().to_integer<std::int64_t>().value_or(0));
+    if (auto const* sent = entry.find("body_sent"); sent && sent->kind() == json::JsonValue::Kind::Number)
+        out.body_sent = sent->as_number().to_integer<std::int64_t>().value_or(0);
+    out.body_end = text_of(entry, "body_end");
     return out;
 }
 
@@ -214,6 +218,23 @@ Recorded RestFixture::only(std::string_view method, std::string_view path)
     auto found = recorded(method, path);
     EXPECT_EQ(found.size(), 1u) << method << " " << path;
     return found.empty() ? Recorded {} : found.front();
+}
+
+Recorded RestFixture::when_body_ended(std::string_view method, std::string_view path)
+{
+    // The client may be done with a reply while the service is still writing
+    // what the connection took before it went away.
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (true) {
+        auto found = recorded(method, path);
+        if (found.size() == 1 && (!found.front().body_end.empty() || std::chrono::steady_clock::now() > deadline))
+            return found.front();
+        if (found.size() != 1) {
+            ADD_FAILURE() << found.size() << " requests of " << method << " " << path;
+            return {};
+        }
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 void RestFixture::forget_requests()

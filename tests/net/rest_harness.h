@@ -62,6 +62,11 @@ struct Recorded {
     std::optional<std::string> body;
     json::JsonValue parts;
     int status { 0 };
+    // Of a reply sent by a "large" fault: the body bytes the service handed to
+    // the connection, and how the body ended ("complete", "broken off", or
+    // empty while it is still being sent).
+    std::int64_t body_sent { 0 };
+    std::string body_end;
 };
 
 // The text of an event that carries one (Notice, ErrorNotice, TaskError,
@@ -117,6 +122,9 @@ protected:
     // there is not exactly one.
     Recorded only(std::string_view method, std::string_view path);
     void forget_requests();
+    // The one recorded request of that method and path, once the service has
+    // noted how its "large" reply body ended (waits up to 10 s).
+    Recorded when_body_ended(std::string_view method, std::string_view path);
 
     // A fault rule, as JSON.
     void fault(std::string_view rule_json);

@@ -135,6 +135,48 @@ async def test_slow_hanging_and_dropped_replies(svc):
         assert (await alice.call("GET", "/unread")).status == 200
 
 
+@pytest.mark.parametrize("framing", ["length", "chunked"])
+async def test_large_bodies_come_whole_with_either_framing(svc, framing):
+    size = 200 * 1024 + 7
+    svc.fault(target="http", action="large", path="/uploads/big.png", size=size, framing=framing, content_type="image/png", count=1)
+    async with World(svc) as world:
+        async with world.session.get(svc.base_url + "/uploads/big.png") as response:
+            body = await response.read()
+            assert response.status == 200 and response.content_type == "image/png"
+            if framing == "length":
+                assert response.headers["Content-Length"] == str(size)
+            else:
+                assert response.headers["Transfer-Encoding"] == "chunked"
+                assert "Content-Length" not in response.headers
+    assert body == b"x" * size
+    _, log = svc.control("GET", "/__control/requests")
+    assert (log[-1]["body_sent"], log[-1]["body_end"]) == (size, "complete")
+
+
+async def test_a_large_body_can_stall_and_notes_a_reader_that_left(svc):
+    svc.fault(target="http", action="large", path="/uploads/big.png", size=1024 * 1024, stall_after=1000, count=1)
+    async with World(svc) as world:
+        async with world.session.get(svc.base_url + "/uploads/big.png") as response:
+            assert response.headers["Content-Length"] == str(1024 * 1024)
+            assert len(await response.content.readexactly(1000)) == 1000
+            with pytest.raises(asyncio.TimeoutError):
+                await asyncio.wait_for(response.content.read(1), 0.3)
+
+    svc.fault(target="http", action="large", path="/uploads/big.png", size=256 * 1024 * 1024, framing="chunked", count=1)
+    async with World(svc) as world:
+        async with world.session.get(svc.base_url + "/uploads/big.png") as response:
+            await response.content.readexactly(1000)
+            response.close()
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        _, log = svc.control("GET", "/__control/requests")
+        if log[-1].get("body_end"):
+            break
+        await asyncio.sleep(0.05)
+    assert log[-1]["body_end"] == "broken off"
+    assert log[-1]["body_sent"] < 256 * 1024 * 1024
+
+
 async def test_fault_rules_are_listed_checked_and_removed(svc):
     rule = svc.fault(target="http", action="slow", path="/x", delay_ms=5)
     status, rules = svc.control("GET", "/__control/faults")
@@ -147,6 +189,8 @@ async def test_fault_rules_are_listed_checked_and_removed(svc):
         {"target": "http", "action": "slow", "delay_ms": -1},
         {"target": "http", "action": "slow", "colour": "red"},
         {"target": "ws", "action": "malformed", "frames": [1]},
+        {"target": "http", "action": "large", "framing": "sideways"},
+        {"target": "http", "action": "large", "size": -1},
     ]:
         status, body = svc.control("POST", "/__control/faults", bad)
         assert status == 400 and body["error"], bad

@@ -39,10 +39,11 @@ std::string file_url(RestContext const& context, std::int32_t file_id, std::stri
     return context.url(fmt::format("/files/{}{}", file_id, suffix));
 }
 
-asio::awaitable<Fallible<std::string>> download_file(RestContext const& context, std::string url)
+asio::awaitable<Fallible<std::string>> download_file(RestContext const& context, std::string url,
+    std::optional<std::size_t> max_body = std::nullopt)
 {
     auto credentials = context.credentials();
-    co_return co_await download_bytes(*context.client, std::move(url), std::move(credentials));
+    co_return co_await download_bytes(*context.client, std::move(url), std::move(credentials), max_body);
 }
 
 std::string upload_path(AttachmentTarget const& target)
@@ -119,17 +120,16 @@ asio::awaitable<void> run_kind(RestContext& context, rest::FetchPicture request)
         co_return;
     }
     auto get = address->with_token ? HttpRequest::get(address->url).with_bearer(context.credentials()) : HttpRequest::get(address->url);
+    get.max_body_bytes = max_picture_bytes;
     auto sent = co_await send(*context.client, std::move(get));
     if (!sent || !is_success_status(sent->status)) {
         log.debug("no avatar at {}", address->url);
         co_return;
     }
+    if (sent->body_over_limit)
+        log.debug("picture at {} dropped: {}", address->url, *sent->body_error);
     if (sent->body_error)
         co_return;
-    if (sent->body.size() > max_picture_bytes) {
-        log.debug("picture at {} dropped: {} bytes is more than a picture may have", address->url, sent->body.size());
-        co_return;
-    }
     context.events.post(event::PictureBytes { std::move(request.url), std::move(sent->body) });
 }
 
@@ -138,7 +138,7 @@ asio::awaitable<void> run_kind(RestContext& context, rest::FetchFileImage reques
     // The service has no thumbnails of animations.
     bool thumbnail = !request.original && request.file.mime != "image/gif";
     auto url = file_url(context, request.file.id, thumbnail ? "?thumb=2" : "");
-    auto bytes = co_await download_file(context, std::move(url));
+    auto bytes = co_await download_file(context, std::move(url), max_file_image_bytes);
     if (bytes)
         context.events.post(event::FileImageBytes { request.file.id, request.original, std::move(*bytes) });
     else

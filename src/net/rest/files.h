@@ -6,6 +6,7 @@
 // and then announces them on the live session.
 
 #include "net/attachment_source.h"
+#include "net/picture.h"
 #include "net/rest/attachment_target.h"
 #include "net/rest/context.h"
 #include "records/attachment.h"
@@ -58,8 +59,14 @@ struct SendAttachments {
 namespace net {
 
 // Pictures larger than this are dropped: no avatar, emoji or preview picture
-// comes near it, and a foreign host must not make the client hold more.
+// comes near it, and a foreign host must not make the client hold more. The
+// download stops as soon as the body passes it.
 inline constexpr std::size_t max_picture_bytes = 8u * 1024 * 1024;
+
+// A shared file's picture may be as large as the picture decoder takes in:
+// people share full-size photos, but a larger body could never be shown, so
+// its download stops there.
+inline constexpr std::size_t max_file_image_bytes = PictureLimits {}.max_encoded_bytes;
 
 boost::asio::awaitable<void> run_kind(RestContext&, rest::FetchPicture);
 boost::asio::awaitable<void> run_kind(RestContext&, rest::FetchFileImage);

@@ -7,7 +7,7 @@ Frame Frame::popup(Style const& style)
     Frame f;
     f.inner_margin = style.spacing.menu_margin;
     f.rounding = CornerRadii::same(style.visuals.menu_rounding);
-    f.shadow = { { 0, 6 }, 20, 0, Color::black_alpha(80) };
+    f.shadow = style.visuals.popup_shadow;
     f.fill = style.visuals.window_fill;
     f.stroke = style.visuals.window_stroke;
     return f;
@@ -18,6 +18,7 @@ Frame Frame::window(Style const& style)
     Frame f = popup(style);
     f.inner_margin = Margin::same(6);
     f.rounding = CornerRadii::same(style.visuals.window_rounding);
+    f.shadow = style.visuals.window_shadow;
     return f;
 }
 

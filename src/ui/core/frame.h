@@ -8,15 +8,6 @@
 
 namespace ui {
 
-struct Shadow {
-    Vec2 offset;
-    float blur { 0 };
-    float spread { 0 };
-    Color color;
-
-    constexpr bool is_none() const { return color.is_transparent(); }
-};
-
 struct Frame {
     Margin inner_margin;
     Margin outer_margin;

@@ -65,6 +65,18 @@ struct WidgetVisuals {
     float expansion { 0 };
 };
 
+// A soft shadow: the shape moved by `offset`, grown by `spread`, with an
+// edge blurred over `blur`.
+struct Shadow {
+    Vec2 offset;
+    float blur { 0 };
+    float spread { 0 };
+    Color color;
+
+    constexpr bool is_none() const { return color.is_transparent(); }
+    constexpr bool operator==(Shadow const&) const = default;
+};
+
 struct Visuals {
     bool dark_mode { true };
     // Overrides the text colour of labels when set.
@@ -86,6 +98,9 @@ struct Visuals {
     Color panel_fill { Color::rgb(27, 27, 27) };
     Stroke window_stroke { 1, Color::rgb(60, 60, 60) };
     float window_rounding { 6 };
+    // Under windows and under popup menus.
+    Shadow window_shadow { { 0, 6 }, 20, 0, Color::black_alpha(80) };
+    Shadow popup_shadow { { 0, 6 }, 20, 0, Color::black_alpha(80) };
     float menu_rounding { 6 };
     Color text_cursor_color { Color::rgb(192, 222, 255) };
     float text_cursor_width { 2 };

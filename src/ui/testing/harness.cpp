@@ -21,6 +21,7 @@ FrameOutput const& Harness::frame(Draw const& draw)
     input.hovered_files = m_hovered;
     input.focused = m_focused;
     input.minimized = m_minimized;
+    input.system_theme = m_system_theme;
     input.close_requested = m_close;
     m_events.clear();
     m_dropped.clear();

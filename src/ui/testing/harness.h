@@ -49,6 +49,8 @@ public:
     void drop_files(std::vector<std::string> paths);
     void hover_files(std::vector<std::string> paths);
     void set_focused(bool focused) { m_focused = focused; }
+    // The operating system's dark or light setting; none when not reported.
+    void set_system_theme(std::optional<SystemTheme> theme) { m_system_theme = theme; }
     void set_minimized(std::optional<bool> minimized) { m_minimized = minimized; }
     void request_close() { m_close = true; }
     void push(Event event) { m_events.push_back(std::move(event)); }
@@ -74,6 +76,7 @@ private:
     std::vector<DroppedFile> m_hovered;
     bool m_focused { true };
     std::optional<bool> m_minimized { false };
+    std::optional<SystemTheme> m_system_theme;
     bool m_close { false };
     Modifiers m_modifiers;
     FrameOutput m_last;

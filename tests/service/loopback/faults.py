@@ -39,7 +39,14 @@ HTTP_ACTIONS = {
     "reject_token",
     # Drop the TCP connection without an answer.
     "close",
+    # Answer `status` (default 200) with `size` filler bytes, announced by a
+    # Content-Length (`framing` "length", the default) or sent in chunks
+    # ("chunked"); with `stall_after`, stop sending after that many bytes and
+    # wait for the client to leave.
+    "large",
 }
+
+FRAMINGS = ("length", "chunked")
 
 # Frames that no reader should accept, plus a few it should take in its stride.
 DEFAULT_BAD_FRAMES = [
@@ -57,7 +64,7 @@ DEFAULT_BAD_FRAMES = [
     "[" * 200 + "]" * 200,
 ]
 
-PARAMS = {"delay_ms", "after_frames", "status", "body", "frames", "content_type"}
+PARAMS = {"delay_ms", "after_frames", "status", "body", "frames", "content_type", "size", "framing", "stall_after"}
 
 
 class FaultError(ValueError):
@@ -81,7 +88,7 @@ class Rule:
         for key in ("user", "path", "method"):
             if given.get(key) is not None and not isinstance(given[key], str):
                 raise FaultError(f"{key} must be a text")
-        for key in ("count", "delay_ms", "after_frames", "status"):
+        for key in ("count", "delay_ms", "after_frames", "status", "size", "stall_after"):
             value = given.get(key)
             if value is not None and (not isinstance(value, int) or isinstance(value, bool) or value < 0):
                 raise FaultError(f"{key} must be a whole number of at least 0")
@@ -89,6 +96,8 @@ class Rule:
             isinstance(given["frames"], list) and all(isinstance(f, str) for f in given["frames"])
         ):
             raise FaultError("frames must be a list of texts")
+        if given.get("framing") is not None and given["framing"] not in FRAMINGS:
+            raise FaultError(f"framing must be one of {', '.join(FRAMINGS)}")
         self.id = next(self._ids)
         self.target = target
         self.action = action

@@ -9,6 +9,7 @@ from aiohttp import web
 from .jsonwire import OBJECT, dumps, to_array_form
 
 BODY_LOG_LIMIT = 64 * 1024
+LARGE_CHUNK = 64 * 1024
 HANG_LIMIT_MS = 600_000
 
 
@@ -148,7 +149,7 @@ async def record_and_misbehave(request, handler):
         rule = ctx.faults.take_http(request.method, request.path, user.key if user else None)
         if rule is not None:
             entry["fault"] = rule.action
-            early = await _misbehave(request, rule)
+            early = await _misbehave(request, rule, entry)
             if early is not None:
                 return early
         try:
@@ -164,8 +165,45 @@ async def record_and_misbehave(request, handler):
             entry["parts"] = request["parts"]
 
 
-async def _misbehave(request, rule):
+async def _large_body(request, rule, entry):
+    """Sends the filler body of a "large" rule. The request's log entry counts
+    the bytes handed to the connection (`body_sent`) and says how the body
+    ended (`body_end`: "complete" or "broken off"), so a test can tell whether
+    the client stopped reading."""
+    size = rule.param("size", 0)
+    stall_after = rule.param("stall_after")
+    response = web.StreamResponse(status=rule.param("status", 200))
+    response.content_type = rule.param("content_type", "application/octet-stream")
+    if rule.param("framing", "length") == "length":
+        response.content_length = size
+    else:
+        response.enable_chunked_encoding()
+    entry["body_sent"] = 0
+    chunk = b"x" * LARGE_CHUNK
+    try:
+        await response.prepare(request)
+        while entry["body_sent"] < size:
+            room = size - entry["body_sent"]
+            if stall_after is not None:
+                room = min(room, stall_after - entry["body_sent"])
+                if room <= 0:
+                    await asyncio.sleep(HANG_LIMIT_MS / 1000)
+                    raise asyncio.CancelledError()
+            piece = chunk[: min(room, LARGE_CHUNK)]
+            await response.write(piece)
+            entry["body_sent"] += len(piece)
+        await response.write_eof()
+    except (ConnectionError, asyncio.CancelledError):
+        entry["body_end"] = "broken off"
+        raise asyncio.CancelledError() from None
+    entry["body_end"] = "complete"
+    return response
+
+
+async def _misbehave(request, rule, entry):
     action = rule.action
+    if action == "large":
+        return await _large_body(request, rule, entry)
     if action == "slow":
         await asyncio.sleep(rule.param("delay_ms", 1000) / 1000)
         return None

@@ -1,10 +1,10 @@
 #include "ui/core/image/image_decode.h"
 
+#include "net/picture.h"
+
 #include <fmt/format.h>
 #include <librsvg/rsvg.h>
-#include <stb_image.h>
 #include <stb_image_write.h>
-#include <webp/decode.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,40 +68,25 @@ util::Expected<ImageData, std::string> decode_image(std::span<uint8_t const> byt
     if (bytes.size() > static_cast<size_t>(INT32_MAX))
         return util::unexpected(std::string("the picture file is too large"));
     auto format = sniff_image_format(bytes);
-    ImageData image;
     switch (format) {
-    case ImageFormat::WebP: {
-        int w = 0, h = 0;
-        if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h))
-            return util::unexpected(std::string("damaged WebP picture"));
-        if (auto ok = check_size(w, h, limits); !ok)
-            return util::unexpected(ok.error());
-        uint8_t* pixels = WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h);
-        if (!pixels)
-            return util::unexpected(std::string("damaged WebP picture"));
-        image.width = w;
-        image.height = h;
-        image.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-        WebPFree(pixels);
-        return image;
-    }
     case ImageFormat::Png:
     case ImageFormat::Jpeg:
     case ImageFormat::Gif:
-    case ImageFormat::Bmp: {
-        int w = 0, h = 0, channels = 0;
-        auto size = static_cast<int>(bytes.size());
-        if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels))
-            return util::unexpected(fmt::format("damaged picture: {}", stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
-        if (auto ok = check_size(w, h, limits); !ok)
+    case ImageFormat::Bmp:
+    case ImageFormat::WebP: {
+        net::PictureLimits picture_limits;
+        picture_limits.max_encoded_bytes = limits.max_bytes;
+        picture_limits.max_decoded_bytes = static_cast<size_t>(std::min<uint64_t>(limits.max_pixels * 4, SIZE_MAX));
+        auto picture = net::decode_picture(std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()), picture_limits);
+        if (!picture)
+            return util::unexpected(picture.error());
+        if (auto ok = check_size(static_cast<int>(picture->width), static_cast<int>(picture->height), limits); !ok)
             return util::unexpected(ok.error());
-        uint8_t* pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
-        if (!pixels)
-            return util::unexpected(fmt::format("damaged picture: {}", stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
-        image.width = w;
-        image.height = h;
-        image.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-        stbi_image_free(pixels);
+        auto rgba = net::as_rgba(std::move(*picture));
+        ImageData image;
+        image.width = static_cast<int>(rgba.width);
+        image.height = static_cast<int>(rgba.height);
+        image.rgba = std::move(rgba.pixels);
         return image;
     }
     case ImageFormat::Svg:

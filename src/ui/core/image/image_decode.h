@@ -1,8 +1,9 @@
 #pragma once
 
-// Decoding pictures from bytes: PNG, JPEG, BMP and GIF (first frame) through
-// stb_image, WebP through libwebp, SVG through librsvg at an exact pixel
-// size. Sizes are checked before any pixel is decoded.
+// Decoding pictures from bytes: PNG, JPEG, WebP and BMP through the same
+// checked decoder the network client uses (EXIF orientation applied), SVG
+// through librsvg at an exact pixel size. Sizes are checked before any pixel
+// is decoded.
 
 #include "ui/core/render_backend.h"
 #include "util/expected.h"
