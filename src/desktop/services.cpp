@@ -1,5 +1,6 @@
 #include "desktop/services.h"
 
+#include "desktop/glib_types.h"
 #include "desktop/libnotify_notifier.h"
 #include "desktop/libsecret_backend.h"
 
@@ -7,6 +8,7 @@ namespace desktop {
 
 DesktopServices system_services()
 {
+    register_glib_types();
     return {
         std::make_unique<XdgLauncherEntries>(),
         std::make_unique<XdgLinkOpener>(),
