@@ -10,18 +10,13 @@
 
 namespace ui {
 
-namespace {
-
-std::string upper_case(std::u32string_view chars)
+std::string upper_case(std::string_view utf8)
 {
-    std::string utf8 = utf8::encode(chars);
-    auto text = icu::UnicodeString::fromUTF8(utf8);
+    auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     text.toUpper(icu::Locale::getRoot());
     std::string out;
     text.toUTF8String(out);
     return out;
-}
-
 }
 
 std::string initials(std::string_view name)
@@ -43,9 +38,9 @@ std::string initials(std::string_view name)
     if (words.empty())
         return "?";
     if (words.size() == 1)
-        return upper_case(std::u32string_view(words[0]).substr(0, 2));
+        return upper_case(utf8::encode(std::u32string_view(words[0]).substr(0, 2)));
     std::u32string both { words.front()[0], words.back()[0] };
-    return upper_case(both);
+    return upper_case(utf8::encode(both));
 }
 
 }

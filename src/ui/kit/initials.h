@@ -13,4 +13,7 @@ namespace ui {
 // "SS").
 std::string initials(std::string_view name);
 
+// Full Unicode upper-casing in the root locale.
+std::string upper_case(std::string_view text);
+
 }

@@ -17,10 +17,6 @@ using ui::testkit::Recorded;
 
 namespace {
 
-float text_width(testkit::Harness& h, std::string_view text, float size, uint16_t weight)
-{
-    return text_galley(h.ctx(), text, size, weight, Color::white())->size().x;
-}
 
 // Draws a widget, then hovers its centre and draws it again; gives what was
 // painted at rest and while hovered.
@@ -66,7 +62,7 @@ TEST_F(PushButton, FittedWidthsFollowTheHeightSteps)
             r = c.primary ? primary_button(ui, icon, "Create room", c.height, Width::Fitted, 0)
                           : secondary_button(ui, icon, "Create room", c.height, Width::Fitted, 0, Color::white());
         });
-        float expected = c.padding + text_width(h, "Create room", c.size, 600) + (c.icon ? c.icon_side + 7 : 0);
+        float expected = c.padding + testkit::text_width(h.ctx(), "Create room", c.size, 600) + (c.icon ? c.icon_side + 7 : 0);
         EXPECT_FLOAT_EQ(r.rect.width(), expected);
         EXPECT_EQ(r.rect.height(), c.height);
 
@@ -136,7 +132,7 @@ TEST_F(PushButton, SecondaryAndDangerFillsPerState)
         testkit::Harness h;
         Response r;
         auto [rest, hover] = rest_and_hover(h, r, [&](Ui& ui) { r = danger_button(ui, "Delete", 36, Width::Fitted, 0); });
-        EXPECT_FLOAT_EQ(r.rect.width(), text_width(h, "Delete", 14, 600) + 36);
+        EXPECT_FLOAT_EQ(r.rect.width(), testkit::text_width(h.ctx(), "Delete", 14, 600) + 36);
         ASSERT_EQ(rest.rects.size(), 1u);
         EXPECT_EQ(rest.rects[0].fill, p.danger_soft);
         EXPECT_EQ(rest.rects[0].stroke, (Stroke { 1, p.danger.scaled(0.35f) }));
@@ -185,7 +181,7 @@ TEST_F(ToolbarButtonTest, TheBadgeShowsTheCountUpTo99AndNothingForZeroOrNoBadge)
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->color, c.text_colour);
         auto const& pill = painted.rects[0];
-        float w = std::max(std::max(text_width(h, c.text, 10.5f, 700), 8.0f) + 8, 16.0f);
+        float w = std::max(std::max(testkit::text_width(h.ctx(), c.text, 10.5f, 700), 8.0f) + 8, 16.0f);
         EXPECT_EQ(pill.rect, Rect::from_center_size({ r.rect.right() - 3, r.rect.top() + 3 }, { w, 16 }));
         EXPECT_EQ(pill.fill, c.fill);
         EXPECT_EQ(pill.radii, CornerRadii::same(8));
@@ -200,7 +196,7 @@ TEST_F(ToolbarButtonTest, ActiveOrHoveredGetsAFrameAndTheLabelWidensIt)
     auto [rest, hover] = rest_and_hover(h, r, [&](Ui& ui) {
         r = toolbar_button(ui, { .icon = no_icon, .label = "Tasks", .size = 32 });
     });
-    EXPECT_FLOAT_EQ(r.rect.width(), text_width(h, "Tasks", 13.5f, 600) + 32 + 12);
+    EXPECT_FLOAT_EQ(r.rect.width(), testkit::text_width(h.ctx(), "Tasks", 13.5f, 600) + 32 + 12);
     EXPECT_TRUE(rest.rects.empty());
     EXPECT_EQ(rest.texts.at(0).color, p.text_secondary);
     // The label starts 6 after an icon of round(32 / 2) at left + 8.
@@ -238,7 +234,7 @@ TEST_F(MenuItem, IsAtLeast180WideGrowsToTheMenuAndClickingReturnsTrue)
             r.rect = menu.min_rect();
         });
         float inset = c.icon == no_icon ? 11 : 37;
-        float expected = c.fitted ? inset + text_width(h, label, 14, 500) + 16 : std::max(c.available, 180.0f);
+        float expected = c.fitted ? inset + testkit::text_width(h.ctx(), label, 14, 500) + 16 : std::max(c.available, 180.0f);
         EXPECT_FLOAT_EQ(r.rect.width(), expected) << label << " in " << c.available;
         EXPECT_EQ(r.rect.height(), 36);
     }

@@ -6,11 +6,13 @@
 #include "ui/core/context.h"
 #include "ui/core/paint/shapes.h"
 #include "ui/core/ui.h"
+#include "ui/kit/kit_paint.h"
 
 #include <string>
 #include <vector>
 
 namespace ui::testkit {
+
 
 struct PaintedText {
     std::string text;
@@ -35,6 +37,12 @@ struct Recorded {
         return nullptr;
     }
 };
+
+// The width of a one-line text as the kit measures it.
+inline float text_width(Context& ctx, std::string_view text, float size, uint16_t weight)
+{
+    return kit::text_galley(ctx, text, size, weight, Color::white())->size().x;
+}
 
 template<typename F>
 Recorded record(ui::Ui& ui, F&& draw)
