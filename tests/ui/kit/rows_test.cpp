@@ -98,15 +98,16 @@ TEST_F(Sections, CaptionsAreUpperCaseBoldAndSpacedAndTheDividerSplitsNineRows)
     auto const& p = theme::active_palette();
     testkit::Harness h;
     Recorded painted;
-    Rect divider_rect;
+    float divider_top = 0, divider_bottom = 0;
     h.frame([&](Ui& ui) {
         painted = record(ui, [&] {
             section_header(ui, no_icon, "Pinned");
-            float top = ui.cursor().y;
+            divider_top = ui.cursor().y;
             divider(ui);
-            divider_rect = Rect::from_min_max({ ui.max_rect().left(), top }, { ui.max_rect().right(), ui.cursor().y });
+            divider_bottom = ui.min_rect().bottom();
         });
     });
+    EXPECT_EQ(divider_bottom - divider_top, 9);
     auto const* caption = painted.find_text("PINNED");
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->color, p.text_muted);
