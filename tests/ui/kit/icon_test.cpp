@@ -9,6 +9,7 @@
 
 #include "../headless/printers.h"
 #include "palette_fixture.h"
+#include "recorder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 using namespace ui;
 using namespace ui::icons;
+using ui::testkit::record;
+using ui::testkit::Recorded;
 
 namespace {
 
@@ -25,32 +28,6 @@ std::vector<Icon> svg_icons()
     for (int i = 0; i < icon_count; ++i) {
         if (static_cast<Icon>(i) != Icon::Brand)
             out.push_back(static_cast<Icon>(i));
-    }
-    return out;
-}
-
-// The shapes one draw call added to the root layer.
-struct Recorded {
-    std::vector<RectShape> rects;
-    std::vector<CircleShape> circles;
-    size_t paths { 0 };
-};
-
-template<typename F>
-Recorded record(Ui& ui, F&& draw)
-{
-    auto& layer = ui.ctx().layer_shapes(ui.painter().layer());
-    size_t first = layer.shapes.size();
-    draw();
-    Recorded out;
-    for (size_t i = first; i < layer.shapes.size(); ++i) {
-        auto const& kind = layer.shapes[i].kind;
-        if (auto const* r = std::get_if<RectShape>(&kind))
-            out.rects.push_back(*r);
-        else if (auto const* c = std::get_if<CircleShape>(&kind))
-            out.circles.push_back(*c);
-        else if (std::holds_alternative<PathShape>(kind))
-            ++out.paths;
     }
     return out;
 }

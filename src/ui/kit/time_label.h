@@ -1,0 +1,35 @@
+#pragma once
+
+// Short texts shared by lists and screens: the relative time of a row, the
+// account key parser and the username rule.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui::kit {
+
+// The time of a list row in local time: "%H:%M" within a day either way,
+// the weekday for one to six days ago, else "%b %-d"; empty when
+// `timestamp` is not RFC 3339.
+std::string time_label(std::string_view timestamp);
+std::string time_label_at(std::string_view timestamp, std::chrono::system_clock::time_point now);
+
+// The instant of an RFC 3339 date and time ("2024-05-01T10:00:00Z", with an
+// optional fraction and 'Z' or a numeric offset), or none.
+std::optional<std::chrono::system_clock::time_point> parse_timestamp(std::string_view text);
+
+}
+
+namespace ui {
+
+// The account id of a "db-" key: a decimal 32-bit signed number after the
+// prefix, with an optional sign and nothing else.
+std::optional<int32_t> parse_db_id(std::string_view text);
+
+// 3 to 24 ASCII letters, digits, '.' or '_'.
+bool is_valid_username(std::string_view text);
+
+}
