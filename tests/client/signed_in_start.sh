@@ -5,31 +5,7 @@
 # session bus, and the program gets folders of its own.
 # Usage: signed_in_start.sh PROGRAM SOURCE_DIR
 set -euo pipefail
-
-if [[ ${1-} != inside ]]; then
-  # A copy already running elsewhere would make ours the second one.
-  if ss -Hltn 'sport = :47821' | grep -q .; then
-    echo "the single-instance port is taken"
-    exit 77
-  fi
-  unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
-  exec dbus-run-session -- bash "$0" inside "$@"
-fi
-shift
-program=$1
-source_dir=$2
-
-root=$(mktemp -d)
-pids=()
-client=
-cleanup() {
-  [[ -n $client ]] && kill "$client" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$root"
-}
-trap cleanup EXIT
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
+source "$(dirname "$0")/program_session.sh"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/moravine" "$XDG_DATA_HOME"
 
 printf 'test-password' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &

@@ -1,0 +1,30 @@
+# Sourced by the program tests that start the real program: re-runs the
+# calling script inside a private session bus (unless the single-instance
+# port is taken, which skips the test), and gives the program folders of its
+# own that are removed at the end with every process listed in pids and the
+# program whose pid is in client.
+
+if [[ ${1-} != inside ]]; then
+  # A copy already running elsewhere would make ours the second one.
+  if ss -Hltn 'sport = :47821' | grep -q .; then
+    echo "the single-instance port is taken"
+    exit 77
+  fi
+  unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
+  exec dbus-run-session -- bash "$0" inside "$@"
+fi
+shift
+program=$1
+source_dir=$2
+
+root=$(mktemp -d)
+pids=()
+client=
+cleanup() {
+  [[ -n $client ]] && kill "$client" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$root"
+}
+trap cleanup EXIT
+export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
