@@ -4,6 +4,8 @@
 // as received; they are parsed only for the day and time labels of a message.
 // Times the client makes itself are written in UTC with the offset +00:00.
 
+#include "util/rfc3339.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -14,10 +16,7 @@ namespace app {
 
 using WallTime = std::chrono::system_clock::time_point;
 
-// Reads an RFC 3339 timestamp: date, then 'T', 't' or a blank, then the time
-// of day with optional fraction, then 'Z', 'z' or a numeric offset (which is
-// required). Gives the instant, or none for any other text.
-std::optional<WallTime> parse_rfc3339(std::string_view text);
+using util::parse_rfc3339;
 
 // Writes the instant in UTC as RFC 3339: seconds always, a fraction only when
 // it is not zero (3, 6 or 9 digits, the fewest that keep every non-zero

@@ -20,18 +20,6 @@ std::string normalize_username(std::string_view typed)
     return strip_leading_at(trim(typed));
 }
 
-bool is_valid_username(std::string_view username)
-{
-    if (username.size() < 3 || username.size() > 24)
-        return false;
-    for (char c : username) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 std::string cut_to_chars(std::string_view text, std::size_t count)
 {
     // Counted the way scalar_count counts: an invalid byte is one character.

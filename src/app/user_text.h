@@ -4,6 +4,8 @@
 // notifications: usernames and the "@" people type before them, and texts
 // cut to a number of characters.
 
+#include "util/username.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,8 +19,7 @@ std::string strip_leading_at(std::string_view text);
 // ends, then every leading '@' ("  @@ann " gives "ann").
 std::string normalize_username(std::string_view typed);
 
-// 3 to 24 characters, each an ASCII letter, an ASCII digit, '.' or '_'.
-bool is_valid_username(std::string_view username);
+using util::is_valid_username;
 
 // The first `count` characters (Unicode scalar values) of a UTF-8 text;
 // the whole text when it is not longer. A character is never split.

@@ -3,6 +3,9 @@
 // Short texts shared by lists and screens: the relative time of a row, the
 // account key parser and the username rule.
 
+#include "util/rfc3339.h"
+#include "util/username.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -19,7 +22,10 @@ std::string time_label_at(std::string_view timestamp, std::chrono::system_clock:
 
 // The instant of an RFC 3339 date and time ("2024-05-01T10:00:00Z", with an
 // optional fraction and 'Z' or a numeric offset), or none.
-std::optional<std::chrono::system_clock::time_point> parse_timestamp(std::string_view text);
+inline std::optional<std::chrono::system_clock::time_point> parse_timestamp(std::string_view text)
+{
+    return util::parse_rfc3339(text);
+}
 
 }
 
@@ -29,7 +35,6 @@ namespace ui {
 // prefix, with an optional sign and nothing else.
 std::optional<int32_t> parse_db_id(std::string_view text);
 
-// 3 to 24 ASCII letters, digits, '.' or '_'.
-bool is_valid_username(std::string_view text);
+using util::is_valid_username;
 
 }
