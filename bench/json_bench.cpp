@@ -3,6 +3,7 @@
 // the same input, a 100-message page and a 10,000-message page.
 
 #include "json/json.h"
+#include "records/message_entry.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -17,83 +18,10 @@
 
 namespace {
 
-struct FileRef {
-    std::int32_t id {};
-    std::string filename;
-    std::string mime;
-    std::int64_t size {};
-    std::optional<std::int32_t> width;
-    std::optional<std::int32_t> height;
-};
-
-constexpr auto json_fields(json::Tag<FileRef>)
-{
-    return json::record("FileRef",
-        json::required("id", &FileRef::id),
-        json::required("filename", &FileRef::filename),
-        json::required("mime", &FileRef::mime),
-        json::required("size", &FileRef::size),
-        json::field("width", &FileRef::width),
-        json::field("height", &FileRef::height));
-}
-
-struct ReplyRef {
-    std::string id;
-    std::string sender_name;
-    std::string excerpt;
-};
-
-constexpr auto json_fields(json::Tag<ReplyRef>)
-{
-    return json::record("ReplyRef",
-        json::required("id", &ReplyRef::id),
-        json::required("sender_name", &ReplyRef::sender_name),
-        json::required("excerpt", &ReplyRef::excerpt));
-}
-
-struct Reaction {
-    std::string emoji;
-    std::vector<std::string> user_ids;
-};
-
-constexpr auto json_fields(json::Tag<Reaction>)
-{
-    return json::record("Reaction", json::required("emoji", &Reaction::emoji), json::field("user_ids", &Reaction::user_ids));
-}
-
-struct ChatEntry {
-    std::string id;
-    std::string ts;
-    std::string sender_id;
-    std::string sender_name;
-    std::string sender_role;
-    std::string message;
-    std::string msg_type;
-    std::vector<FileRef> files;
-    std::optional<ReplyRef> reply_to;
-    std::vector<Reaction> reactions;
-    bool edited {};
-    bool deleted {};
-    std::optional<std::int32_t> task_list_id;
-};
-
-constexpr auto json_fields(json::Tag<ChatEntry>)
-{
-    return json::record("ChatEntry",
-        json::field("id", &ChatEntry::id),
-        json::field("ts", &ChatEntry::ts),
-        json::required("sender_id", &ChatEntry::sender_id),
-        json::required("sender_name", &ChatEntry::sender_name),
-        json::field("sender_role", &ChatEntry::sender_role),
-        json::required("message", &ChatEntry::message),
-        json::field("msg_type", &ChatEntry::msg_type),
-        json::field("files", &ChatEntry::files),
-        json::field("reply_to", &ChatEntry::reply_to),
-        json::field("reactions", &ChatEntry::reactions),
-        json::field("edited", &ChatEntry::edited),
-        json::field("deleted", &ChatEntry::deleted),
-        json::field("task_list_id", &ChatEntry::task_list_id));
-}
+// The service's own message records; the page is the bench's, since the
+// service's page record is read from text only and the bench also reads it
+// from a buffered value.
+using records::ChatEntry;
 
 struct Page {
     std::vector<ChatEntry> messages;
