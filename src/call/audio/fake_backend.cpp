@@ -88,6 +88,8 @@ FakeAudioBackend::FakeAudioBackend()
 {
 }
 
+FakeAudioBackend::~FakeAudioBackend() = default;
+
 void FakeAudioBackend::set_device(Direction direction, std::optional<FakeDevice> device)
 {
     std::lock_guard lock(m_mutex);

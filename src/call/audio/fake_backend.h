@@ -30,6 +30,9 @@ FakeDevice fake_speaker(std::uint16_t channels = 2, SampleFormat format = Sample
 class FakeAudioBackend final : public AudioBackend {
 public:
     FakeAudioBackend();
+    ~FakeAudioBackend() override;
+    FakeAudioBackend(FakeAudioBackend const&) = delete;
+    FakeAudioBackend& operator=(FakeAudioBackend const&) = delete;
 
     // The default device of a direction, or none. Takes effect at the next open.
     void set_device(Direction direction, std::optional<FakeDevice> device);
