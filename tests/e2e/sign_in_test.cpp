@@ -15,17 +15,17 @@ TEST_F(SignIn, EnterInThePasswordFieldSignsIn)
 {
     Client alice(service);
     alice.frame();
-    ASSERT_TRUE(alice.run_until([&] { return !alice.app().restoring_session; }));
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app().account.restoring_session; }));
     ASSERT_TRUE(alice.fill("sign-in-email", "alice"));
     // Enter in the login field with no password moves on to the password.
     alice.press(ui::Key::Enter);
     EXPECT_TRUE(alice.has_focus("sign-in-password"));
-    EXPECT_FALSE(alice.app().auth_busy);
+    EXPECT_FALSE(alice.app().account.auth_busy);
     alice.type("alice-pass");
     alice.press(ui::Key::Enter);
-    EXPECT_TRUE(alice.app().auth_busy);
+    EXPECT_TRUE(alice.app().account.auth_busy);
     ASSERT_TRUE(alice.run_until([&] { return alice.signed_in(); }));
-    EXPECT_TRUE(alice.app().sign_in_password.empty());
+    EXPECT_TRUE(alice.app().account.sign_in_password.empty());
     EXPECT_EQ(alice.app().config.last_email, "alice");
     // One sign-in reached the service.
     auto requests = service.recorded_requests();
@@ -40,7 +40,7 @@ TEST_F(SignIn, ADemoAccountCanStartSignedIn)
 {
     Client bob(service);
     ASSERT_TRUE(bob.sign_in_as("bob"));
-    EXPECT_EQ(bob.app().me->username, "bob");
+    EXPECT_EQ(bob.app().account.me->username, "bob");
 }
 
 }

@@ -90,7 +90,7 @@ records::ConversationSummary conversation(std::string key, std::string name, std
 
 void signed_in(app::App& app)
 {
-    app.token = "tour-token";
+    app.account.token = "tour-token";
     records::UserInfo me;
     me.id = 1;
     me.name = "Alice Martin";
@@ -98,18 +98,18 @@ void signed_in(app::App& app)
     me.email = "alice@example.test";
     me.username = "alice";
     me.has_password = true;
-    app.me = me;
-    app.my_key = "db-1";
-    app.connection_state = app::ConnectionState::Connected;
-    app.restoring_session = false;
-    app.auth_busy = false;
-    app.rooms = {
+    app.account.me = me;
+    app.account.my_key = "db-1";
+    app.account.connection_state = app::ConnectionState::Connected;
+    app.account.restoring_session = false;
+    app.account.auth_busy = false;
+    app.account.rooms = {
         room(1, "General", false, 6, true),
         room(2, "Random", false, 4, false),
         room(3, "Project X", true, 3, false),
         room(4, "Locked", false, 2, false),
     };
-    app.conversations = {
+    app.account.conversations = {
         conversation("db-2", "Bob Stone", "See you at the stand-up", 2),
         conversation("db-3", "Carol Diaz", "Thanks, that works for me!", 0),
         conversation("db-4", "Dave Okafor", "\U0001F44D", 0),
