@@ -296,6 +296,12 @@ Result<void> FakePeer::close()
     m_close_tx.reset();
     for (auto& track : tracks)
         track->end();
+    // Like a real stack, no handler runs after close; what they hold goes now.
+    m_on_local_candidate = nullptr;
+    m_on_ice_state = nullptr;
+    m_on_pc_state = nullptr;
+    m_on_remote_track = nullptr;
+    m_on_fault = nullptr;
     if (close_error)
         return util::unexpected(*close_error);
     return {};

@@ -69,7 +69,8 @@ public:
     virtual Result<AddedTrack> add_track(TrackOptions const&) = 0;
 
     // Handlers; set once, before negotiation starts. None of them is called
-    // after close() has returned.
+    // after close() has returned, and close() releases them with what they
+    // hold.
     virtual void on_local_candidate(std::function<void(std::optional<LocalCandidate>)>) = 0;
     virtual void on_ice_state(std::function<void(IceConnectionState)>) = 0;
     virtual void on_pc_state(std::function<void(PeerConnectionState)>) = 0;

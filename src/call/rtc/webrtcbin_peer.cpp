@@ -485,6 +485,13 @@ Result<void> WebrtcbinPeer::close()
             m_event_thread.detach();
         else
             m_event_thread.join();
+        // No handler runs after close; what they hold (the engine's queues
+        // and shared records) is released now.
+        m_core->on_local_candidate = nullptr;
+        m_core->on_ice_state = nullptr;
+        m_core->on_pc_state = nullptr;
+        m_core->on_remote_track = nullptr;
+        m_core->on_fault = nullptr;
     }
     return {};
 }
