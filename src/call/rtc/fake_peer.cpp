@@ -251,6 +251,7 @@ Result<void> FakePeer::set_remote_description(SessionDescription const& descript
 
 std::optional<SessionDescription> FakePeer::local_description()
 {
+    record("local_description");
     std::lock_guard lock(m_mutex);
     return m_pending_local ? m_pending_local : m_current_local;
 }

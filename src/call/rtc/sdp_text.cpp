@@ -149,6 +149,7 @@ std::string reject_extra_media(std::string_view sdp)
 {
     auto sections = split_sdp(sdp);
     bool kept_audio = false;
+    bool changed = false;
     std::vector<std::string> rejected_mids;
     for (auto& media : sections.media) {
         auto& mline = media.front();
@@ -164,11 +165,12 @@ std::string reject_extra_media(std::string_view sdp)
         if (mline.substr(first + 1, second - first - 1) == "0")
             continue;
         mline = mline.substr(0, first + 1) + "0" + mline.substr(second);
+        changed = true;
         if (auto mid = mid_in(media))
             rejected_mids.push_back(*mid);
         std::erase_if(media, [](std::string const& line) { return line == "a=bundle-only"; });
     }
-    if (rejected_mids.empty())
+    if (!changed)
         return std::string(sdp);
     for (auto& line : sections.session) {
         if (!line.starts_with("a=group:BUNDLE"))

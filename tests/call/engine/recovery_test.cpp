@@ -57,6 +57,7 @@ TEST(EngineRecovery, AnUnansweredOfferIsResentThreeTimesEightSecondsApartThenOnl
     h.at(50s, [&] { h.send(call::command::SocketBack {}); });
     h.at(55s, [&] { h.send(call::command::Hangup {}); });
     ASSERT_TRUE(run_timed(h, CallRole::Caller));
+    EXPECT_EQ(h.times("local_description"), (std::vector<long> { 8, 16, 24, 50 }));
     EXPECT_EQ(h.diags("offer_resent"),
         (std::vector<std::string> {
             R"({"attempt":1})", R"({"attempt":2})", R"({"attempt":3})", R"({"attempt":3})" }));
@@ -77,8 +78,8 @@ TEST(EngineRecovery, ASocketBackResendsAtOnceAndRestartsTheEightSecondWait)
     EXPECT_EQ(h.diags("offer_resent"),
         (std::vector<std::string> { R"({"attempt":0})", R"({"attempt":1})", R"({"attempt":2})", R"({"attempt":3})" }));
     EXPECT_EQ(h.diags("socket_back"), std::vector<std::string> { R"({"answered":false,"lost":false})" });
-    // The first timed re-send comes 8 s after the socket-back one, at 13 s.
-    EXPECT_EQ(h.signals().size(), 5u);
+    // The first timed re-send comes 8 s after the socket-back one.
+    EXPECT_EQ(h.times("local_description"), (std::vector<long> { 5, 13, 21, 29 }));
 }
 
 TEST(EngineRecovery, TheFirstTickFindsTheOfferFreshAndAnAnswerStopsTheResends)
