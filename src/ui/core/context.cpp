@@ -108,6 +108,7 @@ void Context::begin_frame(RawInput raw)
     }
     m_previous_widgets.swap(m_widgets);
     m_widgets.clear();
+    m_names.clear();
     m_previous_focusables.swap(m_focusables);
     m_focusables.clear();
     m_modals_this_frame.clear();
@@ -371,6 +372,20 @@ std::optional<WidgetRecord> Context::widget(Id id) const
             return *it;
     }
     return std::nullopt;
+}
+
+void Context::name_widget(Id id, WidgetName::Kind kind, std::string_view name)
+{
+    if (m_keep_names && !name.empty())
+        m_names.push_back({ id, kind, std::string(name) });
+}
+
+LayerShapes const* Context::find_layer_shapes(LayerId layer) const
+{
+    auto it = m_layers.find(layer);
+    if (it == m_layers.end() || it->second.last_used_frame != m_frame)
+        return nullptr;
+    return &it->second.shapes;
 }
 
 Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sense, bool enabled)
