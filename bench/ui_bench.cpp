@@ -9,38 +9,18 @@
 #include "ui/core/widgets.h"
 #include "ui/testing/harness.h"
 
+#include "sample_texts.h"
+
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_freetype.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> const& blocks()
-{
-    static std::vector<std::string> const texts = [] {
-        static char const* words[] = { "hello", "the", "meeting", "moved", "to", "Thursday", "afternoon", "please", "bring",
-            "slides", "and", "coffee", "we", "will", "review", "numbers", "quarterly", "okay", "thanks", "see", "you", "there" };
-        std::mt19937 rng(7);
-        std::vector<std::string> out;
-        for (int i = 0; i < 5000; ++i) {
-            std::string s;
-            int n = 6 + static_cast<int>(rng() % 60);
-            for (int w = 0; w < n; ++w) {
-                if (w)
-                    s += ' ';
-                s += words[rng() % std::size(words)];
-            }
-            s += " #" + std::to_string(i);
-            out.push_back(std::move(s));
-        }
-        return out;
-    }();
-    return texts;
-}
+using bench::blocks;
 
 constexpr float wrap_width = 560;
 

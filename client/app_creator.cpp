@@ -64,7 +64,8 @@ AppFactory app_creator(desktop::DesktopServices services, std::optional<desktop:
             return nullptr;
         auto gui = std::make_shared<ShellGui>(creation.ctx, creation.repaint, sdl_clipboard_text);
         follow_desktop_theme(*gui, creation.repaint);
-        auto desktop = std::make_shared<SystemDesktop>(std::move(*pending->services), std::exchange(pending->listener, std::nullopt), tray_picture());
+        auto desktop = std::make_shared<SystemDesktop>(std::move(*pending->services), std::exchange(pending->listener, std::nullopt), tray_picture(),
+            [gui] { gui->request_repaint(); });
         pending->services.reset();
 
         app::AppServices app_services;

@@ -160,11 +160,12 @@ private:
     std::unique_ptr<CallbackState> m_state;
 };
 
-StreamResult open_device(Direction direction, StreamConfig const& config, bool f32, std::unique_ptr<CallbackState> state)
+StreamResult open_device(Direction direction, StreamConfig const& config, SDL_AudioFormat format,
+    std::unique_ptr<CallbackState> state)
 {
     SDL_AudioSpec want {};
     want.freq = static_cast<int>(config.rate);
-    want.format = f32 ? AUDIO_F32SYS : AUDIO_S16SYS;
+    want.format = format;
     want.channels = static_cast<Uint8>(std::clamp<std::uint16_t>(config.channels, 1, 255));
     want.samples = block_frames;
     want.callback = direction == Direction::Capture ? on_capture : on_playback;
@@ -238,20 +239,20 @@ StreamResult SdlBackend::build_input_stream(AudioDevice&, StreamConfig const& co
     StreamErrorCallback error)
 {
     auto state = std::make_unique<CallbackState>();
-    bool const f32 = std::holds_alternative<InputF32>(data);
+    SDL_AudioFormat const format = std::holds_alternative<InputF32>(data) ? AUDIO_F32SYS : AUDIO_S16SYS;
     state->input = std::move(data);
     state->error = std::move(error);
-    return open_device(Direction::Capture, config, f32, std::move(state));
+    return open_device(Direction::Capture, config, format, std::move(state));
 }
 
 StreamResult SdlBackend::build_output_stream(AudioDevice&, StreamConfig const& config, OutputCallback data,
     StreamErrorCallback error)
 {
     auto state = std::make_unique<CallbackState>();
-    bool const f32 = std::holds_alternative<OutputF32>(data);
+    SDL_AudioFormat const format = std::holds_alternative<OutputF32>(data) ? AUDIO_F32SYS : AUDIO_S16SYS;
     state->output = std::move(data);
     state->error = std::move(error);
-    return open_device(Direction::Playback, config, f32, std::move(state));
+    return open_device(Direction::Playback, config, format, std::move(state));
 }
 
 AudioBackend& default_backend()

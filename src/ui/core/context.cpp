@@ -376,7 +376,7 @@ std::optional<WidgetRecord> Context::widget(Id id) const
 
 void Context::name_widget(Id id, WidgetName::Kind kind, std::string_view name)
 {
-    if (m_keep_names && !name.empty())
+    if (m_keep_names && m_measuring == 0 && !name.empty())
         m_names.push_back({ id, kind, std::string(name) });
 }
 
@@ -397,6 +397,10 @@ Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sen
     r.sense = sense;
     r.enabled = enabled;
     r.ctx = this;
+    if (m_measuring > 0) {
+        r.enabled = false;
+        return r;
+    }
     m_widgets.push_back({ id, rect.intersect(clip), layer, sense, enabled });
     if (sense.focusable && enabled && !id.is_null())
         register_focusable(id);
@@ -461,6 +465,8 @@ void Context::surrender_focus(Id id)
 
 void Context::report_focus(Id id, bool has)
 {
+    if (m_measuring > 0)
+        return;
     if (has)
         m_focus_reported = id;
     else if (m_focus_reported == id)
@@ -469,6 +475,8 @@ void Context::report_focus(Id id, bool has)
 
 void Context::register_focusable(Id id)
 {
+    if (m_measuring > 0)
+        return;
     m_focusables.push_back(id);
 }
 

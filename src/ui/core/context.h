@@ -159,6 +159,7 @@ public:
     InputState& input() { return m_input; }
     InputState const& input() const { return m_input; }
     Memory& memory() { return m_memory; }
+    Memory const& memory() const { return m_memory; }
     Rect screen_rect() const { return m_input.screen_rect(); }
     float pixels_per_point() const { return m_input.pixels_per_point(); }
     double time() const { return m_input.time(); }
@@ -226,9 +227,16 @@ public:
     Id active_id() const { return m_active_id; }
     bool is_anything_being_dragged() const { return !m_active_id.is_null() && m_input.is_decidedly_dragging(); }
 
+    // Layout-only passes (a virtual list measuring rows it does not show):
+    // while one runs, widgets register nothing, sense nothing and never
+    // have the focus, so that drawing a row twice acts once.
+    void begin_measuring() { ++m_measuring; }
+    void end_measuring() { --m_measuring; }
+    bool is_measuring() const { return m_measuring > 0; }
+
     // Keyboard focus.
     Id focused_id() const { return m_focus; }
-    bool has_focus(Id id) const { return !id.is_null() && m_focus == id; }
+    bool has_focus(Id id) const { return !id.is_null() && m_focus == id && m_measuring == 0; }
     void request_focus(Id id);
     void surrender_focus(Id id);
     // The widget was told it had the focus when it was drawn in the
@@ -328,6 +336,7 @@ private:
     std::vector<WidgetRecord> m_widgets;
     std::vector<WidgetRecord> m_previous_widgets;
     bool m_keep_names { false };
+    int m_measuring { 0 };
     std::vector<WidgetName> m_names;
     Id m_hover_hit;
     Id m_active_id;

@@ -87,6 +87,46 @@ TEST(SdlBackend, DummyDriverOpensPacesAndClosesBothDirections)
     });
 }
 
+TEST(SdlBackend, FloatStreamsGetFloatFrames)
+{
+    // Devices that report a float spec get float streams; the disk file shows
+    // what the device was given.
+    ScratchDir dir("float");
+    {
+        // The disk driver reads the file in the stream's own format.
+        std::vector<float> const frames(9600, 0.5F);
+        std::ofstream(dir / "in.raw", std::ios::binary)
+            .write(reinterpret_cast<char const*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    }
+    in_own_process(disk(dir), [&dir] {
+        audio::SdlBackend backend;
+        auto speaker = backend.default_device(audio::Direction::Playback);
+        auto microphone = backend.default_device(audio::Direction::Capture);
+        ASSERT_TRUE(speaker && microphone);
+        std::atomic<float> heard { 0.0F };
+        {
+            auto output = backend.build_output_stream(*speaker, { 2, 48000 },
+                audio::OutputF32([](std::span<float> frames) { std::fill(frames.begin(), frames.end(), 0.25F); }), {});
+            auto input = backend.build_input_stream(*microphone, { 2, 48000 },
+                audio::InputF32([&](std::span<float const> frames) { heard = frames.front(); }), {});
+            ASSERT_TRUE(output && input);
+            ASSERT_TRUE((*output)->play());
+            ASSERT_TRUE((*input)->play());
+            EXPECT_TRUE(eventually([&] { return heard.load() != 0.0F; }));
+        }
+        EXPECT_EQ(heard.load(), 0.5F);
+        std::ifstream file(dir / "out.raw", std::ios::binary);
+        std::vector<float> written;
+        float sample = 0.0F;
+        while (file.read(reinterpret_cast<char*>(&sample), sizeof sample))
+            written.push_back(sample);
+        ASSERT_FALSE(written.empty());
+        // Silence while the stream was still paused, then our frames.
+        EXPECT_EQ(written.back(), 0.25F);
+        EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](float s) { return s == 0.0F || s == 0.25F; }));
+    });
+}
+
 TEST(SdlBackend, NoDevicesMeansNoMicrophoneAndNoSpeaker)
 {
     // ALSA with an empty configuration knows no device, whatever the machine has.
