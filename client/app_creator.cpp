@@ -5,6 +5,7 @@
 #include "client/shell_gui.h"
 #include "client/system_desktop.h"
 #include "client/tray_picture.h"
+#include "desktop/color_scheme.h"
 #include "log/log.h"
 
 #include <SDL.h>
@@ -25,6 +26,27 @@ std::optional<std::string> sdl_clipboard_text()
     return copy;
 }
 
+// "system" follows the desktop's preference through the settings portal;
+// without one it stays dark.
+void follow_desktop_theme(ShellGui& gui, std::shared_ptr<ui::RepaintSignal> repaint)
+{
+    auto watcher = desktop::watch_color_scheme([repaint] {
+        if (repaint)
+            repaint->request_repaint();
+    });
+    if (!watcher) {
+        logging::logger(logging::ui).info("the desktop's colour scheme is not followed: {}", watcher.error());
+        return;
+    }
+    std::shared_ptr<desktop::ColorSchemeWatcher> shared = std::move(*watcher);
+    gui.follow_system_theme([shared]() -> std::optional<app::SystemTheme> {
+        auto scheme = shared->current();
+        if (!scheme)
+            return std::nullopt;
+        return *scheme == desktop::ColorScheme::Light ? app::SystemTheme::Light : app::SystemTheme::Dark;
+    });
+}
+
 // What the creator keeps until it runs: std::function wants a copyable
 // callable, and the services and the listener can only be moved.
 struct Pending {
@@ -41,6 +63,7 @@ AppFactory app_creator(desktop::DesktopServices services, std::optional<desktop:
         if (!pending->services)
             return nullptr;
         auto gui = std::make_shared<ShellGui>(creation.ctx, creation.repaint, sdl_clipboard_text);
+        follow_desktop_theme(*gui, creation.repaint);
         auto desktop = std::make_shared<SystemDesktop>(std::move(*pending->services), std::exchange(pending->listener, std::nullopt), tray_picture(),
             [gui] { gui->request_repaint(); });
         pending->services.reset();
