@@ -263,12 +263,17 @@ void NetEventHandler::operator()(net::event::ContactList& event)
 
 void NetEventHandler::operator()(net::event::UsernameSet& event)
 {
+    // An answer that comes after sign-out belongs to nobody: no terms are
+    // accepted and no contacts loaded for it.
+    if (!app.account.token)
+        return;
     app.account.username_saving = false;
     app.account.username_hint.reset();
     app.account.username_input.clear();
     if (app.account.me)
         app.account.me->username = event.username;
-    if (app.account.username_terms_accepted)
+    // The consent was given for this one save.
+    if (std::exchange(app.account.username_terms_accepted, false))
         app.send_rest(net::rest::AcceptTerms {});
     app.send_rest(net::rest::LoadContacts {});
 }

@@ -175,7 +175,11 @@ std::optional<Rect> Harness::rect_of(std::string_view label) const
 
 std::optional<Rect> Harness::rect_of_test_id(std::string_view test_id) const
 {
-    return named_rect(m_ctx, WidgetName::Kind::TestId, test_id);
+    if (auto rect = named_rect(m_ctx, WidgetName::Kind::TestId, test_id))
+        return rect;
+    if (auto w = widget_of_test_id(test_id); w && w->rect.is_positive())
+        return w->rect;
+    return std::nullopt;
 }
 
 std::optional<WidgetRecord> Harness::widget_of(std::string_view label) const
@@ -202,7 +206,8 @@ std::optional<WidgetRecord> Harness::widget_of_test_id(std::string_view test_id)
         if (it->kind == WidgetName::Kind::TestId && it->name == test_id)
             return m_ctx.widget(it->id);
     }
-    return std::nullopt;
+    // A widget whose id is made from the name alone (Id::make(name)).
+    return m_ctx.widget(Id::make(test_id));
 }
 
 bool Harness::shows_containing(std::string_view part) const

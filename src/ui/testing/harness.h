@@ -87,7 +87,9 @@ public:
     std::optional<Rect> rect_of(std::string_view label) const;
     std::optional<Rect> rect_of_test_id(std::string_view test_id) const;
     // The interactive widget that a click on the label would reach, and
-    // the widget with the test id.
+    // the widget with the test id. A test id is a name given with
+    // Response::test_id, or else the name a widget's id was made from alone
+    // (Id::make("sign-in-email")).
     std::optional<WidgetRecord> widget_of(std::string_view label) const;
     std::optional<WidgetRecord> widget_of_test_id(std::string_view test_id) const;
     // A click on the label would reach an enabled widget (a button drawn

@@ -44,8 +44,8 @@ void sign_in_form(app::App& app, Ui& ui, float content_width)
 {
     Response login = auth_field(ui, "sign-in-email", app.sign_in_login, "Email or username", Masked::No, auth_limit::login);
     ui.add_space(10);
-    Response password = auth_field(
-        ui, "sign-in-password", app.account.sign_in_password, "Password", Masked::Yes, auth_limit::password);
+    Response password = auth_field(ui, "sign-in-password", app.account.sign_in_password, "Password", Masked::Yes,
+        auth_limit::password);
     ui.add_space(6);
     ui.with_layout(Layout::right_to_left(Align::Min), [&](Ui& row) { forgot_password_row(app, row); });
 
@@ -55,7 +55,7 @@ void sign_in_form(app::App& app, Ui& ui, float content_width)
             submit = true;
         else if (login.lost_focus) {
             if (app.account.sign_in_password.empty())
-                ui.ctx().request_focus(Id::make("sign-in-password"));
+                move_focus(ui, "sign-in-password");
             else
                 submit = true;
         }

@@ -18,6 +18,7 @@ namespace {
 // icon button named only by its tooltip and a field with a test id.
 struct Form {
     std::string text;
+    std::string search;
     int sent { 0 };
     int cleared { 0 };
     int attached { 0 };
@@ -34,6 +35,8 @@ struct Form {
             ++cleared;
         if (icons::icon_button(ui, Icon::Paperclip, icons::Tone::Normal, "Attach a file").clicked)
             ++attached;
+        // An id made from a name alone is found by that name as well.
+        text_field(ui, Id::make("search-field"), search, "Search", {});
     }
 };
 
@@ -63,6 +66,11 @@ TEST_F(HarnessFind, ClicksReachWidgetsByLabelTooltipAndTestId)
     EXPECT_TRUE(h.shows("hello"));
     h.press_key(Key::Enter);
     EXPECT_TRUE(form.enter_pressed);
+
+    ASSERT_TRUE(h.click_id("search-field"));
+    h.type("ann");
+    EXPECT_EQ(form.search, "ann");
+    EXPECT_EQ(form.text, "hello");
 
     EXPECT_FALSE(h.click("Nothing of that name"));
     EXPECT_FALSE(h.click_id("no-such-id"));
