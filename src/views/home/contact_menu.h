@@ -6,6 +6,7 @@
 // two only put a ContactAction into their row's slot.
 
 #include "app/app.h"
+#include "ui/core/frame.h"
 #include "ui/core/response.h"
 #include "ui/core/ui.h"
 #include "ui/kit/icon.h"
@@ -26,6 +27,9 @@ enum class Accent : std::uint8_t {
 };
 // A 32 × 32 round button; the caller attaches the hover text.
 ui::Response row_icon_button(ui::Ui& ui, ui::icons::Icon icon, Accent accent);
+
+// The frame of the home views' popup menus (account and contact menus).
+ui::Frame menu_frame();
 
 // The nickname to show for a record: none when it is absent or blank, so a
 // cleared nickname never stands in for the name.

@@ -12,6 +12,7 @@
 #include "ui/kit/palette.h"
 #include "ui/kit/sections.h"
 #include "ui/kit/wordmark.h"
+#include "views/home/contact_menu.h"
 #include "views/home/dashboard_layout.h"
 #include "views/root/app_pictures.h"
 
@@ -23,21 +24,6 @@ namespace home {
 
 using namespace ui;
 using icons::Icon;
-
-namespace {
-
-Frame menu_frame()
-{
-    auto const& p = theme::active_palette();
-    return Frame::none()
-        .with_inner_margin(Margin::same(6))
-        .with_fill(p.surface)
-        .with_stroke({ 1, p.border_strong })
-        .with_rounding(CornerRadii::same(12))
-        .with_shadow(Shadow { { 0, 18 }, 50, 0, p.shadow });
-}
-
-}
 
 float account_button_width(bool narrow, float name_width)
 {

@@ -17,6 +17,8 @@
 #include "views/home/empty_state.h"
 #include "views/home/person_row.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace home {
@@ -105,17 +107,6 @@ void add_section(std::vector<Entry>& entries, EntryKind kind, std::string_view c
         entries.push_back({ kind, {}, 0, row });
 }
 
-Frame contact_menu_frame()
-{
-    auto const& p = theme::active_palette();
-    return Frame::none()
-        .with_inner_margin(Margin::same(6))
-        .with_fill(p.surface)
-        .with_stroke({ 1, p.border_strong })
-        .with_rounding(CornerRadii::same(12))
-        .with_shadow(Shadow { { 0, 18 }, 50, 0, p.shadow });
-}
-
 void request_row(app::App& app, Ui& ui, records::ContactRow const& row, ActionSlot& slot)
 {
     auto const& p = theme::active_palette();
@@ -153,7 +144,7 @@ void contact_row(app::App& app, Ui& ui, records::ContactRow const& row, ActionSl
     ActionSlot from_row;
     bool clicked = person_row(app, ui, person, [&](Ui& buttons) {
         Response more = row_icon_button(buttons, Icon::More, Accent::No);
-        more.on_hover_text("More");
+        more.on_hover_text("More").test_id(fmt::format("contact-more-{}", row.id));
         // The menu's open state is kept under the button's id.
         Id menu = more.id;
         if (more.clicked)
@@ -164,7 +155,7 @@ void contact_row(app::App& app, Ui& ui, records::ContactRow const& row, ActionSl
         options.gap = 4;
         options.align_right = true;
         options.width = 196;
-        options.frame = contact_menu_frame();
+        options.frame = menu_frame();
         Popup(menu, more.rect, options).show(ui.ctx(), [&](Ui& content) { contact_menu(content, from_row, row); });
     });
     if (from_row)
