@@ -293,3 +293,21 @@ TEST(ShellGui, ClipboardFilesComeFromAFileAddressList)
 }
 
 }
+
+TEST(ShellGui, TheDesktopsPreferenceWinsOverTheShellsReport)
+{
+    Fixture f;
+    std::optional<app::SystemTheme> desktop;
+    f.harness.set_system_theme(ui::SystemTheme::Light);
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Light); });
+    f.gui.follow_system_theme([&] { return desktop; });
+    // A desktop that says nothing (no portal) leaves the shell's report.
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Light); });
+    desktop = app::SystemTheme::Dark;
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Dark); });
+    f.harness.set_system_theme(std::nullopt);
+    desktop = app::SystemTheme::Light;
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Light); });
+    desktop.reset();
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Dark); });
+}

@@ -65,11 +65,7 @@ Client::~Client()
 
 void Client::frame()
 {
-    m_screen.frame([this](ui::Ui& root) {
-        m_gui->begin_frame();
-        m_app->logic(*m_gui);
-        ui::draw_root(*m_app, root);
-    });
+    m_screen.frame(draw());
 }
 
 bool Client::run_until(std::function<bool()> const& done, std::chrono::milliseconds limit)
@@ -89,23 +85,23 @@ void Client::run_for(std::chrono::milliseconds span)
     run_until([] { return false; }, span);
 }
 
+ui::testkit::Harness::Draw Client::draw()
+{
+    return [this](ui::Ui& root) {
+        m_gui->begin_frame();
+        m_app->logic(*m_gui);
+        ui::draw_root(*m_app, root);
+    };
+}
+
 bool Client::click(std::string_view label)
 {
-    return click_id(label);
+    return m_screen.click(label, draw());
 }
 
 bool Client::click_id(std::string_view id)
 {
-    auto rect = m_screen.rect_of(ui::Id::make(id));
-    if (!rect)
-        return false;
-    m_screen.move_pointer(rect->center());
-    frame();
-    m_screen.press();
-    frame();
-    m_screen.release();
-    frame();
-    return true;
+    return m_screen.click_id(id, draw());
 }
 
 void Client::type(std::string text)
@@ -118,7 +114,12 @@ void Client::press(ui::Key key, ui::Modifiers modifiers)
 {
     m_screen.key(key, modifiers);
     m_screen.key_up(key, modifiers);
-    frame();
+    // And the frames a key asks for at once, as the window would draw them.
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        if (m_screen.last_output().repaint_after > 0)
+            break;
+    }
 }
 
 bool Client::fill(std::string_view field_id, std::string text)
@@ -152,10 +153,9 @@ bool Client::signed_in() const
         && app.my_key == records::account_user_key(app.me->id);
 }
 
-bool Client::shows(std::string_view text)
+bool Client::shows(std::string_view text) const
 {
-    (void)text;
-    return false;
+    return m_screen.shows(text);
 }
 
 }

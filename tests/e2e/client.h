@@ -114,7 +114,7 @@ public:
     // Input, each taking the frames a user's would. Clicks are false when
     // nothing with that label or id shows.
     [[nodiscard]] bool click(std::string_view label);
-    // A widget by its GUI id (the form fields carry theirs as the id).
+    // A widget by its test id (the form fields carry theirs).
     [[nodiscard]] bool click_id(std::string_view id);
     void type(std::string text);
     void press(ui::Key key, ui::Modifiers modifiers = {});
@@ -128,10 +128,12 @@ public:
     // Signed in, connected, and the rooms and the user record have arrived.
     bool signed_in() const;
 
-    // Whether the last frame painted the text (once the harness can tell).
-    bool shows(std::string_view text);
+    // Whether the last frame painted the text.
+    bool shows(std::string_view text) const;
 
 private:
+    ui::testkit::Harness::Draw draw();
+
     test_support::TestService const& m_service;
     ui::testkit::Harness m_screen;
     std::shared_ptr<client::ShellGui> m_gui;

@@ -28,11 +28,28 @@ ui::FrameOutput const& ViewFixture::frame() { return m_screen.frame(draw()); }
 
 void ViewFixture::frames(int count) { m_screen.frames(count, draw()); }
 
+bool ViewFixture::click(std::string_view label)
+{
+    if (m_screen.ctx().frame_number() == 0)
+        frame();
+    return m_screen.click(label, draw());
+}
+
 bool ViewFixture::click_id(std::string_view id)
 {
-    if (!m_screen.rect_of(ui::Id::make(id)))
+    if (m_screen.ctx().frame_number() == 0)
         frame();
-    return m_screen.click(ui::Id::make(id), draw());
+    return m_screen.click_id(id, draw());
+}
+
+std::optional<ui::Color> ViewFixture::colour_of(std::string_view text) const
+{
+    auto texts = m_screen.texts();
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        if (it->text == text)
+            return it->color;
+    }
+    return std::nullopt;
 }
 
 void ViewFixture::type(std::string text)
@@ -45,7 +62,8 @@ void ViewFixture::press(ui::Key key, ui::Modifiers modifiers)
 {
     m_screen.key(key, modifiers);
     m_screen.key_up(key, modifiers);
-    frame();
+    // And the frames a key asks for at once, as the window would draw them.
+    for (int i = 0; i < 3 && frame().repaint_after <= 0; ++i) { }
 }
 
 bool ViewFixture::fill(std::string_view field_id, std::string text)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,12 +43,18 @@ public:
     void frames(int count);
     ui::testkit::Harness::Draw draw();
 
-    // Input, each taking the frames a user's would.
+    // Input, each taking the frames a user's would. A label is a painted
+    // text or a tooltip; an id is a widget's test id (see ui/testing).
+    [[nodiscard]] bool click(std::string_view label);
     [[nodiscard]] bool click_id(std::string_view id);
     void type(std::string text);
     void press(ui::Key key, ui::Modifiers modifiers = {});
     [[nodiscard]] bool fill(std::string_view field_id, std::string text);
     bool has_focus(std::string_view id) { return m_screen.ctx().focused_id() == ui::Id::make(id); }
+    // What the last frame painted.
+    bool shows(std::string_view text) const { return m_screen.shows(text); }
+    // The colour of a painted text; none when it does not show.
+    std::optional<ui::Color> colour_of(std::string_view text) const;
 
     app::testing::Harness fakes;
 

@@ -243,6 +243,14 @@ void username_hint_line(Ui& ui, std::optional<std::string> const& hint, bool ok)
         TextFormat::simple(12.5f, theme::weight::regular, colour));
 }
 
+void move_focus(Ui& ui, std::string_view id)
+{
+    ui.ctx().request_focus(Id::make(id));
+    // Until the field has been drawn with the focus it cannot tell that it
+    // gives it up, so a quick second Enter must find it drawn.
+    ui.ctx().request_repaint();
+}
+
 bool submitted_by_enter(Ui& ui, Response const& field)
 {
     return field.lost_focus && ui.input().key_pressed(Key::Enter);
@@ -256,7 +264,7 @@ Response auth_field(Ui& ui, std::string_view id, std::string& text, std::string_
     options.corner_radius = 12;
     options.password = masked == Masked::Yes;
     options.char_limit = char_limit;
-    return kit::text_field(ui, Id::make(id), text, hint, options);
+    return kit::text_field(ui, Id::make(id), text, hint, options).test_id(id);
 }
 
 }

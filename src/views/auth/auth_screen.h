@@ -60,6 +60,10 @@ void provider_sign_in(app::App& app, Ui& ui, float width, std::string_view label
 // The username availability line under a username field.
 void username_hint_line(Ui& ui, std::optional<std::string> const& hint, bool ok);
 
+// Moves the keyboard focus to the field with this GUI id; the frame that
+// follows draws it focused.
+void move_focus(Ui& ui, std::string_view id);
+
 // Enter was pressed in this frame and the field gave the focus up in it:
 // single-line fields give the focus up on Enter.
 bool submitted_by_enter(Ui& ui, Response const& field);

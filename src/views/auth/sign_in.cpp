@@ -55,7 +55,7 @@ void sign_in_form(app::App& app, Ui& ui, float content_width)
             submit = true;
         else if (login.lost_focus) {
             if (app.sign_in_password.empty())
-                ui.ctx().request_focus(Id::make("sign-in-password"));
+                move_focus(ui, "sign-in-password");
             else
                 submit = true;
         }

@@ -72,7 +72,7 @@ void sign_up_form(app::App& app, Ui& ui, float content_width)
         bool moved = false;
         for (auto const& [field, next] : chain) {
             if (field->lost_focus) {
-                ui.ctx().request_focus(Id::make(next));
+                move_focus(ui, next);
                 moved = true;
                 break;
             }
