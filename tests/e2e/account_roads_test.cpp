@@ -83,8 +83,8 @@ TEST_F(AccountRoads, AnAccountWithoutAUsernameChoosesOne)
     ASSERT_TRUE(erin.run_until([&] { return erin.app().me->username == "erin_k"; }));
     erin.frame();
     EXPECT_FALSE(erin.shows("Choose a username"));
-    auto requests = service.recorded_requests();
-    EXPECT_NE(requests.body.find("accept-terms"), std::string::npos) << "the terms were accepted with the save";
+    // The acceptance follows the save.
+    EXPECT_TRUE(erin.run_until([&] { return service.recorded_requests().body.find("accept-terms") != std::string::npos; }));
     EXPECT_FALSE(erin.app().username_terms_accepted);
 }
 
