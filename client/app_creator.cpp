@@ -1,6 +1,9 @@
 #include "client/app_creator.h"
 
 #include "app/app.h"
+#include "call/calls.h"
+#include "call/engine/engine.h"
+#include "call/registry.h"
 #include "client/app_window.h"
 #include "client/shell_gui.h"
 #include "client/system_desktop.h"
@@ -71,7 +74,13 @@ AppFactory app_creator(desktop::DesktopServices services, std::optional<desktop:
         app::AppServices app_services;
         app_services.gui = gui;
         app_services.desktop = desktop;
-        app_services.start_net = app::network_client_starter({});
+        // Calls run over the process-wide registry, which the network
+        // thread routes the call messages to.
+        app_services.calls = std::make_shared<call::Calls>(
+            call::CallsOptions { nullptr, gui, { engine::default_entry() }, call::speaker_tones() });
+        net::NetOptions net_options;
+        net_options.call_hooks = call::default_hooks();
+        app_services.start_net = app::network_client_starter(std::move(net_options));
         auto app = app::App::create(std::move(app_services));
         if (desktop->instance_listener_failure()) {
             // The error itself was logged where it happened.

@@ -7,11 +7,23 @@
 #include "app/call_facade.h"
 #include "call/start.h"
 
+#include <functional>
 #include <memory>
 
 namespace call {
 
 class Registry;
+
+// The ring tones and the message sound; either may be empty (silence).
+struct Tones {
+    // None when no speaker can be opened.
+    std::function<std::unique_ptr<app::ToneOutput>(bool incoming)> ringer;
+    // Plays the message sound, unless told a call engine runs.
+    std::function<void(bool call_running)> blip;
+};
+
+// The tones on the default speaker.
+Tones speaker_tones();
 
 struct CallsOptions {
     // Null: the process-wide registry, which the network client routes to.
@@ -19,6 +31,7 @@ struct CallsOptions {
     // Redraws after each delivered status.
     Repaint repaint;
     StartOptions start;
+    Tones tones;
 };
 
 class Calls final : public app::CallFacade {
@@ -39,6 +52,7 @@ private:
     Registry& m_registry;
     Repaint m_repaint;
     StartOptions m_start;
+    Tones m_tones;
 };
 
 }

@@ -162,6 +162,19 @@ Result<AddedTrack> add_audio_track(Core& core, std::shared_ptr<Core> const& owne
         return util::unexpected(std::string("webrtcbin gave no sink pad"));
     if (!options.stream_id.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "msid"))
         g_object_set(sink, "msid", options.stream_id.c_str(), nullptr);
+    // The codec is fixed up front, so an offer made before the first buffer
+    // has reached webrtcbin still carries the Opus line.
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        GstCaps* preferred = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
+            G_TYPE_STRING, "OPUS", "clock-rate", G_TYPE_INT, static_cast<int>(options.clock_rate), "encoding-params",
+            G_TYPE_STRING, "2", "payload", G_TYPE_INT, opus_payload_type, nullptr);
+        g_object_set(transceiver, "codec-preferences", preferred, "direction",
+            GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+        gst_caps_unref(preferred);
+        gst_object_unref(transceiver);
+    }
     GstPad* src = gst_element_get_static_pad(pay, "src");
     auto linked = gst_pad_link(src, sink);
     gst_object_unref(src);

@@ -87,6 +87,22 @@ TEST(SdlBackend, DummyDriverOpensPacesAndClosesBothDirections)
     });
 }
 
+TEST(SdlBackend, ProcessWideBlipPlaysOneAtATimeOnTheDefaultBackend)
+{
+    in_own_process({ { "SDL_AUDIODRIVER", "dummy" } }, [] {
+        EXPECT_EQ(call::play_message_blip(call::ActiveCall::Running), call::BlipStart::CallRunning);
+        EXPECT_EQ(call::play_message_blip(call::ActiveCall::None), call::BlipStart::Started);
+        EXPECT_EQ(call::play_message_blip(call::ActiveCall::None), call::BlipStart::AlreadyPlaying);
+        // The first one ends after its 450 ms; then a new message sounds again.
+        EXPECT_TRUE(eventually([] {
+            if (call::play_message_blip(call::ActiveCall::None) == call::BlipStart::Started)
+                return true;
+            std::this_thread::sleep_for(50ms);
+            return false;
+        }));
+    });
+}
+
 TEST(SdlBackend, FloatStreamsGetFloatFrames)
 {
     // Devices that report a float spec get float streams; the disk file shows
