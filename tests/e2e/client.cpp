@@ -1,5 +1,7 @@
 #include "e2e/client.h"
 
+#include "call/calls.h"
+#include "call/registry.h"
 #include "client/desktop_queues.h"
 #include "client/shell_gui.h"
 #include "desktop/link_opener.h"
@@ -51,6 +53,12 @@ Client::Client(test_support::TestService const& service, ClientOptions options)
     // sender.
     net_options.global_sender = net::GlobalSender::Skip;
     net_options.timings.pause_unit = std::chrono::milliseconds(200);
+    if (options.call_engine) {
+        m_calls = std::make_shared<call::Registry>();
+        services.calls = std::make_shared<call::Calls>(
+            call::CallsOptions { m_calls.get(), m_gui, { std::move(options.call_engine) }, {} });
+        net_options.call_hooks = m_calls;
+    }
     services.start_net = app::network_client_starter(std::move(net_options));
     m_app = app::App::create(std::move(services));
 }

@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/testing/fakes.h"
+#include "call/call_types.h"
 #include "desktop/fake_link_opener.h"
 #include "support/test_service.h"
 #include "ui/testing/harness.h"
@@ -24,6 +25,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace call {
+class Registry;
+}
 
 namespace client {
 class ShellGui;
@@ -38,6 +43,10 @@ struct ClientOptions {
     // The settings the App starts with; base_url is the service's.
     std::string last_email;
     std::string theme { "midnight" };
+    // The call engine. When given, calls run through call control over a
+    // registry of this client's own, which its network thread routes to;
+    // without one they ring but never start an engine.
+    call::EngineEntry call_engine;
 };
 
 // The desktop layer of a test client. Everything but the browser sign-in
@@ -101,6 +110,8 @@ public:
     app::App& app() { return *m_app; }
     ui::testkit::Harness& screen() { return m_screen; }
     TestDesktop& desktop() { return *m_desktop; }
+    // Null without a call engine.
+    call::Registry* calls() { return m_calls.get(); }
     test_support::TestService const& service() const { return m_service; }
 
     // One frame as the window draws it: the App's logic, then the views.
@@ -138,6 +149,7 @@ private:
     ui::testkit::Harness m_screen;
     std::shared_ptr<client::ShellGui> m_gui;
     std::shared_ptr<TestDesktop> m_desktop;
+    std::shared_ptr<call::Registry> m_calls;
     std::unique_ptr<app::App> m_app;
 };
 
