@@ -26,6 +26,9 @@ bool link_label(Ui& ui, std::string_view text, float size, Color colour)
     options.id = ui.make_id("link", text);
     Response response = label(ui, text, TextFormat::simple(size, theme::weight::regular, colour), options);
     response.on_hover_cursor(Cursor::PointingHand);
+    // What a link does shows in the next frame.
+    if (response.clicked)
+        ui.ctx().request_repaint();
     return response.clicked;
 }
 
