@@ -161,7 +161,10 @@ std::shared_ptr<Galley> layout(LayoutJob job)
         FaceId face = face_for(f.family, f.weight, f.italic);
         infos.push_back({ face, f.size, f.letter_spacing, vertical_metrics(f), faces.advance_page(face, 0), 0 });
     }
+    bool const any_lead = std::any_of(job.sections.begin(), job.sections.end(), [](auto const& s) { return s.leading_space != 0; });
     auto lead_of = [&](uint32_t i) {
+        if (!any_lead)
+            return 0.0f;
         uint16_t s = glyphs[i].section;
         return infos[s].first_glyph == i ? job.sections[s].leading_space : 0.0f;
     };
