@@ -1,7 +1,13 @@
 // Reading a page of room history: the text path straight into records, the
 // buffered value, and the two JSON libraries of the system (DOM parses) on
-// the same input, a 100-message page and a 10,000-message page.
+// the same input, a 100-message page and a 10,000-message page. Each page
+// comes with its keys in the order the records declare (how the service
+// writes them, the reader's best case) and with each message's keys in a
+// shuffled order. The *VsRapidJsonDom benchmarks time a reader and
+// RapidJSON's DOM on the same page in alternate repetitions and print the
+// ratio of the two.
 
+#include "interleaved.h"
 #include "json/json.h"
 #include "records/message_entry.h"
 
@@ -9,7 +15,11 @@
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -33,12 +43,23 @@ constexpr auto json_fields(json::Tag<Page>)
     return json::record("Page", json::field("messages", &Page::messages), json::field("has_more", &Page::has_more));
 }
 
+enum class KeyOrder {
+    // As the records declare them, as the service writes them.
+    Declared,
+    // Every message's keys in an order of their own.
+    Shuffled,
+};
+
 // A page as the service writes it: compact JSON, every key present, texts
 // of varied length with the occasional escape and non-ASCII character,
-// some attachments, replies and reactions.
-std::string make_page(int count)
+// some attachments, replies and reactions. The content is the same in
+// either key order.
+std::string make_page(int count, KeyOrder order)
 {
     std::mt19937 random(20240501);
+    // The order has a generator of its own, so that both orders hold the
+    // same messages.
+    std::mt19937 shuffler(7);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     char const* names[] = { "Ann Example", "Bo", "Chris Sample", "Dana Q. Person", "Émile Test" };
     char const* words[] = { "hello", "the", "meeting", "is", "moved", "to", "tomorrow", "ok", "thanks", "see", "you", "at", "noon", "café", "👍", "link:", "https://example.org/a/b?c=d", "and", "then", "we" };
@@ -51,12 +72,16 @@ std::string make_page(int count)
     w.begin_array();
     for (int i = 0; i < count; ++i) {
         int sender = pick(5);
-        w.begin_object();
-        w.member("id", "msg-" + std::to_string(1000000 + i) + "-" + std::to_string(random() % 100000));
-        w.member("ts", "2024-05-" + std::to_string(10 + i % 18) + "T1" + std::to_string(i % 10) + ":2" + std::to_string(i % 10) + ":0" + std::to_string(i % 10) + ".123+00:00");
-        w.member("sender_id", "db-" + std::to_string(100 + sender));
-        w.member("sender_name", names[sender]);
-        w.member("sender_role", sender == 0 ? "admin" : "user");
+        // Each member is written by a step of its own, so that the steps
+        // can be put in another order; every random choice is made here.
+        std::vector<std::function<void()>> members;
+        std::string id = "msg-" + std::to_string(1000000 + i) + "-" + std::to_string(random() % 100000);
+        members.push_back([&w, id] { w.member("id", id); });
+        std::string ts = "2024-05-" + std::to_string(10 + i % 18) + "T1" + std::to_string(i % 10) + ":2" + std::to_string(i % 10) + ":0" + std::to_string(i % 10) + ".123+00:00";
+        members.push_back([&w, ts] { w.member("ts", ts); });
+        members.push_back([&w, sender] { w.member("sender_id", "db-" + std::to_string(100 + sender)); });
+        members.push_back([&w, name = names[sender]] { w.member("sender_name", name); });
+        members.push_back([&w, sender] { w.member("sender_role", sender == 0 ? "admin" : "user"); });
         std::string text;
         int length = 3 + pick(30);
         for (int k = 0; k < length; ++k) {
@@ -66,48 +91,69 @@ std::string make_page(int count)
         }
         if (pick(10) == 0)
             text += " \"quoted\"";
-        w.member("message", text);
-        w.member("msg_type", "");
-        w.key("files");
-        w.begin_array();
-        if (pick(8) == 0) {
-            w.begin_object();
-            w.member_integer("id", 5000 + i);
-            w.member("filename", "photo_" + std::to_string(i) + ".jpg");
-            w.member("mime", "image/jpeg");
-            w.member_integer("size", 100000 + pick(2000000));
-            w.member_integer("width", 1280);
-            w.member_integer("height", 960);
-            w.end_object();
-        }
-        w.end_array();
-        w.key("reply_to");
-        if (pick(6) == 0) {
-            w.begin_object();
-            w.member("id", "msg-" + std::to_string(1000000 + i / 2));
-            w.member("sender_name", names[pick(5)]);
-            w.member("excerpt", "an earlier message that is quoted");
-            w.end_object();
-        } else {
-            w.null();
-        }
-        w.key("reactions");
-        w.begin_array();
-        if (pick(4) == 0) {
-            w.begin_object();
-            w.member("emoji", emoji[pick(4)]);
-            w.key("user_ids");
+        members.push_back([&w, text] { w.member("message", text); });
+        members.push_back([&w] { w.member("msg_type", ""); });
+        bool file = pick(8) == 0;
+        int file_size = file ? 100000 + pick(2000000) : 0;
+        members.push_back([&w, file, file_size, i] {
+            w.key("files");
             w.begin_array();
-            for (int u = 0; u <= pick(3); ++u)
-                w.string("db-" + std::to_string(100 + u));
+            if (file) {
+                w.begin_object();
+                w.member_integer("id", 5000 + i);
+                w.member("filename", "photo_" + std::to_string(i) + ".jpg");
+                w.member("mime", "image/jpeg");
+                w.member_integer("size", file_size);
+                w.member_integer("width", 1280);
+                w.member_integer("height", 960);
+                w.end_object();
+            }
             w.end_array();
-            w.end_object();
-        }
-        w.end_array();
-        w.member("edited", pick(20) == 0);
-        w.member("deleted", false);
-        w.key("task_list_id");
-        w.null();
+        });
+        bool reply = pick(6) == 0;
+        char const* replied_to = reply ? names[pick(5)] : "";
+        members.push_back([&w, reply, replied_to, i] {
+            w.key("reply_to");
+            if (reply) {
+                w.begin_object();
+                w.member("id", "msg-" + std::to_string(1000000 + i / 2));
+                w.member("sender_name", replied_to);
+                w.member("excerpt", "an earlier message that is quoted");
+                w.end_object();
+            } else {
+                w.null();
+            }
+        });
+        bool reacted = pick(4) == 0;
+        char const* reaction = reacted ? emoji[pick(4)] : "";
+        int reactors = reacted ? pick(3) : 0;
+        members.push_back([&w, reacted, reaction, reactors] {
+            w.key("reactions");
+            w.begin_array();
+            if (reacted) {
+                w.begin_object();
+                w.member("emoji", reaction);
+                w.key("user_ids");
+                w.begin_array();
+                for (int u = 0; u <= reactors; ++u)
+                    w.string("db-" + std::to_string(100 + u));
+                w.end_array();
+                w.end_object();
+            }
+            w.end_array();
+        });
+        bool edited = pick(20) == 0;
+        members.push_back([&w, edited] { w.member("edited", edited); });
+        members.push_back([&w] { w.member("deleted", false); });
+        members.push_back([&w] {
+            w.key("task_list_id");
+            w.null();
+        });
+        if (order == KeyOrder::Shuffled)
+            std::shuffle(members.begin(), members.end(), shuffler);
+        w.begin_object();
+        for (auto const& write : members)
+            write();
         w.end_object();
     }
     w.end_array();
@@ -116,11 +162,31 @@ std::string make_page(int count)
     return out;
 }
 
-std::string const& page_of(int count)
+// Both orders of a page must read as the same records, or the shuffled one
+// would measure something else.
+std::string checked_pair(int count, KeyOrder order)
 {
-    static std::string const small = make_page(100);
-    static std::string const large = make_page(10000);
-    return count == 100 ? small : large;
+    auto page = make_page(count, order);
+    if (order == KeyOrder::Shuffled) {
+        auto declared = json::read_text<Page>(make_page(count, KeyOrder::Declared));
+        auto shuffled = json::read_text<Page>(page);
+        if (!declared || !shuffled || declared->messages != shuffled->messages) {
+            std::fputs("the shuffled page does not read as the declared one\n", stderr);
+            std::abort();
+        }
+    }
+    return page;
+}
+
+// The pages by their benchmark arguments: the message count, and 1 for the
+// shuffled key order.
+std::string const& page_of(benchmark::State const& state)
+{
+    static std::string const pages[2][2] = {
+        { checked_pair(100, KeyOrder::Declared), checked_pair(100, KeyOrder::Shuffled) },
+        { checked_pair(10000, KeyOrder::Declared), checked_pair(10000, KeyOrder::Shuffled) },
+    };
+    return pages[state.range(0) == 100 ? 0 : 1][state.range(1) == 1 ? 1 : 0];
 }
 
 // Each contender reads the page and then drops what it read. With Drop::Timed
@@ -135,7 +201,7 @@ enum class Drop {
 template<typename Read>
 void run(benchmark::State& state, Drop drop, Read read)
 {
-    auto const& text = page_of(static_cast<int>(state.range(0)));
+    auto const& text = page_of(state);
     for (auto _ : state) {
         auto result = read(text);
         if (!result)
@@ -203,16 +269,41 @@ void RapidJsonDomAndDrop(benchmark::State& state) { run(state, Drop::Timed, rapi
 // RapidJSON does not check UTF-8 by default; the text path always does.
 void RapidJsonDomValidatingUtf8(benchmark::State& state) { run(state, Drop::Untimed, rapidjson_dom<rapidjson::kParseValidateEncodingFlag>); }
 
+// A reader against RapidJSON's DOM on the same page, repetitions
+// alternating; what each made is dropped with its clock stopped.
+template<typename Read>
+void versus_rapidjson(benchmark::State& state, Read read)
+{
+    auto const& text = page_of(state);
+    int repeat = bench::run_interleaved(state, "rapidjson_dom", [&] { return read(text); },
+        [&] { return rapidjson_dom<rapidjson::kParseDefaultFlags>(text); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * repeat * text.size()));
 }
 
-BENCHMARK(TextPathRecords)->Arg(100)->Arg(10000);
-BENCHMARK(TextPathRecordsAndDrop)->Arg(100)->Arg(10000);
-BENCHMARK(BufferedValue)->Arg(100)->Arg(10000);
-BENCHMARK(BufferedValueThenRecords)->Arg(100)->Arg(10000);
-BENCHMARK(NlohmannDom)->Arg(100)->Arg(10000);
-BENCHMARK(NlohmannDomAndDrop)->Arg(100)->Arg(10000);
-BENCHMARK(RapidJsonDom)->Arg(100)->Arg(10000);
-BENCHMARK(RapidJsonDomAndDrop)->Arg(100)->Arg(10000);
-BENCHMARK(RapidJsonDomValidatingUtf8)->Arg(100)->Arg(10000);
+void TextPathRecordsVsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, text_path_records); }
+void BufferedValueThenRecordsVsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, buffered_value_then_records); }
+
+// The arguments: messages on the page, and the key order (0 declared, 1 shuffled).
+void pages(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({ "messages", "shuffled" });
+    for (int count : { 100, 10000 })
+        for (int shuffled : { 0, 1 })
+            b->Args({ count, shuffled });
+}
+
+}
+
+BENCHMARK(TextPathRecords)->Apply(pages);
+BENCHMARK(TextPathRecordsAndDrop)->Apply(pages);
+BENCHMARK(BufferedValue)->Apply(pages);
+BENCHMARK(BufferedValueThenRecords)->Apply(pages);
+BENCHMARK(NlohmannDom)->Apply(pages);
+BENCHMARK(NlohmannDomAndDrop)->Apply(pages);
+BENCHMARK(RapidJsonDom)->Apply(pages);
+BENCHMARK(RapidJsonDomAndDrop)->Apply(pages);
+BENCHMARK(RapidJsonDomValidatingUtf8)->Apply(pages);
+BENCHMARK(TextPathRecordsVsRapidJsonDom)->Apply(pages)->UseManualTime();
+BENCHMARK(BufferedValueThenRecordsVsRapidJsonDom)->Apply(pages)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -2,8 +2,11 @@
 // UserChat frames and posts each as an event. Two transports side by side:
 // an in-memory one (the session's own cost: frame parsing, routing, posting)
 // and a real WebSocket over loopback TCP (adding Beast and the kernel). Each
-// run reports frames per second and the process's peak resident memory, and
-// fails when a single frame is lost.
+// iteration is one whole session, from its start until it has let go of its
+// connection, and several iterations run. The CPU column is only the thread
+// that takes the events; the session's own threads are the counter
+// session_cpu/frame. Each run also reports frames per second and the
+// process's peak resident memory, and fails when a single frame is lost.
 
 #include "net/runtime.h"
 #include "net/session.h"
@@ -19,7 +22,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -80,6 +85,57 @@ public:
 
 private:
     std::size_t m_count;
+};
+
+// Tells when the session lets go of its connection: wraps the connections
+// of another connector and is told when the wrapper is dropped.
+class EndingConnector final : public net::WsConnector {
+public:
+    explicit EndingConnector(std::shared_ptr<net::WsConnector> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    // Arms the next connection; the future is ready once it is dropped.
+    std::future<void> next_end()
+    {
+        m_ended = std::make_shared<std::promise<void>>();
+        return m_ended->get_future();
+    }
+    void connect(std::string url, std::chrono::milliseconds timeout, net::ConnectCallback callback) override
+    {
+        m_inner->connect(std::move(url), timeout, [ended = m_ended, callback = std::move(callback)](auto result) mutable {
+            if (!result) {
+                callback(std::move(result));
+                return;
+            }
+            callback(std::unique_ptr<net::WsConnection>(new Ending(std::move(*result), std::move(ended))));
+        });
+    }
+
+private:
+    class Ending final : public net::WsConnection {
+    public:
+        Ending(std::unique_ptr<net::WsConnection> inner, std::shared_ptr<std::promise<void>> ended)
+            : m_inner(std::move(inner))
+            , m_ended(std::move(ended))
+        {
+        }
+        ~Ending() override
+        {
+            m_inner.reset();
+            m_ended->set_value();
+        }
+        void read(ReadCallback callback) override { m_inner->read(std::move(callback)); }
+        void write_text(std::string text, WriteCallback callback) override { m_inner->write_text(std::move(text), std::move(callback)); }
+        void close() override { m_inner->close(); }
+
+    private:
+        std::unique_ptr<net::WsConnection> m_inner;
+        std::shared_ptr<std::promise<void>> m_ended;
+    };
+
+    std::shared_ptr<net::WsConnector> m_inner;
+    std::shared_ptr<std::promise<void>> m_ended;
 };
 
 // A minimal WebSocket server: accepts one connection, answers the upgrade,
@@ -178,10 +234,12 @@ private:
     std::thread m_drain;
 };
 
-// Runs one session until `count` messages were posted; returns how many
-// arrived before the deadline.
-std::size_t run_flood(net::Runtime& runtime, std::shared_ptr<net::WsConnector> connector, std::string origin, std::size_t count)
+// Runs one session until `count` messages were posted and then signs it out;
+// returns how many arrived before the deadline, once the session has let go
+// of its connection.
+std::size_t run_flood(net::Runtime& runtime, std::shared_ptr<EndingConnector> connector, std::string origin, std::size_t count)
 {
+    auto ended = connector->next_end();
     auto [events_tx, events_rx] = net::make_channel<net::PostedEvent>();
     auto [out_tx, out_rx] = net::make_channel<protocol::ClientMessage>();
     net::Timings timings;
@@ -200,14 +258,40 @@ std::size_t run_flood(net::Runtime& runtime, std::shared_ptr<net::WsConnector> c
             messages += std::holds_alternative<net::event::ServerMessage>(more.event);
     }
     out_tx.close();
+    if (ended.wait_for(10s) != std::future_status::ready)
+        return 0;
     return messages;
 }
 
-void report(benchmark::State& state, std::size_t frames, std::size_t received)
+std::chrono::nanoseconds cpu_time(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The CPU time of every other thread of the process: the session's, plus,
+// for the WebSocket, the flood server's, which stays small beside it (it
+// writes prepared frames in large batches).
+class OtherThreadsCpu {
+public:
+    void start() { m_start = others(); }
+    void stop() { m_total += others() - m_start; }
+    std::chrono::nanoseconds total() const { return m_total; }
+
+private:
+    static std::chrono::nanoseconds others() { return cpu_time(CLOCK_PROCESS_CPUTIME_ID) - cpu_time(CLOCK_THREAD_CPUTIME_ID); }
+    std::chrono::nanoseconds m_start {};
+    std::chrono::nanoseconds m_total {};
+};
+
+void report(benchmark::State& state, std::size_t frames, std::size_t received, OtherThreadsCpu const& cpu)
 {
     if (received != frames)
         state.SkipWithError(fmt::format("lost {} of {} frames", frames - received, frames).c_str());
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
+    state.counters["session_cpu/frame"]
+        = std::chrono::duration<double>(cpu.total()).count() / static_cast<double>(std::max<std::size_t>(received, 1));
     state.counters["peak_MiB"] = peak_resident_mib();
 }
 
@@ -216,31 +300,39 @@ void BM_SessionFlood_InMemory(benchmark::State& state)
     auto frames = static_cast<std::size_t>(state.range(0));
     auto runtime = std::move(*net::Runtime::create());
     std::size_t received = 0;
-    for (auto _ : state)
-        received += run_flood(*runtime, std::make_shared<FloodConnector>(frames), "http://127.0.0.1:9", frames);
-    report(state, frames * static_cast<std::size_t>(state.iterations()), received);
+    OtherThreadsCpu cpu;
+    for (auto _ : state) {
+        cpu.start();
+        received += run_flood(*runtime, std::make_shared<EndingConnector>(std::make_shared<FloodConnector>(frames)), "http://127.0.0.1:9", frames);
+        cpu.stop();
+    }
+    report(state, frames * static_cast<std::size_t>(state.iterations()), received, cpu);
 }
 
 void BM_SessionFlood_WebSocket(benchmark::State& state)
 {
     auto frames = static_cast<std::size_t>(state.range(0));
     auto runtime = std::move(*net::Runtime::create());
-    auto connector = net::make_beast_connector(*runtime, {});
+    auto connector = std::make_shared<EndingConnector>(net::make_beast_connector(*runtime, {}));
     std::size_t received = 0;
+    OtherThreadsCpu cpu;
     for (auto _ : state) {
         state.PauseTiming();
         auto server = std::make_unique<FloodServer>(frames);
         state.ResumeTiming();
+        cpu.start();
         received += run_flood(*runtime, connector, server->origin(), frames);
+        cpu.stop();
         state.PauseTiming();
         server.reset();
         state.ResumeTiming();
     }
-    report(state, frames * static_cast<std::size_t>(state.iterations()), received);
+    report(state, frames * static_cast<std::size_t>(state.iterations()), received, cpu);
 }
 
-BENCHMARK(BM_SessionFlood_InMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SessionFlood_WebSocket)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Several whole sessions a run, each with a flood of 20,000 frames.
+BENCHMARK(BM_SessionFlood_InMemory)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionFlood_WebSocket)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 

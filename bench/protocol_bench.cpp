@@ -1,13 +1,17 @@
 // Frames per second through the live-session reader, for the frames a busy
-// session carries most, side by side with an independent JSON library that
-// only parses the same frames into a document tree (no kinds, no checks).
+// session carries most, side by side with independent JSON libraries that
+// only parse the same frames into a document tree (no kinds, no checks).
+// The *VsRapidJsonDom benchmarks time the reader and RapidJSON's DOM on the
+// same frames in alternate repetitions and print the ratio of the two.
 
+#include "interleaved.h"
 #include "protocol/payload_reader.h"
 #include "protocol/server_message.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 #include <cstdlib>
 #include <string>
@@ -130,6 +134,46 @@ void theirs(std::string const& frame)
     benchmark::DoNotOptimize(document);
 }
 
+// What a batch made, kept until the clock has stopped.
+struct Made {
+    std::size_t count { 0 };
+    explicit operator bool() const { return count != 0; }
+};
+
+// The reader against RapidJSON's DOM on the same batch, repetitions
+// alternating. Each side's results are dropped as it goes, as a session
+// drops a frame's message once it is posted.
+void versus_rapidjson(benchmark::State& state, std::vector<std::string const*> const& batch)
+{
+    std::size_t bytes = 0;
+    for (auto const* frame : batch) {
+        bytes += frame->size();
+        check_reads(*frame);
+    }
+    int repeat = bench::run_interleaved(state, "rapidjson_dom",
+        [&] {
+            Made made;
+            for (auto const* frame : batch) {
+                auto message = protocol::deserialize(*frame);
+                benchmark::DoNotOptimize(message);
+                made.count += message.has_value();
+            }
+            return made;
+        },
+        [&] {
+            Made made;
+            for (auto const* frame : batch) {
+                rapidjson::Document document;
+                document.Parse(frame->data(), frame->size());
+                benchmark::DoNotOptimize(document);
+                made.count += !document.HasParseError();
+            }
+            return made;
+        });
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * repeat * batch.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * repeat * bytes));
+}
+
 std::vector<std::string const*> one(std::string const& frame) { return { &frame }; }
 
 void BM_Mix_Deserialize(benchmark::State& state) { run(state, frames().mix, ours); }
@@ -143,6 +187,11 @@ void BM_Users25_Deserialize(benchmark::State& state) { run(state, one(frames().u
 void BM_Users25_NlohmannDom(benchmark::State& state) { run(state, one(frames().users), theirs); }
 void BM_PrivateHistory50_Deserialize(benchmark::State& state) { run(state, one(frames().history), ours); }
 void BM_PrivateHistory50_NlohmannDom(benchmark::State& state) { run(state, one(frames().history), theirs); }
+void BM_Mix_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, frames().mix); }
+void BM_UserChat_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().user_chat)); }
+void BM_Typing_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().typing)); }
+void BM_Users25_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().users)); }
+void BM_PrivateHistory50_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().history)); }
 
 }
 
@@ -157,5 +206,10 @@ BENCHMARK(BM_Users25_Deserialize);
 BENCHMARK(BM_Users25_NlohmannDom);
 BENCHMARK(BM_PrivateHistory50_Deserialize);
 BENCHMARK(BM_PrivateHistory50_NlohmannDom);
+BENCHMARK(BM_Mix_VsRapidJsonDom)->UseManualTime();
+BENCHMARK(BM_UserChat_VsRapidJsonDom)->UseManualTime();
+BENCHMARK(BM_Typing_VsRapidJsonDom)->UseManualTime();
+BENCHMARK(BM_Users25_VsRapidJsonDom)->UseManualTime();
+BENCHMARK(BM_PrivateHistory50_VsRapidJsonDom)->UseManualTime();
 
 BENCHMARK_MAIN();

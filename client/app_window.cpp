@@ -1,7 +1,6 @@
 #include "client/app_window.h"
 
-#include "client/connection_status.h"
-#include "client/start_view.h"
+#include "views/root/root.h"
 
 namespace client {
 
@@ -23,10 +22,9 @@ void AppWindow::logic(ui::Context&)
     m_app->logic(*m_gui);
 }
 
-void AppWindow::ui(ui::Context& ctx, ui::Ui& root)
+void AppWindow::ui(ui::Context&, ui::Ui& root)
 {
-    // The views replace this start view once they exist.
-    draw_start_view(ctx, root, connection_status_line(*m_app));
+    ui::draw_root(*m_app, root);
 }
 
 }

@@ -110,6 +110,10 @@ std::vector<std::filesystem::path> ShellGui::take_dropped_files()
 
 app::SystemTheme ShellGui::system_theme() const
 {
+    if (m_system_theme) {
+        if (auto followed = m_system_theme())
+            return *followed;
+    }
     auto reported = m_ctx.system_theme();
     return reported == ui::SystemTheme::Light ? app::SystemTheme::Light : app::SystemTheme::Dark;
 }

@@ -29,6 +29,10 @@ public:
 
     // UI thread, first thing in each frame.
     void begin_frame();
+    // The desktop's own light or dark preference, asked each frame; when it
+    // answers nothing, the shell's report counts.
+    using SystemThemeSource = std::function<std::optional<app::SystemTheme>()>;
+    void follow_system_theme(SystemThemeSource source) { m_system_theme = std::move(source); }
     // UI thread, once the App is gone: frees its released textures while the
     // graphics context still exists, and from then on drops repaint requests
     // and uploads from threads that outlive the window.
@@ -46,7 +50,8 @@ public:
     // mouse's back button); Escape itself belongs to the dialogs and popups.
     bool escape_pressed() const override;
     std::vector<std::filesystem::path> take_dropped_files() override;
-    // What the shell reports; dark when it reports nothing.
+    // The desktop's preference, else what the shell reports; dark when
+    // neither says anything.
     app::SystemTheme system_theme() const override;
     app::TextureHandle upload_texture(std::string name, app::RgbaImage image, app::Mipmaps mipmaps) override;
     std::vector<std::filesystem::path> clipboard_files() override;
@@ -64,6 +69,7 @@ private:
 
     ui::Context& m_ctx;
     ClipboardText m_clipboard;
+    SystemThemeSource m_system_theme;
     std::shared_ptr<TextureBridge> m_textures;
 
     mutable std::mutex m_mutex;

@@ -21,11 +21,12 @@ desktop::RepaintRequest repaint_of(std::shared_ptr<app::GuiContext> gui)
 }
 
 SystemDesktop::SystemDesktop(desktop::DesktopServices services, std::optional<desktop::Fd> listener,
-    desktop::TrayPicture tray_picture)
+    desktop::TrayPicture tray_picture, desktop::RepaintRequest repaint)
     : m_services(std::move(services))
     , m_tokens(m_services.secrets)
     , m_listener(std::move(listener))
     , m_tray_picture(std::move(tray_picture))
+    , m_repaint(std::move(repaint))
 {
 }
 
@@ -112,10 +113,14 @@ void SystemDesktop::show_toast(std::string title, std::string body, net::Sender<
 {
     if (!m_services.notifications)
         return;
-    // The App is told without a repaint; it sees the request on its next
-    // frame, which comes at least every 250 ms while the window is hidden.
+    // The request is queued first and the window loop woken after, so the
+    // frame it wakes sees the request; a window left idle would otherwise
+    // not look until something else happened.
     m_services.notifications->show({ std::move(title), std::move(body) },
-        [on_click = std::move(on_click)] { on_click.send(app::ShowWindow {}); });
+        [on_click = std::move(on_click), repaint = m_repaint] {
+            if (on_click.send(app::ShowWindow {}))
+                desktop::request_repaint(repaint);
+        });
 }
 
 std::vector<std::filesystem::path> SystemDesktop::pick_files(std::string_view, std::optional<app::FileFilter>)

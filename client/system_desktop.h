@@ -8,6 +8,7 @@
 // program yet: a file dialog answers as if cancelled.
 
 #include "app/desktop_services.h"
+#include "desktop/repaint.h"
 #include "desktop/services.h"
 #include "desktop/socket.h"
 #include "desktop/token_store.h"
@@ -21,9 +22,11 @@ namespace client {
 class SystemDesktop final : public app::DesktopServices {
 public:
     // `listener` is the single-instance listener claimed at start, if any.
-    // `tray_picture` is the tray icon's picture.
+    // `tray_picture` is the tray icon's picture. `repaint` wakes the window
+    // loop when a notification is clicked, so that an idle window comes
+    // forward at once.
     SystemDesktop(desktop::DesktopServices services, std::optional<desktop::Fd> listener,
-        desktop::TrayPicture tray_picture = {});
+        desktop::TrayPicture tray_picture = {}, desktop::RepaintRequest repaint = {});
 
     app::Config load_config() override;
     void save_config(app::Config const& config) override;
@@ -53,6 +56,7 @@ private:
     std::optional<desktop::Fd> m_listener;
     std::optional<std::string> m_instance_failure;
     desktop::TrayPicture m_tray_picture;
+    desktop::RepaintRequest m_repaint;
 };
 
 }

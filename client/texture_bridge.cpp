@@ -4,18 +4,18 @@
 
 namespace client {
 
-class TextureBridge::Texture final : public app::Texture {
+class TextureBridge::Texture final : public ui::GuiTexture {
 public:
     Texture(std::string name, std::uint32_t width, std::uint32_t height, std::shared_ptr<TextureBridge> bridge,
         std::uint64_t handle)
-        : app::Texture(std::move(name), width, height)
+        : ui::GuiTexture(std::move(name), width, height)
         , m_bridge(std::move(bridge))
         , m_handle(handle)
     {
     }
     ~Texture() override { m_bridge->release(m_handle); }
 
-    std::optional<ui::TextureId> id() const { return m_bridge->find(m_handle); }
+    std::optional<ui::TextureId> id() const override { return m_bridge->find(m_handle); }
 
 private:
     std::shared_ptr<TextureBridge> m_bridge;
@@ -113,13 +113,6 @@ std::optional<ui::TextureId> TextureBridge::find(std::uint64_t handle) const
     if (it == m_entries.end() || it->second.id.is_none())
         return std::nullopt;
     return it->second.id;
-}
-
-std::optional<ui::TextureId> TextureBridge::id_of(app::Texture const& texture)
-{
-    if (auto const* ours = dynamic_cast<Texture const*>(&texture))
-        return ours->id();
-    return std::nullopt;
 }
 
 std::size_t TextureBridge::waiting_uploads() const

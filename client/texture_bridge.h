@@ -5,10 +5,12 @@
 // thread, so an upload from elsewhere is queued and done at the start of the
 // next frame; a texture released elsewhere is freed the same way. Uploads on
 // the UI thread happen at once, so a preview made while drawing can be shown
-// in the same frame.
+// in the same frame. Its handles are ui::GuiTexture, which ui::texture_id
+// turns back into drawable textures.
 
 #include "app/gui.h"
 #include "ui/core/render_backend.h"
+#include "views/root/gui_texture.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,10 +43,6 @@ public:
     // then stops touching the backend. Textures still held afterwards end
     // with the window's graphics context.
     void detach();
-
-    // The drawable texture behind a handle made here; none while its upload
-    // waits for the next frame, or for a handle from elsewhere.
-    static std::optional<ui::TextureId> id_of(app::Texture const& texture);
 
     std::size_t waiting_uploads() const;
 

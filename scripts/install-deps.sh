@@ -19,6 +19,8 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri libfreetype-dev
   fonts-inter fonts-noto-color-emoji
   fonts-dejavu-core
+  # The Unicode emoji data that the emoji code table is written from
+  unicode-data
   # Calls
   libopus-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
@@ -29,7 +31,7 @@ PACKAGES=(
   xdg-utils desktop-file-utils
   # Test service and test harnesses
   python3 python3-aiohttp python3-dbus python3-gi xvfb xauth iproute2 util-linux
-  python3-pytest python3-cryptography
+  python3-pytest python3-cryptography x11-utils
 )
 
 missing=()

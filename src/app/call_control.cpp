@@ -100,6 +100,8 @@ void App::clear_call()
     if (m_call_signals_open)
         m_call_signals_open->store(false);
     m_call_signals_open.reset();
+    if (call)
+        calls().discard_signals(call->call_id);
     call.reset();
 }
 

@@ -63,6 +63,9 @@ public:
     virtual void play_message_blip() = 0;
     virtual std::optional<std::string> active_call_id() = 0;
     virtual void notify_socket_back() = 0;
+    // The App has let the call go (with or without an engine): signals
+    // still held for it are dropped.
+    virtual void discard_signals(std::string const&) { }
 };
 
 // No audio and no engine: calls ring silently and never connect.

@@ -262,12 +262,17 @@ void NetEventHandler::operator()(net::event::ContactList& event)
 
 void NetEventHandler::operator()(net::event::UsernameSet& event)
 {
+    // An answer that comes after sign-out belongs to nobody: no terms are
+    // accepted and no contacts loaded for it.
+    if (!app.token)
+        return;
     app.username_saving = false;
     app.username_hint.reset();
     app.username_input.clear();
     if (app.me)
         app.me->username = event.username;
-    if (app.username_terms_accepted)
+    // The consent was given for this one save.
+    if (std::exchange(app.username_terms_accepted, false))
         app.send_rest(net::rest::AcceptTerms {});
     app.send_rest(net::rest::LoadContacts {});
 }

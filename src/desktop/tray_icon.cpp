@@ -1,5 +1,6 @@
 #include "desktop/tray_icon.h"
 
+#include "desktop/session_bus.h"
 #include "desktop/tray_menu.h"
 #include "log/log.h"
 
@@ -97,10 +98,7 @@ constexpr char const* interfaces_xml = R"xml(<node>
 
 std::string error_text(GError* error)
 {
-    std::string text = error ? error->message : "unknown error";
-    if (error)
-        g_error_free(error);
-    return text;
+    return gerror_text(error);
 }
 
 // Whether the host asked for a property of that name: an empty list means
@@ -481,17 +479,10 @@ util::Expected<void, std::string> StatusNotifierIcon::start()
     g_main_context_push_thread_default(m_context);
     auto result = [&]() -> util::Expected<void, std::string> {
         GError* error = nullptr;
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        if (!address)
-            return util::unexpected(fmt::format("no session bus: {}", error_text(error)));
-        m_bus = g_dbus_connection_new_for_address_sync(address,
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        g_free(address);
-        if (!m_bus)
-            return util::unexpected(fmt::format("no session bus: {}", error_text(error)));
-        g_dbus_connection_set_exit_on_close(m_bus, FALSE);
+        auto bus = open_private_session_bus();
+        if (!bus)
+            return util::unexpected(bus.error());
+        m_bus = *bus;
 
         m_node = g_dbus_node_info_new_for_xml(interfaces_xml, &error);
         if (!m_node)

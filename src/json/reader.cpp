@@ -138,16 +138,26 @@ bool Reader::close_array()
     skip_whitespace();
     if (m_cur == m_end)
         return fail("EOF while parsing a list");
-    char c = *m_cur++;
-    bool first = m_first;
     m_first = false;
-    if (c == ']') {
+    if (*m_cur == ']') {
+        ++m_cur;
         --m_depth;
         return true;
     }
-    if (c == ',' || first)
-        return fail("trailing characters");
-    return fail("expected `,` or `]`");
+    // Whatever follows the last field is too much. A comma is looked past,
+    // so that "[1,]" is named by its closing bracket and "[1,2]" by the
+    // first byte of the element it brings.
+    if (*m_cur == ',') {
+        ++m_cur;
+        skip_whitespace();
+        if (m_cur != m_end && *m_cur == ']') {
+            ++m_cur;
+            return fail("trailing comma");
+        }
+    }
+    if (m_cur != m_end)
+        ++m_cur;
+    return fail("trailing characters");
 }
 
 bool Reader::read_string(std::string_view& out)
@@ -521,11 +531,11 @@ bool Reader::fail_unexpected(std::string_view expected)
     case Token::Other:
         ++m_cur;
         return fail("expected value");
+    // A bracket is judged by looking at it, before it is taken: the error
+    // stands where reading stood, in front of it.
     case Token::Object:
-        ++m_cur;
         return fail(invalid_type(describe_map, expected));
     case Token::Array:
-        ++m_cur;
         return fail(invalid_type(describe_sequence, expected));
     case Token::String: {
         std::string_view text;

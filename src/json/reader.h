@@ -151,7 +151,9 @@ public:
     Step next_element();
     // For an array of fixed length (a record's array form) once every
     // expected element is read: consumes the closing bracket, or fails with
-    // "trailing characters" when another element follows.
+    // "trailing comma" at the bracket of "[1,]" and "trailing characters"
+    // at the first byte of anything else that follows (after a comma, the
+    // first byte past it).
     bool close_array();
 
     // Scalars; call after peek() gave the matching token. A string comes out

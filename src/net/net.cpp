@@ -100,11 +100,8 @@ NetHandle start(NetOptions options)
     init_http_library();
     auto [command_sender, command_receiver] = make_channel<NetCommand>();
     auto [event_sender, event_receiver] = make_channel<PostedEvent>();
-    if (options.global_sender == GlobalSender::Register) {
-        std::lock_guard lock(global_mutex);
-        if (!global_cell())
-            global_cell() = command_sender;
-    }
+    if (options.global_sender == GlobalSender::Register)
+        register_global_command_sender(command_sender);
     try {
         std::thread(thread_main, std::move(event_sender), std::move(command_receiver), std::move(options)).detach();
     } catch (std::system_error const& error) {
@@ -112,6 +109,13 @@ NetHandle start(NetOptions options)
         std::abort();
     }
     return NetHandle(std::move(event_receiver), std::move(command_sender));
+}
+
+void register_global_command_sender(CommandSender const& sender)
+{
+    std::lock_guard lock(global_mutex);
+    if (!global_cell())
+        global_cell() = sender;
 }
 
 std::optional<CommandSender> global_command_sender()

@@ -73,4 +73,9 @@ NetHandle start(NetOptions);
 // The process-wide copy of the command sender, once net::start has run.
 std::optional<CommandSender> global_command_sender();
 
+// Puts a copy of the sender into the process-wide cell unless one is there
+// already; net::start does this with GlobalSender::Register. Tests that read
+// what other modules send through the cell register a queue of their own.
+void register_global_command_sender(CommandSender const& sender);
+
 }

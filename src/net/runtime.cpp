@@ -12,13 +12,13 @@ Runtime::Runtime()
 {
 }
 
-util::Expected<std::unique_ptr<Runtime>, std::string> Runtime::create()
+util::Expected<std::unique_ptr<Runtime>, std::string> Runtime::create(std::string thread_name)
 {
     std::unique_ptr<Runtime> runtime(new Runtime());
     try {
         for (int i = 0; i < worker_count; ++i) {
-            runtime->m_workers.emplace_back([context = &runtime->m_context] {
-                util::set_thread_name("moravine-net-io");
+            runtime->m_workers.emplace_back([context = &runtime->m_context, thread_name] {
+                util::set_thread_name(thread_name);
                 context->run();
             });
         }

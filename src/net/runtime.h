@@ -23,8 +23,9 @@ class Runtime {
 public:
     static constexpr int worker_count = 2;
 
-    // Starts the worker threads; fails with the reason when one cannot start.
-    static util::Expected<std::unique_ptr<Runtime>, std::string> create();
+    // Starts the worker threads, each named `thread_name`; fails with the
+    // reason when one cannot start.
+    static util::Expected<std::unique_ptr<Runtime>, std::string> create(std::string thread_name = "moravine-net-io");
 
     // Stops the workers, waits for them and destroys every task still pending.
     ~Runtime();

@@ -47,10 +47,9 @@ void configure(auto& ws)
     timeouts.keep_alive_pings = false;
     ws.set_option(timeouts);
     ws.auto_fragment(false);
+    // The handshake is the protocol's own (host, upgrade, connection, key,
+    // version) and nothing more: the token travels in the query alone.
     ws.read_message_max(max_incoming_message);
-    ws.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
-        request.set(beast::http::field::user_agent, "Moravine/0.1.30");
-    }));
 }
 
 template<typename Stream>

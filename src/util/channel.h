@@ -162,6 +162,9 @@ public:
         return m_state->closed || !m_state->receiver_alive;
     }
 
+    // True when both send into the same queue.
+    bool same_queue(Sender const& other) const { return m_state && m_state == other.m_state; }
+
     // False once the receiver is gone, whether or not the queue was closed.
     bool receiver_alive() const
     {

@@ -189,10 +189,26 @@ TEST(ChooseUsername, TermsFirstThenTheRuleThenTheRequest)
     EXPECT_EQ(s.app->me->username, "bob");
     EXPECT_EQ(s.net().requests<net::rest::AcceptTerms>().size(), 1u);
     EXPECT_EQ(s.net().requests<net::rest::LoadContacts>().size(), 1u);
+    EXPECT_FALSE(s.app->username_terms_accepted) << "the consent was for that save";
 
     s.deliver(net::event::UsernameSetFailed { "Taken" });
     EXPECT_EQ(s.app->username_hint, "Taken");
     EXPECT_FALSE(s.app->username_hint_ok);
+}
+
+TEST(ChooseUsername, AnAnswerAfterSignOutIsIgnored)
+{
+    SessionApp s;
+    s.app->me->username.reset();
+    s.app->username_input = "bob";
+    s.app->username_terms_accepted = true;
+    s.app->submit_username();
+    s.app->sign_out();
+    EXPECT_FALSE(s.app->username_terms_accepted);
+    auto before = s.net().commands.size();
+    s.deliver(net::event::UsernameSet { "bob" });
+    EXPECT_EQ(s.net().commands.size(), before) << "no AcceptTerms, no LoadContacts";
+    EXPECT_FALSE(s.app->me);
 }
 
 TEST(PasswordReset, BlankLoginsSendNothingAndAnswersNeedTheOpenPage)

@@ -6,6 +6,7 @@
 #include "app/testing/fakes.h"
 #include "ui/kit/palette.h"
 #include "ui/testing/harness.h"
+#include "views/root/gui_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(AppWindow, PicturesUploadedElsewhereAreMadeByTheNextFrame)
     EXPECT_EQ(f.backend().live_textures(), before);
     f.frame();
     EXPECT_EQ(f.backend().live_textures(), before + 1);
-    EXPECT_TRUE(client::TextureBridge::id_of(*f.window->app().pictures["db-1"]).has_value());
+    EXPECT_TRUE(ui::texture_id(*f.window->app().pictures["db-1"]).has_value());
 }
 
 TEST(AppWindow, TheAppsTexturesAreFreedBeforeTheWindowCloses)

@@ -5,6 +5,7 @@
 
 #include "client/shell_gui.h"
 #include "ui/testing/harness.h"
+#include "views/root/gui_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST(ShellGui, TexturesFromTheUiThreadAreDrawableAtOnce)
     app::TextureHandle texture;
     f.frame([&] {
         texture = f.gui.upload_texture("pending-1", pixels(4, 3), app::Mipmaps::None);
-        EXPECT_TRUE(client::TextureBridge::id_of(*texture).has_value());
+        EXPECT_TRUE(ui::texture_id(*texture).has_value());
     });
     EXPECT_EQ(texture->name(), "pending-1");
     EXPECT_EQ(texture->width(), 4u);
@@ -182,13 +183,13 @@ TEST(ShellGui, TexturesFromOtherThreadsWaitForTheNextFrame)
     auto before = f.backend().live_textures();
     app::TextureHandle texture;
     std::thread([&] { texture = f.gui.upload_texture("file-7", pixels(8, 8), app::Mipmaps::Linear); }).join();
-    EXPECT_FALSE(client::TextureBridge::id_of(*texture).has_value());
+    EXPECT_FALSE(ui::texture_id(*texture).has_value());
     EXPECT_EQ(f.backend().live_textures(), before);
     // The upload asks for the frame that will do it.
     EXPECT_EQ(f.signal->now, 1);
 
     f.frame();
-    EXPECT_TRUE(client::TextureBridge::id_of(*texture).has_value());
+    EXPECT_TRUE(ui::texture_id(*texture).has_value());
     EXPECT_EQ(f.backend().live_textures(), before + 1);
 
     // Released elsewhere: freed on the UI thread in the next frame.
@@ -217,7 +218,7 @@ TEST(ShellGui, MalformedPicturesNeverBecomeTextures)
     f.frame([&] {
         for (auto const& image : bad) {
             auto texture = f.gui.upload_texture("bad", image, app::Mipmaps::None);
-            EXPECT_FALSE(client::TextureBridge::id_of(*texture).has_value()) << image.width << "x" << image.height;
+            EXPECT_FALSE(ui::texture_id(*texture).has_value()) << image.width << "x" << image.height;
             kept.push_back(texture);
         }
     });
@@ -241,8 +242,8 @@ TEST(ShellGui, NoTextureWorkOnceTheWindowIsGone)
     std::thread([&] { after = f.gui.upload_texture("c", pixels(2, 2), app::Mipmaps::None); }).join();
     std::thread([&] { released_late.reset(); }).join();
     f.frame();
-    EXPECT_FALSE(client::TextureBridge::id_of(*queued).has_value());
-    EXPECT_FALSE(client::TextureBridge::id_of(*after).has_value());
+    EXPECT_FALSE(ui::texture_id(*queued).has_value());
+    EXPECT_FALSE(ui::texture_id(*after).has_value());
     EXPECT_EQ(f.backend().live_textures(), before + 1);
 }
 
@@ -291,4 +292,22 @@ TEST(ShellGui, ClipboardFilesComeFromAFileAddressList)
     EXPECT_FALSE(f.gui.clipboard_image().has_value());
 }
 
+}
+
+TEST(ShellGui, TheDesktopsPreferenceWinsOverTheShellsReport)
+{
+    Fixture f;
+    std::optional<app::SystemTheme> desktop;
+    f.harness.set_system_theme(ui::SystemTheme::Light);
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Light); });
+    f.gui.follow_system_theme([&] { return desktop; });
+    // A desktop that says nothing (no portal) leaves the shell's report.
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Light); });
+    desktop = app::SystemTheme::Dark;
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Dark); });
+    f.harness.set_system_theme(std::nullopt);
+    desktop = app::SystemTheme::Light;
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Light); });
+    desktop.reset();
+    f.frame([&] { EXPECT_EQ(f.gui.system_theme(), app::SystemTheme::Dark); });
 }

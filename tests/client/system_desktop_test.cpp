@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -236,10 +238,13 @@ TEST(SystemDesktop, SettingsLinksAndAutostartGoToTheDesktop)
     EXPECT_TRUE(desktop.pick_files("Attach files", std::nullopt).empty());
 }
 
-TEST(SystemDesktop, ANotificationClickAsksToShowTheWindow)
+TEST(SystemDesktop, ANotificationClickAsksToShowTheWindowAndWakesIt)
 {
     Parts parts;
-    client::SystemDesktop desktop(parts.services(), std::nullopt);
+    // The click comes on the notifier's thread; the window loop may be
+    // asleep, so the request must be followed by a wake-up.
+    std::atomic<int> wakes { 0 };
+    client::SystemDesktop desktop(parts.services(), std::nullopt, {}, [&wakes] { ++wakes; });
     auto [show_tx, show_rx] = net::make_channel<app::ShowWindow>();
     desktop.show_toast("Ann", "hi", show_tx);
     desktop.show_toast("Bo", "there", show_tx);
@@ -249,7 +254,9 @@ TEST(SystemDesktop, ANotificationClickAsksToShowTheWindow)
     EXPECT_EQ(shown[1].body, "there");
 
     EXPECT_FALSE(show_rx.try_receive().has_value());
+    EXPECT_EQ(wakes, 0);
     parts.notifications->activate(1);
+    EXPECT_EQ(wakes, 1);
     EXPECT_TRUE(show_rx.try_receive().has_value());
     EXPECT_FALSE(show_rx.try_receive().has_value());
 }

@@ -6,6 +6,7 @@
 #   bare           nothing but the bus
 #   watcher        a StatusNotifierWatcher (fake_watcher.py)
 #   notifications  a notification server (fake_notifications.py)
+#   portal         the settings portal (fake_portal.py)
 #   nobus          no session bus at all
 # The command sees MORAVINE_TEST_SESSION=MODE and MORAVINE_FAKE_LOG, the
 # file the stand-ins write to.
@@ -22,6 +23,7 @@ if [[ "$mode" == inside-* ]]; then
   case "$mode" in
     watcher) script=fake_watcher.py name=org.kde.StatusNotifierWatcher ;;
     notifications) script=fake_notifications.py name=org.freedesktop.Notifications ;;
+    portal) script=fake_portal.py name=org.freedesktop.portal.Desktop ;;
     *) script= ;;
   esac
   if [[ -n "$script" ]]; then
@@ -45,7 +47,7 @@ case "$mode" in
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$root/no-bus-here
     MORAVINE_TEST_SESSION=nobus "$@"
     ;;
-  bare | watcher | notifications)
+  bare | watcher | notifications | portal)
     dbus-run-session -- bash "$0" "inside-$mode" "$@"
     ;;
   *)

@@ -203,5 +203,5 @@ TEST(JsonMalformed, DeepTextFailsWithoutExhaustingTheStack)
     // in array form whose first field wants a text.
     std::string deep(1 << 20, '[');
     EXPECT_EQ(json::parse(deep).error().message, "recursion limit exceeded at line 1 column 129");
-    EXPECT_EQ(json::read_text<std::vector<Quote>>(deep).error().message, "invalid type: sequence, expected a string at line 1 column 3");
+    EXPECT_EQ(json::read_text<std::vector<Quote>>(deep).error().message, "invalid type: sequence, expected a string at line 1 column 2");
 }

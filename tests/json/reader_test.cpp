@@ -107,7 +107,7 @@ TEST(JsonReader, FrameSplitting)
         { R"({"type":"Pong","type":"Pong"})", "duplicate field `type` at line 1 column 21" },
         { R"({"a":1})", "missing field `type` at line 1 column 7" },
         { R"({"type":3})", "invalid type: integer `3`, expected variant identifier at line 1 column 9" },
-        { R"({"type":{"a":1}})", "invalid type: map, expected variant identifier at line 1 column 9" },
+        { R"({"type":{"a":1}})", "invalid type: map, expected variant identifier at line 1 column 8" },
         { R"("Pong")", "invalid type: string \"Pong\", expected internally tagged enum ServerMessage at line 1 column 6" },
         { "null", "invalid type: null, expected internally tagged enum ServerMessage at line 1 column 4" },
         { "nul", "EOF while parsing a value at line 1 column 3" },

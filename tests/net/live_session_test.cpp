@@ -3,8 +3,13 @@
 
 #include "support/net_fixture.h"
 
+#include "json/json.h"
+#include "util/ascii.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -12,6 +17,28 @@ using namespace std::chrono_literals;
 namespace command = net::command;
 namespace client = protocol::client;
 namespace event = net::event;
+
+// The header names of every live-session handshake the service saw, in
+// lower case.
+std::vector<std::set<std::string>> handshake_headers(test_support::TestService const& service)
+{
+    std::vector<std::set<std::string>> out;
+    auto requests = json::parse_json_value(service.recorded_requests().body);
+    if (!requests)
+        return out;
+    for (auto const& request : requests->as_array()) {
+        if (request.find("path")->as_string() != "/ws")
+            continue;
+        auto& names = out.emplace_back();
+        for (auto const& name : request.find("headers")->as_array())
+            names.insert(util::ascii_lowered(name.as_string()));
+    }
+    return out;
+}
+
+// The protocol's own handshake and nothing more: no user agent, no
+// authorization (the token is in the query).
+std::set<std::string> const plain_handshake { "host", "upgrade", "connection", "sec-websocket-key", "sec-websocket-version" };
 
 class LiveSession : public nettest::NetFixture {
 protected:
@@ -45,6 +72,15 @@ TEST_F(LiveSession, OpensWithJoinAndPostsWhatTheServiceSends)
     auto frames = frames_received("db-1");
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames[0], R"({"type":"Join","name":"Alice Example"})");
+}
+
+TEST_F(LiveSession, TheHandshakeCarriesOnlyTheProtocolsHeaders)
+{
+    connect_alice();
+    ASSERT_TRUE(log().wait_for_kind("Connected"));
+    auto handshakes = handshake_headers(service);
+    ASSERT_EQ(handshakes.size(), 1u);
+    EXPECT_EQ(handshakes[0], plain_handshake);
 }
 
 TEST_F(LiveSession, HeartbeatsGoOutAndPongsKeepItAlive)
@@ -184,6 +220,9 @@ TEST_F(TlsSession, SignsInAndConnectsOverTls)
     ASSERT_TRUE(sign_in("alice", "alice-pass"));
     send(command::Connect { "Alice Example" });
     ASSERT_TRUE(log().wait_for_kind("ServerMessage"));
+    auto handshakes = handshake_headers(service);
+    ASSERT_EQ(handshakes.size(), 1u);
+    EXPECT_EQ(handshakes[0], plain_handshake);
 }
 
 struct RefusedTls : TlsSession, testing::WithParamInterface<test_support::Tls> {

@@ -85,10 +85,14 @@ TEST(Frame, FailuresOfTheFrameCarryTheirPosition)
         { "type again inside the payload of a kind with fields", R"({"type":"RoomHistory","type":"Pong","messages":[]})", "duplicate field `type` at line 1 column 28" },
         { "type is an integer", R"({"type":3})", "invalid type: integer `3`, expected variant identifier at line 1 column 9" },
         { "type is null", R"({"type":null})", "invalid type: null, expected variant identifier at line 1 column 12" },
-        { "type is an array", R"({"type":["Pong"]})", "invalid type: sequence, expected variant identifier at line 1 column 9" },
-        { "type is an object", R"({"id":"u1","type":{}})", "invalid type: map, expected variant identifier at line 1 column 19" },
+        { "type is an array", R"({"type":["Pong"]})", "invalid type: sequence, expected variant identifier at line 1 column 8" },
+        { "type is an object", R"({"id":"u1","type":{}})", "invalid type: map, expected variant identifier at line 1 column 18" },
+        // A bracket where the name should be is named before it is taken.
+        { "type is an empty object", R"({"type":{}})", "invalid type: map, expected variant identifier at line 1 column 8" },
+        { "type is an array on the next line", "{\"type\":\n  []}", "invalid type: sequence, expected variant identifier at line 2 column 2" },
+        { "array form, name is an object", R"([{}])", "invalid type: map, expected variant identifier at line 1 column 1" },
         { "array form, name is an integer", "[57]", "invalid type: integer `57`, expected variant identifier at line 1 column 3" },
-        { "array form, name is a list", R"([["Pong"]])", "invalid type: sequence, expected variant identifier at line 1 column 2" },
+        { "array form, name is a list", R"([["Pong"]])", "invalid type: sequence, expected variant identifier at line 1 column 1" },
         { "position on a later line", "{\n  \"type\": 3\n}", "invalid type: integer `3`, expected variant identifier at line 2 column 11" },
     });
 }
@@ -165,7 +169,7 @@ TEST(Frame, HostileFramesGetAValueOrTheirError)
     expect_fails({
         { "integer wider than 64 bits", R"({"type":"RoomActivity","room_id":123456789012345678901234567890})", "invalid type: floating point `1.2345678901234568e29`, expected i32" },
         { "minus zero is a float", R"({"type":"RoomActivity","room_id":-0})", "invalid type: floating point `-0.0`, expected i32" },
-        { "a hundred thousand open brackets", std::string(100000, '['), "invalid type: sequence, expected variant identifier at line 1 column 2" },
+        { "a hundred thousand open brackets", std::string(100000, '['), "invalid type: sequence, expected variant identifier at line 1 column 1" },
         { "a hundred thousand open brackets after a name", "[\"Zzz\"," + std::string(100000, '['), "recursion limit exceeded at line 1 column 135" },
         { "a hundred thousand open braces", std::string(100000, '{'), "key must be a string at line 1 column 2" },
         { "deep nesting inside a payload", "[\"Typing\",\"u\",\"n\"," + std::string(200, '[') + "]", "recursion limit exceeded at line 1 column 146" },

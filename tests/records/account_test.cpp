@@ -209,7 +209,7 @@ TEST(RoomInfo, RoomListFromTheService)
     EXPECT_TRUE(rooms->empty());
     rooms = list_from_json_text<RoomInfo>(R"({"rooms":[]})");
     ASSERT_FALSE(rooms);
-    EXPECT_EQ(rooms.error().message, "invalid type: map, expected a sequence at line 1 column 1");
+    EXPECT_EQ(rooms.error().message, "invalid type: map, expected a sequence at line 1 column 0");
 
     // One bad room fails the whole list.
     rooms = list_from_json_text<RoomInfo>(R"([{"id":1,"name":"a","is_private":false},{"id":2,"name":"b"}])");

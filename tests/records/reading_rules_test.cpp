@@ -30,7 +30,7 @@ TEST(ReadingRules, WholeBodyOnTheTextPath)
         { "  \n", "EOF while parsing a value at line 2 column 0" },
         { R"({"id":"1","sender_name":"A","excerpt":"e"} {})", "trailing characters at line 1 column 44" },
         { R"({"id":"1","sender_name":"A","excerpt":"e"}x)", "trailing characters at line 1 column 43" },
-        { R"(["1","A","e","extra"])", "trailing characters at line 1 column 13" },
+        { R"(["1","A","e","extra"])", "trailing characters at line 1 column 14" },
         { R"({"id":"1","sender_name":"A",)", "EOF while parsing an object at line 1 column 28" },
         { "{\"id\":\"1\",\n\"sender_name\":\"A\"\n}", "missing field `excerpt` at line 3 column 1" },
         { R"({"id":"1","id":"1","sender_name":"A","excerpt":"e"})", "duplicate field `id` at line 1 column 14" },

@@ -28,6 +28,7 @@ def parse_arguments(argv):
     parser = argparse.ArgumentParser(description="Loopback stand-in for the chat service.")
     parser.add_argument("--port", type=int, default=0, help="main port (0: any free port)")
     parser.add_argument("--alt-port", type=int, default=0, help="port of the second origin (0: any free port)")
+    parser.add_argument("--host", default="127.0.0.1", help="address to listen on (a call test's private network)")
     parser.add_argument("--seed", choices=SEEDS, default="demo", help="the data to start with")
     parser.add_argument("--tls", metavar="DIR", help="serve HTTPS and WSS with a test CA made in DIR")
     parser.add_argument("--tls-mode", choices=MODES, default="valid", help="which certificate to serve")
@@ -62,6 +63,7 @@ def main(argv=None):
         tls_dir=arguments.tls,
         tls_mode=arguments.tls_mode,
         with_control=not arguments.no_control,
+        host=arguments.host,
     )
 
     def on_ready(origins, ca_file):

@@ -22,6 +22,8 @@ async def test_requests_are_recorded_without_tokens(svc):
     assert search["user_agent"] == "Moravine/0.1.30" and search["status"] == 200
     assert check["authorization"] is None and check["origin"] == "main"
     assert ws["path"] == "/ws" and ws["query"] == {"token": "…"}
+    # The handshake's header names are kept, in order; a plain request has none.
+    assert {"Upgrade", "Sec-WebSocket-Key"} <= set(ws["headers"]) and "headers" not in search
     _, log_text = svc.control("GET", "/__control/requests")
     assert alice.token not in str(log_text)
 

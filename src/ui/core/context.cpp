@@ -108,6 +108,7 @@ void Context::begin_frame(RawInput raw)
     }
     m_previous_widgets.swap(m_widgets);
     m_widgets.clear();
+    m_names.clear();
     m_previous_focusables.swap(m_focusables);
     m_focusables.clear();
     m_modals_this_frame.clear();
@@ -373,6 +374,20 @@ std::optional<WidgetRecord> Context::widget(Id id) const
     return std::nullopt;
 }
 
+void Context::name_widget(Id id, WidgetName::Kind kind, std::string_view name)
+{
+    if (m_keep_names && m_measuring == 0 && !name.empty())
+        m_names.push_back({ id, kind, std::string(name) });
+}
+
+LayerShapes const* Context::find_layer_shapes(LayerId layer) const
+{
+    auto it = m_layers.find(layer);
+    if (it == m_layers.end() || it->second.last_used_frame != m_frame)
+        return nullptr;
+    return &it->second.shapes;
+}
+
 Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sense, bool enabled)
 {
     Response r;
@@ -382,6 +397,10 @@ Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sen
     r.sense = sense;
     r.enabled = enabled;
     r.ctx = this;
+    if (m_measuring > 0) {
+        r.enabled = false;
+        return r;
+    }
     m_widgets.push_back({ id, rect.intersect(clip), layer, sense, enabled });
     if (sense.focusable && enabled && !id.is_null())
         register_focusable(id);
@@ -446,6 +465,8 @@ void Context::surrender_focus(Id id)
 
 void Context::report_focus(Id id, bool has)
 {
+    if (m_measuring > 0)
+        return;
     if (has)
         m_focus_reported = id;
     else if (m_focus_reported == id)
@@ -454,6 +475,8 @@ void Context::report_focus(Id id, bool has)
 
 void Context::register_focusable(Id id)
 {
+    if (m_measuring > 0)
+        return;
     m_focusables.push_back(id);
 }
 

@@ -110,6 +110,18 @@ struct WidgetRecord {
     bool enabled { true };
 };
 
+// A name a widget carries for tests: an explicit test id, or a label for
+// a widget whose name is not painted (an icon button's tooltip).
+struct WidgetName {
+    enum class Kind : uint8_t {
+        TestId,
+        Label,
+    };
+    Id id;
+    Kind kind { Kind::Label };
+    std::string name;
+};
+
 struct LayerShapes {
     std::vector<Shape> shapes;
     std::vector<Vec2> points;
@@ -147,6 +159,7 @@ public:
     InputState& input() { return m_input; }
     InputState const& input() const { return m_input; }
     Memory& memory() { return m_memory; }
+    Memory const& memory() const { return m_memory; }
     Rect screen_rect() const { return m_input.screen_rect(); }
     float pixels_per_point() const { return m_input.pixels_per_point(); }
     double time() const { return m_input.time(); }
@@ -200,13 +213,30 @@ public:
     std::vector<WidgetRecord> const& widgets() const { return m_widgets; }
     std::vector<WidgetRecord> const& previous_widgets() const { return m_previous_widgets; }
     std::optional<WidgetRecord> widget(Id id) const;
+    // Widget names are kept only when asked for (by the test harness), so
+    // that a running window spends nothing on them.
+    void set_keep_widget_names(bool keep) { m_keep_names = keep; }
+    bool keeps_widget_names() const { return m_keep_names; }
+    void name_widget(Id id, WidgetName::Kind kind, std::string_view name);
+    // The names given in the current (or last finished) frame.
+    std::vector<WidgetName> const& widget_names() const { return m_names; }
+    // The shapes a layer holds as of the last finished frame; none for a
+    // layer that was not drawn.
+    LayerShapes const* find_layer_shapes(LayerId layer) const;
     // The widget a pointer button went down on and that still holds it.
     Id active_id() const { return m_active_id; }
     bool is_anything_being_dragged() const { return !m_active_id.is_null() && m_input.is_decidedly_dragging(); }
 
+    // Layout-only passes (a virtual list measuring rows it does not show):
+    // while one runs, widgets register nothing, sense nothing and never
+    // have the focus, so that drawing a row twice acts once.
+    void begin_measuring() { ++m_measuring; }
+    void end_measuring() { --m_measuring; }
+    bool is_measuring() const { return m_measuring > 0; }
+
     // Keyboard focus.
     Id focused_id() const { return m_focus; }
-    bool has_focus(Id id) const { return !id.is_null() && m_focus == id; }
+    bool has_focus(Id id) const { return !id.is_null() && m_focus == id && m_measuring == 0; }
     void request_focus(Id id);
     void surrender_focus(Id id);
     // The widget was told it had the focus when it was drawn in the
@@ -305,6 +335,9 @@ private:
 
     std::vector<WidgetRecord> m_widgets;
     std::vector<WidgetRecord> m_previous_widgets;
+    bool m_keep_names { false };
+    int m_measuring { 0 };
+    std::vector<WidgetName> m_names;
     Id m_hover_hit;
     Id m_active_id;
     bool m_active_dragged { false };

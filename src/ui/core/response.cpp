@@ -6,8 +6,23 @@ namespace ui {
 
 Response& Response::on_hover_text(std::string_view text)
 {
+    labelled(text);
     if (ctx && hovered && !text.empty() && !is_pointer_button_down_on)
         ctx->show_tooltip_text(id, rect, text);
+    return *this;
+}
+
+Response& Response::test_id(std::string_view name)
+{
+    if (ctx && ctx->keeps_widget_names())
+        ctx->name_widget(id, WidgetName::Kind::TestId, name);
+    return *this;
+}
+
+Response& Response::labelled(std::string_view label)
+{
+    if (ctx && ctx->keeps_widget_names())
+        ctx->name_widget(id, WidgetName::Kind::Label, label);
     return *this;
 }
 

@@ -81,6 +81,10 @@ public:
 
     // Shows a tooltip while hovered (after a short rest of the pointer).
     Response& on_hover_text(std::string_view text);
+    // Names the widget for tests: a stable test id, or a label for a widget
+    // whose name is not painted. A hover text counts as a label.
+    Response& test_id(std::string_view name);
+    Response& labelled(std::string_view label);
     // Sets the pointer's cursor icon while hovered.
     Response& on_hover_cursor(Cursor cursor);
     void request_focus() const;

@@ -35,6 +35,8 @@ ScrollArea::Prepared ScrollArea::begin(Ui& ui) const
     Id id = !m_id.is_null() ? m_id : (!m_salt.is_null() ? Id::make("scroll").with(m_salt) : ui.make_id("scroll-area"));
     auto& memory = ui.ctx().memory();
     ScrollState& state = memory.get_or_insert<ScrollState>(id);
+    if (m_content_height)
+        state.content_height = std::max(0.0f, *m_content_height);
 
     Rect room = ui.available_rect();
     float height = room.height();
@@ -80,7 +82,7 @@ ScrollAreaOutput ScrollArea::end(Ui& ui, Prepared& p) const
     auto& ctx = ui.ctx();
     auto& state = *ctx.memory().find_mut<ScrollState>(p.id);
     float content_top = p.viewport.min.y - p.offset;
-    state.content_height = std::max(0.0f, p.content.min_rect().max.y - content_top);
+    state.content_height = p.content_height ? std::max(0.0f, *p.content_height) : std::max(0.0f, p.content.min_rect().max.y - content_top);
     state.viewport_height = p.viewport.height();
 
     // Scroll requests from the content, in content coordinates of this frame.

@@ -58,11 +58,23 @@ public:
         return *this;
     }
 
+    // The content's height when it is known before drawing (a virtual
+    // list): it bounds this frame's offset instead of the last frame's
+    // measured height.
+    ScrollArea& content_height(float h)
+    {
+        m_content_height = h;
+        return *this;
+    }
+
     struct Prepared {
         Ui content;
         Id id;
         Rect viewport;
         float offset { 0 };
+        // Set before end() by content that places itself rather than
+        // allocating: the height it spans.
+        std::optional<float> content_height;
     };
     Prepared begin(Ui& ui) const;
     ScrollAreaOutput end(Ui& ui, Prepared& prepared) const;
@@ -80,6 +92,7 @@ private:
     Id m_salt;
     std::optional<float> m_offset;
     std::optional<float> m_max_height;
+    std::optional<float> m_content_height;
     bool m_auto_shrink { false };
 };
 

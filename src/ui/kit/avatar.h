@@ -6,6 +6,7 @@
 #include "ui/core/color.h"
 #include "ui/core/geometry.h"
 #include "ui/core/paint/shapes.h"
+#include "ui/core/picture_source.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,26 +18,6 @@ class Painter;
 }
 
 namespace ui::kit {
-
-// A decoded picture: its texture and its size in pixels.
-struct Picture {
-    TextureId texture;
-    int width { 0 };
-    int height { 0 };
-};
-
-// Where avatars get photos from. The App implements it over its picture
-// cache; the kit cannot see the App itself, which lives in a module that
-// knows nothing of the UI's textures.
-class PictureSource {
-public:
-    virtual ~PictureSource() = default;
-    // Asks for the picture once; does nothing when it is cached or already
-    // asked for, or when the key is empty.
-    virtual void request_picture(std::string const& key) = 0;
-    // The decoded picture under `key`, if it has arrived.
-    virtual std::optional<Picture> picture(std::string const& key) const = 0;
-};
 
 // The avatar of the user `key` called `name`: the photo when `photo_url` is
 // given and its picture has arrived, the initials otherwise (while the

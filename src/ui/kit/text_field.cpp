@@ -33,6 +33,7 @@ Response text_field(Ui& ui, Id id, std::string& text, std::string_view hint, Tex
                       .id(id)
                       .hint_text(hint)
                       .password(o.password)
+                      .char_limit(o.char_limit)
                       .frame(false)
                       .desired_width(std::max(0.0f, inner.width()))
                       .format(TextFormat::simple(size, 400, p.text))

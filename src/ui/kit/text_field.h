@@ -7,6 +7,7 @@
 #include "ui/core/response.h"
 #include "ui/kit/kit_paint.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ struct TextFieldOptions {
     // Enter leaves the keyboard focus in the field, so a caller can submit
     // and the user keep typing.
     bool keep_focus_on_enter { false };
+    // The most characters (Unicode scalars) the field takes.
+    uint32_t char_limit { UINT32_MAX };
 };
 
 // Edits `text` under the widget id `id`, showing `hint` while it is empty;

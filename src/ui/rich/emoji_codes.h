@@ -11,7 +11,7 @@
 
 namespace rich {
 
-inline constexpr size_t EMOJI_CODE_COUNT = 1421;
+inline constexpr size_t EMOJI_CODE_COUNT = 1602;
 
 // Sorted in byte order; never contains fe0f or a skin-tone modifier.
 extern std::array<std::string_view, EMOJI_CODE_COUNT> const EMOJI_CODES;

@@ -41,7 +41,7 @@ std::string emoji_picture_key(std::string_view code)
     return fmt::format("/emoji/{}.webp", code);
 }
 
-RichTarget paint_rich_text(PictureSource& pictures, ui::Painter& painter, RichLayout const& layout, ui::Vec2 origin,
+RichTarget paint_rich_text(ui::PictureSource& pictures, ui::Painter& painter, RichLayout const& layout, ui::Vec2 origin,
     RichStyle const& style)
 {
     RichTarget target;
@@ -98,17 +98,17 @@ RichTarget paint_rich_text(PictureSource& pictures, ui::Painter& painter, RichLa
     return target;
 }
 
-void paint_emoji_image(PictureSource& pictures, ui::Painter& painter, ui::Rect rect, std::string_view code)
+void paint_emoji_image(ui::PictureSource& pictures, ui::Painter& painter, ui::Rect rect, std::string_view code)
 {
     auto key = emoji_picture_key(code);
     pictures.request_picture(key);
     // Until the picture arrives the transparent placeholder keeps the
     // space empty.
-    if (auto texture = pictures.picture(key))
-        painter.image(*texture, rect, ui::Rect::from_min_max({ 0, 0 }, { 1, 1 }), ui::Color::white());
+    if (auto picture = pictures.picture(key))
+        painter.image(picture->texture, rect, ui::Rect::from_min_max({ 0, 0 }, { 1, 1 }), ui::Color::white());
 }
 
-void paint_emoji(PictureSource& pictures, ui::Painter& painter, ui::Rect rect, std::string_view text)
+void paint_emoji(ui::PictureSource& pictures, ui::Painter& painter, ui::Rect rect, std::string_view text)
 {
     auto points = ui::utf8::decode_all(text);
     if (auto code = emoji_code(points)) {
@@ -119,7 +119,7 @@ void paint_emoji(PictureSource& pictures, ui::Painter& painter, ui::Rect rect, s
     painter.text(rect.center(), ui::Align2::CenterCenter, text, format);
 }
 
-ui::Response preview_line(PictureSource& pictures, ui::Ui& ui, std::string_view text, float size, ui::Color colour,
+ui::Response preview_line(ui::PictureSource& pictures, ui::Ui& ui, std::string_view text, float size, ui::Color colour,
     float max_width)
 {
     RichStyle style { size, colour, colour, colour, ui::Color::transparent() };

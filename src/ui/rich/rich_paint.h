@@ -7,7 +7,7 @@
 
 #include "ui/core/paint/painter.h"
 #include "ui/core/response.h"
-#include "ui/rich/picture_source.h"
+#include "ui/core/picture_source.h"
 #include "ui/rich/rich_layout.h"
 
 #include <string>
@@ -36,19 +36,19 @@ struct RichTarget {
 
 // Paints at `origin` (top-left) and reports the link or mention under the
 // pointer.
-RichTarget paint_rich_text(PictureSource& pictures, ui::Painter& painter, RichLayout const& layout, ui::Vec2 origin,
+RichTarget paint_rich_text(ui::PictureSource& pictures, ui::Painter& painter, RichLayout const& layout, ui::Vec2 origin,
     RichStyle const& style);
 
 // One line, emoji as pictures, shortened with "…" to `max_width`; a width
 // narrower than "…" itself still shows "…".
-ui::Response preview_line(PictureSource& pictures, ui::Ui& ui, std::string_view text, float size, ui::Color colour,
+ui::Response preview_line(ui::PictureSource& pictures, ui::Ui& ui, std::string_view text, float size, ui::Color colour,
     float max_width);
 
 // One emoji in `rect`: its picture when the table knows it, else the text.
-void paint_emoji(PictureSource& pictures, ui::Painter& painter, ui::Rect rect, std::string_view text);
+void paint_emoji(ui::PictureSource& pictures, ui::Painter& painter, ui::Rect rect, std::string_view text);
 
 // The picture of a table code in `rect`; nothing until it has arrived.
-void paint_emoji_image(PictureSource& pictures, ui::Painter& painter, ui::Rect rect, std::string_view code);
+void paint_emoji_image(ui::PictureSource& pictures, ui::Painter& painter, ui::Rect rect, std::string_view code);
 
 // The picture key of a table code.
 std::string emoji_picture_key(std::string_view code);

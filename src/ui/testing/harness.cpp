@@ -1,5 +1,7 @@
 #include "ui/testing/harness.h"
 
+#include <algorithm>
+
 namespace ui::testkit {
 
 Harness::Harness(Vec2 screen_size, float pixels_per_point)
@@ -7,6 +9,7 @@ Harness::Harness(Vec2 screen_size, float pixels_per_point)
     , m_screen(Rect::from_min_size({ 0, 0 }, screen_size))
     , m_ppp(pixels_per_point)
 {
+    m_ctx.set_keep_widget_names(true);
 }
 
 FrameOutput const& Harness::frame(Draw const& draw)
@@ -140,6 +143,145 @@ std::optional<Rect> Harness::rect_of(Id id) const
     if (auto w = m_ctx.widget(id))
         return w->rect;
     return std::nullopt;
+}
+
+namespace {
+
+bool is_shown(PaintedText const& t) { return t.visible_rect().is_positive(); }
+
+std::optional<Rect> named_rect(Context const& ctx, WidgetName::Kind kind, std::string_view name)
+{
+    auto const& names = ctx.widget_names();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it->kind != kind || it->name != name)
+            continue;
+        if (auto w = ctx.widget(it->id); w && w->rect.is_positive())
+            return w->rect;
+    }
+    return std::nullopt;
+}
+
+}
+
+std::optional<Rect> Harness::rect_of(std::string_view label) const
+{
+    auto texts = frame_texts(m_ctx);
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        if (it->text == label && is_shown(*it))
+            return it->visible_rect();
+    }
+    return named_rect(m_ctx, WidgetName::Kind::Label, label);
+}
+
+std::optional<Rect> Harness::rect_of_test_id(std::string_view test_id) const
+{
+    if (auto rect = named_rect(m_ctx, WidgetName::Kind::TestId, test_id))
+        return rect;
+    if (auto w = widget_of_test_id(test_id); w && w->rect.is_positive())
+        return w->rect;
+    return std::nullopt;
+}
+
+std::optional<WidgetRecord> Harness::widget_of(std::string_view label) const
+{
+    auto rect = rect_of(label);
+    if (!rect)
+        return std::nullopt;
+    // The widget a click at the point would reach: the last registered on
+    // the topmost layer there, as in the context's own hit test.
+    Vec2 at = rect->center();
+    auto top = m_ctx.layer_at(at);
+    auto const& widgets = m_ctx.widgets();
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        if (it->sense.interactive() && it->rect.contains(at) && (!top || it->layer == *top))
+            return *it;
+    }
+    return std::nullopt;
+}
+
+std::optional<WidgetRecord> Harness::widget_of_test_id(std::string_view test_id) const
+{
+    auto const& names = m_ctx.widget_names();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it->kind == WidgetName::Kind::TestId && it->name == test_id)
+            return m_ctx.widget(it->id);
+    }
+    // A widget whose id is made from the name alone (Id::make(name)).
+    return m_ctx.widget(Id::make(test_id));
+}
+
+bool Harness::shows_containing(std::string_view part) const
+{
+    auto texts = frame_texts(m_ctx);
+    return std::any_of(texts.begin(), texts.end(),
+        [&](PaintedText const& t) { return is_shown(t) && t.text.find(part) != std::string::npos; });
+}
+
+int Harness::count_shown(std::string_view text) const
+{
+    auto texts = frame_texts(m_ctx);
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+        [&](PaintedText const& t) { return is_shown(t) && t.text == text; }));
+}
+
+void Harness::ensure_drawn(Draw const& draw)
+{
+    if (m_ctx.frame_number() == 0)
+        frame(draw);
+}
+
+bool Harness::click(std::string_view label, PointerButton button)
+{
+    return click(label, m_scene, button);
+}
+
+bool Harness::click(std::string_view label, Draw const& draw, PointerButton button)
+{
+    ensure_drawn(draw);
+    return click_rect(rect_of(label), draw, button);
+}
+
+bool Harness::click_id(std::string_view test_id, PointerButton button)
+{
+    return click_id(test_id, m_scene, button);
+}
+
+bool Harness::click_id(std::string_view test_id, Draw const& draw, PointerButton button)
+{
+    ensure_drawn(draw);
+    return click_rect(rect_of_test_id(test_id), draw, button);
+}
+
+bool Harness::click_rect(std::optional<Rect> rect, Draw const& draw, PointerButton button)
+{
+    if (!rect)
+        return false;
+    click_at(rect->center(), draw, button);
+    return true;
+}
+
+bool Harness::hover(std::string_view label)
+{
+    ensure_drawn(m_scene);
+    auto rect = rect_of(label);
+    if (!rect)
+        return false;
+    move_pointer(rect->center());
+    frame();
+    return true;
+}
+
+void Harness::type(std::string text)
+{
+    type_text(std::move(text));
+    frame();
+}
+
+void Harness::press_key(Key k, Modifiers modifiers)
+{
+    key(k, modifiers);
+    key_up(k, modifiers);
+    frame();
 }
 
 }

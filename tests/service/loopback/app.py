@@ -39,10 +39,11 @@ class _AccessLog(AbstractAccessLogger):
 
 
 class Service:
-    """A running service: two listeners on 127.0.0.1 sharing one state."""
+    """A running service: two listeners (on 127.0.0.1 unless told otherwise) sharing one state."""
 
-    def __init__(self, seed="demo", port=0, alt_port=0, tls_dir=None, tls_mode="valid", with_control=True):
+    def __init__(self, seed="demo", port=0, alt_port=0, tls_dir=None, tls_mode="valid", with_control=True, host=HOST):
         self.ctx = Context(seed)
+        self.host = host
         self.port = port
         self.alt_port = alt_port
         self.tls_dir = tls_dir
@@ -64,11 +65,11 @@ class Service:
         ports = []
         for wanted in (self.port, self.alt_port):
             # A short shutdown: a test may stop the service while a reply hangs on purpose.
-            site = web.TCPSite(self.runner, HOST, wanted, ssl_context=ssl_context, shutdown_timeout=1.0)
+            site = web.TCPSite(self.runner, self.host, wanted, ssl_context=ssl_context, shutdown_timeout=1.0)
             await site.start()
             ports.append(site._server.sockets[0].getsockname()[1])
-        self.ctx.origins["main"] = f"{scheme}://{HOST}:{ports[0]}"
-        self.ctx.origins["alt"] = f"{scheme}://{HOST}:{ports[1]}"
+        self.ctx.origins["main"] = f"{scheme}://{self.host}:{ports[0]}"
+        self.ctx.origins["alt"] = f"{scheme}://{self.host}:{ports[1]}"
         return self.ctx.origins
 
     async def stop(self):

@@ -144,6 +144,9 @@ async def record_and_misbehave(request, handler):
         "user_agent": request.headers.get("User-Agent"),
         "content_type": request.headers.get("Content-Type"),
     }
+    if request.path == "/ws":
+        # The names of the handshake's headers, in the order they came.
+        entry["headers"] = list(request.headers.keys())
     ctx.requests.append(entry)
     try:
         rule = ctx.faults.take_http(request.method, request.path, user.key if user else None)

@@ -3,10 +3,10 @@
 #include "ui/kit/theme_paint.h"
 #include "ui/kit/toolbar_button.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/recorder.h"
 
 #include "../headless/printers.h"
 #include "palette_fixture.h"
-#include "recorder.h"
 
 #include <gtest/gtest.h>
 

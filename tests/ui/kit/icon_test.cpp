@@ -6,10 +6,10 @@
 #include "ui/kit/icon_paint.h"
 #include "ui/kit/palette.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/recorder.h"
 
 #include "../headless/printers.h"
 #include "palette_fixture.h"
-#include "recorder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

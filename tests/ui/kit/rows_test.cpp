@@ -4,10 +4,10 @@
 #include "ui/kit/toggle_row.h"
 #include "ui/kit/wordmark.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/recorder.h"
 
 #include "../headless/printers.h"
 #include "palette_fixture.h"
-#include "recorder.h"
 #include "ui/core/text/utf8.h"
 #include "ui/kit/kit_paint.h"
 

@@ -1,9 +1,9 @@
 #include "ui/kit/text_field.h"
 #include "ui/testing/harness.h"
+#include "ui/testing/recorder.h"
 
 #include "../headless/printers.h"
 #include "palette_fixture.h"
-#include "recorder.h"
 #include "ui/core/text/utf8.h"
 
 #include <gtest/gtest.h>

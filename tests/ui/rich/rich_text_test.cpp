@@ -22,15 +22,15 @@ constexpr uintptr_t picture_texture = 7;
 
 // The App's picture cache as rich text sees it: requests are recorded and
 // pictures "arrive" when a test says so.
-class FakePictures final : public rich::PictureSource {
+class FakePictures final : public ui::PictureSource {
 public:
     void request_picture(std::string const& key) override { ++requests[key]; }
-    std::optional<ui::TextureId> picture(std::string const& key) const override
+    std::optional<ui::Picture> picture(std::string const& key) const override
     {
         if (!arrived)
             return std::nullopt;
         (void)key;
-        return ui::TextureId { picture_texture };
+        return ui::Picture { ui::TextureId { picture_texture }, 1, 1 };
     }
 
     std::map<std::string, int> requests;

@@ -1,0 +1,98 @@
+#pragma once
+
+// The webrtcbin peer connection (see webrtcbin_stack.h for what it adds to
+// webrtcbin). Internal to the adapter.
+
+#include "call/rtc/gst_support.h"
+#include "call/rtc/ice_uri.h"
+#include "call/rtc/liveness.h"
+#include "call/rtc/peer_connection.h"
+#include "call/rtc/webrtcbin_stack.h"
+#include "util/channel.h"
+
+#include <atomic>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace rtc::gst {
+
+// What the GStreamer callbacks, the tracks and the event thread share. It
+// outlives the pipeline: the peer connection releases it only after the
+// pipeline has stopped and the event thread has ended.
+struct Core : std::enable_shared_from_this<Core> {
+    WebrtcbinOptions options;
+    GstElement* pipeline { nullptr };
+    GstElement* webrtc { nullptr };
+    GstIceServers servers;
+
+    std::mutex mutex;
+    std::condition_variable closed_changed;
+    bool closed { false };
+    // Written by the event thread and the engine's calls, under `mutex`.
+    std::string remote_sdp;
+    std::optional<std::string> dtls_role;
+    bool fingerprint_checked { false };
+    GstWebRTCICEGatheringState gathering { GST_WEBRTC_ICE_GATHERING_STATE_NEW };
+    Liveness liveness;
+
+    std::function<void(std::optional<LocalCandidate>)> on_local_candidate;
+    std::function<void(IceConnectionState)> on_ice_state;
+    std::function<void(PeerConnectionState)> on_pc_state;
+    std::function<void(std::shared_ptr<RemoteTrack>)> on_remote_track;
+    std::function<void(std::string)> on_fault;
+
+    util::Sender<std::function<void()>> events;
+    std::thread::id event_thread_id;
+
+    explicit Core(WebrtcbinOptions const& o)
+        : options(o)
+        , liveness(o.silence_limit)
+    {
+    }
+
+    bool is_closed()
+    {
+        std::lock_guard lock(mutex);
+        return closed;
+    }
+    // Runs on the event thread, never on a GStreamer thread.
+    void post(std::function<void()> work) { events.send(std::move(work)); }
+};
+
+class WebrtcbinPeer final : public PeerConnection {
+public:
+    static Result<std::shared_ptr<WebrtcbinPeer>> create(Configuration const&, WebrtcbinOptions const&);
+    ~WebrtcbinPeer() override;
+
+    Result<AddedTrack> add_track(TrackOptions const&) override;
+    void on_local_candidate(std::function<void(std::optional<LocalCandidate>)>) override;
+    void on_ice_state(std::function<void(IceConnectionState)>) override;
+    void on_pc_state(std::function<void(PeerConnectionState)>) override;
+    void on_remote_track(std::function<void(std::shared_ptr<RemoteTrack>)>) override;
+    void on_fault(std::function<void(std::string)>) override;
+    Result<SessionDescription> create_offer(OfferOptions const&) override;
+    Result<SessionDescription> create_answer() override;
+    Result<void> set_local_description(SessionDescription const&) override;
+    Result<void> set_remote_description(SessionDescription const&) override;
+    std::optional<SessionDescription> local_description() override;
+    SignalingState signaling_state() override;
+    Result<void> add_ice_candidate(CandidateInit const&) override;
+    Result<StatsReport> get_stats() override;
+    Result<void> close() override;
+
+private:
+    explicit WebrtcbinPeer(std::shared_ptr<Core>);
+    void run_events(util::Receiver<std::function<void()>>);
+    Result<SessionDescription> create_description(SdpType, OfferOptions const&);
+
+    std::shared_ptr<Core> m_core;
+    std::thread m_event_thread;
+    std::vector<gulong> m_handlers;
+};
+
+// Called on the event thread when the connection state reaches connected.
+void check_peer_certificate(Core&);
+
+}

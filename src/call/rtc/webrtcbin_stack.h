@@ -1,0 +1,32 @@
+#pragma once
+
+// The peer-connection interface over GStreamer's webrtcbin.
+//
+// What the adapter adds to webrtcbin 1.22: the ICE server list mapped to its
+// URIs (ice_uri.h); a time limit on every promise; our own candidate grammar
+// check and sdpMid to m-line mapping; the statistics the engine reads; the
+// end-of-gathering event; the peer's DTLS certificate checked against its
+// fingerprint before "connected" is reported; a liveness check that reports
+// "disconnected" and "connected" from the inbound packets; the first
+// negotiated DTLS role kept in every later answer; payload type 111,
+// max-bundle, and one audio m-line only.
+
+#include "call/rtc/peer_connection.h"
+
+#include <chrono>
+#include <memory>
+
+namespace rtc {
+
+struct WebrtcbinOptions {
+    // Longest wait for any webrtcbin promise.
+    std::chrono::milliseconds promise_limit { 10000 };
+    // Inbound silence after which the connection counts as disconnected.
+    std::chrono::milliseconds silence_limit { 2000 };
+    // Jitter buffer latency; webrtcbin's default is 200 ms.
+    unsigned jitter_latency_ms { 50 };
+};
+
+std::unique_ptr<Stack> make_webrtcbin_stack(WebrtcbinOptions const& = {});
+
+}

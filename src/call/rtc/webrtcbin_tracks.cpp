@@ -1,0 +1,207 @@
+#include "call/rtc/webrtcbin_tracks.h"
+
+#include "log/log.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/rtp/gstrtpbuffer.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace rtc::gst {
+
+namespace {
+
+class GstLocalTrack final : public LocalTrack {
+public:
+    GstLocalTrack(std::shared_ptr<Core> core, GstElement* appsrc)
+        : m_core(std::move(core))
+        , m_appsrc(appsrc)
+    {
+    }
+    ~GstLocalTrack() override { gst_object_unref(m_appsrc); }
+
+    Result<void> write_sample(std::span<std::uint8_t const> payload, std::chrono::microseconds duration) override
+    {
+        if (m_core->is_closed())
+            return util::unexpected(std::string("track stopped"));
+        GstBuffer* buffer = gst_buffer_new_memdup(payload.data(), payload.size());
+        GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(duration.count()) * GST_USECOND;
+        GstFlowReturn flow = gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer);
+        if (flow != GST_FLOW_OK)
+            return util::unexpected(std::string(gst_flow_get_name(flow)));
+        return {};
+    }
+
+private:
+    std::shared_ptr<Core> m_core;
+    GstElement* m_appsrc;
+};
+
+// RTCP is handled inside webrtcbin and not exposed: reading waits until the
+// connection closes, which is all a reader can observe.
+class GstRtpSender final : public RtpSender {
+public:
+    explicit GstRtpSender(std::shared_ptr<Core> core)
+        : m_core(std::move(core))
+    {
+    }
+    Result<std::size_t> read_rtcp(std::span<std::uint8_t>) override
+    {
+        std::unique_lock lock(m_core->mutex);
+        m_core->closed_changed.wait(lock, [&] { return m_core->closed; });
+        return util::unexpected(std::string("sender stopped"));
+    }
+
+private:
+    std::shared_ptr<Core> m_core;
+};
+
+class GstRemoteTrack final : public RemoteTrack {
+public:
+    GstRemoteTrack(std::shared_ptr<Core> core, GstElement* appsink, CodecParameters codec)
+        : m_core(std::move(core))
+        , m_appsink(appsink)
+        , m_codec(std::move(codec))
+    {
+    }
+    ~GstRemoteTrack() override { gst_object_unref(m_appsink); }
+
+    CodecParameters codec() const override { return m_codec; }
+
+    Result<std::size_t> read_payload(std::span<std::uint8_t> buffer) override
+    {
+        for (;;) {
+            if (m_core->is_closed())
+                return util::unexpected(std::string("receiver stopped"));
+            GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(m_appsink), 100 * GST_MSECOND);
+            if (!sample) {
+                if (gst_app_sink_is_eos(GST_APP_SINK(m_appsink)))
+                    return util::unexpected(std::string("end of stream"));
+                continue;
+            }
+            std::optional<std::size_t> length;
+            GstBuffer* packet = gst_sample_get_buffer(sample);
+            GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+            if (packet && gst_rtp_buffer_map(packet, GST_MAP_READ, &rtp)) {
+                auto size = gst_rtp_buffer_get_payload_len(&rtp);
+                if (size <= buffer.size()) {
+                    if (size)
+                        std::memcpy(buffer.data(), gst_rtp_buffer_get_payload(&rtp), size);
+                    length = size;
+                } else {
+                    logging::logger(logging::call_engine).debug("call: RTP payload of {} bytes dropped", size);
+                }
+                gst_rtp_buffer_unmap(&rtp);
+            }
+            gst_sample_unref(sample);
+            if (length)
+                return *length;
+        }
+    }
+
+private:
+    std::shared_ptr<Core> m_core;
+    GstElement* m_appsink;
+    CodecParameters m_codec;
+};
+
+CodecParameters codec_of(GstPad* pad)
+{
+    CodecParameters out;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    if (caps && gst_caps_get_size(caps) > 0) {
+        GstStructure const* s = gst_caps_get_structure(caps, 0);
+        char const* media = gst_structure_get_string(s, "media");
+        char const* name = gst_structure_get_string(s, "encoding-name");
+        if (name) {
+            std::string lowered;
+            for (char const* p = name; *p; ++p)
+                lowered += static_cast<char>(g_ascii_tolower(*p));
+            out.mime_type = std::string(media ? media : "audio") + "/" + lowered;
+        }
+        if (char const* params = gst_structure_get_string(s, "encoding-params")) {
+            unsigned channels = 0;
+            std::from_chars(params, params + std::strlen(params), channels);
+            out.channels = static_cast<std::uint16_t>(channels);
+        } else if (name) {
+            out.channels = 1;
+        }
+    }
+    if (caps)
+        gst_caps_unref(caps);
+    return out;
+}
+
+}
+
+Result<AddedTrack> add_audio_track(Core& core, std::shared_ptr<Core> const& owner, TrackOptions const& options)
+{
+    GstElement* appsrc = gst_element_factory_make("appsrc", nullptr);
+    GstElement* pay = gst_element_factory_make("rtpopuspay", nullptr);
+    if (!appsrc || !pay) {
+        if (appsrc)
+            gst_object_unref(appsrc);
+        if (pay)
+            gst_object_unref(pay);
+        return util::unexpected(std::string("no Opus payloader"));
+    }
+    GstCaps* caps = gst_caps_new_simple("audio/x-opus", "channel-mapping-family", G_TYPE_INT, 0, "channels", G_TYPE_INT,
+        static_cast<int>(options.channels), "rate", G_TYPE_INT, static_cast<int>(options.clock_rate), nullptr);
+    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(pay, "pt", opus_payload_type, nullptr);
+    gst_bin_add_many(GST_BIN(core.pipeline), appsrc, pay, nullptr);
+    if (!gst_element_link(appsrc, pay))
+        return util::unexpected(std::string("appsrc does not link to the payloader"));
+    GstPad* sink = gst_element_request_pad_simple(core.webrtc, "sink_%u");
+    if (!sink)
+        return util::unexpected(std::string("webrtcbin gave no sink pad"));
+    if (!options.stream_id.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "msid"))
+        g_object_set(sink, "msid", options.stream_id.c_str(), nullptr);
+    // The codec is fixed up front, so an offer made before the first buffer
+    // has reached webrtcbin still carries the Opus line.
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        GstCaps* preferred = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
+            G_TYPE_STRING, "OPUS", "clock-rate", G_TYPE_INT, static_cast<int>(options.clock_rate), "encoding-params",
+            G_TYPE_STRING, "2", "payload", G_TYPE_INT, opus_payload_type, nullptr);
+        g_object_set(transceiver, "codec-preferences", preferred, "direction",
+            GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+        gst_caps_unref(preferred);
+        gst_object_unref(transceiver);
+    }
+    GstPad* src = gst_element_get_static_pad(pay, "src");
+    auto linked = gst_pad_link(src, sink);
+    gst_object_unref(src);
+    gst_object_unref(sink);
+    if (linked != GST_PAD_LINK_OK)
+        return util::unexpected(std::string("payloader does not link to webrtcbin"));
+    gst_element_sync_state_with_parent(pay);
+    gst_element_sync_state_with_parent(appsrc);
+    gst_object_ref(appsrc);
+    return AddedTrack { std::make_shared<GstLocalTrack>(owner, appsrc), std::make_shared<GstRtpSender>(owner) };
+}
+
+std::shared_ptr<RemoteTrack> make_remote_track(Core& core, GstPad* pad)
+{
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!sink)
+        return nullptr;
+    g_object_set(sink, "sync", FALSE, "max-buffers", 100u, "drop", TRUE, "emit-signals", FALSE, nullptr);
+    gst_bin_add(GST_BIN(core.pipeline), sink);
+    gst_element_sync_state_with_parent(sink);
+    GstPad* input = gst_element_get_static_pad(sink, "sink");
+    auto linked = gst_pad_link(pad, input);
+    gst_object_unref(input);
+    if (linked != GST_PAD_LINK_OK)
+        return nullptr;
+    gst_object_ref(sink);
+    return std::make_shared<GstRemoteTrack>(core.shared_from_this(), sink, codec_of(pad));
+}
+
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// Starting the engine of one call on its own thread "moravine-call".
+// call::start replays the call's held signals into a new command queue,
+// makes the call the active one and starts the thread; the thread reports
+// "engine_start", builds the call's worker pool, runs the engine through
+// engine::run_reporting and reports "engine_end".
+
+#include "app/services.h"
+#include "call/call_handle.h"
+#include "call/call_types.h"
+#include "net/runtime.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace call {
+
+class Registry;
+
+// The call's two worker threads.
+using RuntimeBuilder = std::function<util::Expected<std::unique_ptr<net::Runtime>, std::string>()>;
+
+// How call threads are made; tests replace each part.
+struct StartOptions {
+    EngineEntry engine;
+    // Empty: a detached std::thread.
+    app::ThreadSpawner spawn_thread;
+    // Empty: two worker threads "moravine-call-w".
+    RuntimeBuilder build_runtime;
+};
+
+struct CallRequest {
+    CallRole role { CallRole::Caller };
+    std::vector<records::IceServer> ice_servers;
+    Repaint repaint;
+    std::string call_id;
+    SignalSender signal;
+};
+
+// Never blocks beyond the registry's locks and making the thread. When the
+// thread cannot be made the call ends at once with the status
+// Ended("call thread: {error}"), and the program carries on.
+std::unique_ptr<CallHandle> start(Registry& registry, CallRequest request, StartOptions const& options);
+// With the default registry.
+std::unique_ptr<CallHandle> start(CallRequest request, StartOptions const& options);
+
+// What the call thread runs.
+struct CallThreadInputs {
+    CallRole role { CallRole::Caller };
+    std::vector<records::IceServer> ice_servers;
+    std::string call_id;
+    CommandReceiver commands;
+    StatusSender status;
+    Repaint repaint;
+    SignalSender signal;
+    EngineEntry engine;
+    RuntimeBuilder build_runtime;
+};
+
+// The body of "moravine-call": returns once the engine has returned and
+// its worker pool is shut down.
+void run_call_thread(CallThreadInputs inputs);
+
+}
+
+namespace engine {
+
+// Runs the engine and reports its error: the diagnostic "failed" with
+// {"error": text}, then CallStatus Ended with the text (and a redraw when
+// the App still listens). An orderly end reports nothing here.
+boost::asio::awaitable<void> run_reporting(call::EngineEntry const& run, call::EngineInputs inputs);
+
+}

@@ -1,0 +1,29 @@
+// The screens whose views are not written yet: each draws nothing. A view
+// that lands removes its definition from here (see screens.h).
+
+#include "views/root/screens.h"
+
+namespace ui {
+
+void call_screen(app::App&, Ui&) { }
+void incoming_call_banner(app::App&, Ui&) { }
+void email_reminder(app::App&, Ui&) { }
+void settings_page(app::App&, Ui&) { }
+void dialogs(app::App&, Ui&) { }
+void details_side_panel(app::App&, Ui&) { }
+void details_page(app::App&, Ui&) { }
+
+namespace admin {
+void admin_panel(app::App&, Ui&) { }
+}
+
+}
+
+namespace home {
+void dashboard(app::App&, ui::Ui&) { }
+void side_list(app::App&, ui::Ui&) { }
+}
+
+namespace chat {
+void chat_view(app::App&, ui::Ui&) { }
+}

@@ -1,0 +1,196 @@
+// The text work of the webrtcbin adapter: ICE server URIs, the candidate
+// grammar, SDP readings and rewrites, the log filter and the liveness check.
+
+#include "call/rtc/candidate_grammar.h"
+#include "call/rtc/dtls_fingerprint.h"
+#include "call/rtc/gst_support.h"
+#include "call/rtc/ice_uri.h"
+#include "call/rtc/liveness.h"
+#include "call/rtc/sdp_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(IceUri, ServersBecomeWebrtcbinUrisWithEncodedCredentials)
+{
+    std::vector<rtc::IceServerConfig> servers {
+        { { "stun:stun.example:19302", "stun:second.example" }, "", "" },
+        { { "turn:turn.example?transport=tcp", "turns:[2001:db8::1]:443", "turn:10.0.0.1:3478?transport=udp" },
+            "us:er@evil.example/x", "p?a@s:s/" },
+        { { "http://nope", "turn:", "stun:host:99999", "turn:host?transport=sctp", "turn:a@b" }, "u", "secret" },
+    };
+    auto mapped = rtc::gst_ice_servers(servers);
+    EXPECT_EQ(mapped.stun_server, std::optional<std::string>("stun://stun.example:19302"));
+    std::vector<std::string> expected_turn {
+        "turn://us%3Aer%40evil.example%2Fx:p%3Fa%40s%3As%2F@turn.example:3478?transport=tcp",
+        "turns://us%3Aer%40evil.example%2Fx:p%3Fa%40s%3As%2F@[2001:db8::1]:443",
+        "turn://us%3Aer%40evil.example%2Fx:p%3Fa%40s%3As%2F@10.0.0.1:3478?transport=udp",
+    };
+    EXPECT_EQ(mapped.turn_servers, expected_turn);
+    EXPECT_EQ(mapped.relay_protocols, (std::vector<std::string> { "tcp", "tls", "udp" }));
+    ASSERT_EQ(mapped.skipped.size(), 6u);
+    for (auto const& line : mapped.skipped)
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+TEST(IceUri, UrlsAreReadStrictly)
+{
+    struct Case {
+        char const* url;
+        bool ok;
+        char const* host;
+        unsigned port;
+    } const cases[] = {
+        { "stun:a.example", true, "a.example", 3478 },
+        { "turns:a.example", true, "a.example", 5349 },
+        { "stun://a.example:1", true, "a.example", 1 },
+        { "stun:[::1]", true, "[::1]", 3478 },
+        { "stun:[::1", false, "", 0 },
+        { "stun:a.example:0", false, "", 0 },
+        { "stun:a.example:", false, "", 0 },
+        { "stun:a.example?transport=udp", false, "", 0 },
+        { "STUN:a.example", false, "", 0 },
+        { "stun:a b", false, "", 0 },
+        { "stun:user@host", false, "", 0 },
+    };
+    for (auto const& c : cases) {
+        auto parsed = rtc::parse_ice_url(c.url);
+        ASSERT_EQ(parsed.has_value(), c.ok) << c.url;
+        if (c.ok) {
+            EXPECT_EQ(parsed->host, c.host) << c.url;
+            EXPECT_EQ(parsed->port, c.port) << c.url;
+        }
+    }
+}
+
+TEST(CandidateGrammar, RfcFormsPassAndEachBrokenFieldIsNamed)
+{
+    struct Case {
+        char const* line;
+        char const* error; // empty: accepted
+    } const cases[] = {
+        { "candidate:1 1 UDP 2015363327 198.18.0.1 40000 typ host", "" },
+        { "candidate:842163049 1 udp 1677729535 203.0.113.7 61665 typ srflx raddr 10.0.0.2 rport 61665 generation 0 "
+          "ufrag Eq5x network-cost 999",
+            "" },
+        { "candidate:3 1 tcp 1518280447 10.0.0.2 9 typ host tcptype active", "" },
+        { "candidate:4 1 udp 2122260223 7f1c2a3e-1b2c-4d5e-8f90-123456789abc.local 51000 typ host", "" },
+        { "candidate:a+b/c 256 UDP 0 ::1 0 typ relay raddr ::1 rport 1", "" },
+        { "1 1 UDP 1 1.2.3.4 5 typ host", "no \"candidate:\" prefix" },
+        { "candidate:1 1 UDP 1 1.2.3.4 5 typ", "too few fields" },
+        { "candidate:1-2 1 UDP 1 1.2.3.4 5 typ host", "bad foundation" },
+        { "candidate:1 0 UDP 1 1.2.3.4 5 typ host", "bad component id" },
+        { "candidate:1 257 UDP 1 1.2.3.4 5 typ host", "bad component id" },
+        { "candidate:1 1 U:DP 1 1.2.3.4 5 typ host", "bad transport" },
+        { "candidate:1 1 UDP 4294967296 1.2.3.4 5 typ host", "bad priority" },
+        { "candidate:1 1 UDP -1 1.2.3.4 5 typ host", "bad priority" },
+        { "candidate:1 1 UDP 1 1.2.3.4/8 5 typ host", "bad connection address" },
+        { "candidate:1 1 UDP 1 1.2.3.4 65536 typ host", "bad port" },
+        { "candidate:1 1 UDP 1 1.2.3.4 5 type host", "no candidate type" },
+        { "candidate:1 1 UDP 1 1.2.3.4 5 typ ho\"st", "bad candidate type" },
+        { "candidate:1 1 UDP 1 1.2.3.4 5 typ srflx raddr", "bad related address" },
+        { "candidate:1 1 UDP 1 1.2.3.4 5 typ srflx raddr 1.2.3.4 rport x", "bad related port" },
+        { "candidate:1 1 UDP 1 1.2.3.4 5 typ host generation", "extension without a value" },
+    };
+    for (auto const& c : cases) {
+        auto parsed = rtc::parse_candidate_line(c.line);
+        if (std::string(c.error).empty())
+            EXPECT_TRUE(parsed) << c.line << ": " << parsed.error();
+        else
+            EXPECT_EQ(parsed ? std::string("accepted") : parsed.error(), c.error) << c.line;
+    }
+    auto host = rtc::parse_candidate_line("candidate:1 1 UDP 2015363327 198.18.0.1 40000 typ host");
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->type, "host");
+    EXPECT_EQ(host->port, 40000);
+}
+
+std::string const two_section_sdp = "v=0\r\no=- 1 0 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n"
+                                    "a=group:BUNDLE audio0 video1\r\n"
+                                    "a=fingerprint:sha-256 AA:BB\r\n"
+                                    "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:audio0\r\na=setup:actpass\r\n"
+                                    "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:video1\r\na=setup:actpass\r\n"
+                                    "a=bundle-only\r\na=fingerprint:sha-1 cc:dd\r\n";
+
+TEST(SdpText, MidsFingerprintsAndRolesAreRead)
+{
+    EXPECT_EQ(rtc::mline_of_mid(two_section_sdp, "video1"), std::optional<std::size_t>(1));
+    EXPECT_EQ(rtc::mline_of_mid(two_section_sdp, "0"), std::nullopt);
+    EXPECT_EQ(rtc::mid_of_mline(two_section_sdp, 0), std::optional<std::string>("audio0"));
+    EXPECT_EQ(rtc::mid_of_mline(two_section_sdp, 2), std::nullopt);
+    auto session = rtc::fingerprint_of(two_section_sdp, 0);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->algorithm, "sha-256");
+    auto own = rtc::fingerprint_of(two_section_sdp, 1);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->algorithm, "sha-1");
+    EXPECT_EQ(own->value, "CC:DD");
+    EXPECT_EQ(rtc::setup_role(two_section_sdp), std::optional<std::string>("actpass"));
+    auto pinned = rtc::with_setup_role(two_section_sdp, "active");
+    EXPECT_EQ(pinned.find("a=setup:actpass"), std::string::npos);
+    EXPECT_EQ(rtc::setup_role(pinned), std::optional<std::string>("active"));
+    EXPECT_EQ(rtc::media_count("v=0\nm=audio 9 X 0\n"), 1u) << "LF line ends";
+}
+
+TEST(SdpText, OnlyTheFirstAudioSectionIsKept)
+{
+    auto rejected = rtc::reject_extra_media(two_section_sdp);
+    auto sections = rtc::split_sdp(rejected);
+    ASSERT_EQ(sections.media.size(), 2u);
+    EXPECT_EQ(sections.media[0][0], "m=audio 9 UDP/TLS/RTP/SAVPF 111");
+    EXPECT_EQ(sections.media[1][0], "m=video 0 UDP/TLS/RTP/SAVPF 96");
+    EXPECT_NE(rejected.find("a=group:BUNDLE audio0\r\n"), std::string::npos);
+    EXPECT_EQ(rejected.find("a=bundle-only"), std::string::npos);
+    std::string only_audio = "v=0\r\nm=audio 9 X 111\r\na=mid:0\r\n";
+    EXPECT_EQ(rtc::reject_extra_media(only_audio), only_audio);
+    auto second_audio = rtc::split_sdp(rtc::reject_extra_media("v=0\r\nm=audio 9 X 111\r\nm=audio 9 X 111\r\n"));
+    EXPECT_EQ(second_audio.media[1][0], "m=audio 0 X 111");
+}
+
+TEST(DtlsFingerprint, MissingOrUnreadablePartsAreMismatches)
+{
+    rtc::Fingerprint sha { "sha-256", "AA" };
+    EXPECT_EQ(rtc::fingerprint_mismatch("pem", std::nullopt), "the peer's description has no fingerprint");
+    EXPECT_EQ(rtc::fingerprint_mismatch("", sha), "the peer showed no certificate");
+    EXPECT_EQ(rtc::fingerprint_mismatch("not a certificate", sha), "peer certificate: unreadable certificate");
+    EXPECT_EQ(rtc::fingerprint_mismatch("x", rtc::Fingerprint { "md-13", "AA" }),
+        "peer certificate: unknown fingerprint algorithm md-13");
+}
+
+TEST(GstLogFilter, CredentialsAndDescriptionsNeverReachTheLog)
+{
+    struct Case {
+        char const* line;
+        char const* kept;
+    } const cases[] = {
+        { "adding turn server turn://alice:s3cret@turn.example:3478?transport=tcp",
+            "adding turn server turn://***@turn.example:3478?transport=tcp" },
+        { "uri turns://a%40b:p%3Aw@host:5349 and stun://stun.example:3478",
+            "uri turns://***@host:5349 and stun://stun.example:3478" },
+        { "set remote description v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\na=ice-pwd:xyz", "set remote description " },
+        { "plain text", "plain text" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(rtc::gst::redact_log_line(c.line), c.kept);
+}
+
+TEST(Liveness, SilenceIsALossAndThePacketAfterItTheReturn)
+{
+    rtc::Liveness check(2000ms);
+    auto t0 = std::chrono::steady_clock::time_point(10s);
+    EXPECT_EQ(check.poll(t0 + 60s), std::nullopt) << "not armed before the connection is up";
+    check.arm(t0);
+    EXPECT_EQ(check.poll(t0 + 1999ms), std::nullopt);
+    EXPECT_EQ(check.on_packet(t0 + 1500ms), std::nullopt);
+    EXPECT_EQ(check.poll(t0 + 3499ms), std::nullopt);
+    EXPECT_EQ(check.poll(t0 + 3500ms), rtc::Liveness::Change::Lost);
+    EXPECT_EQ(check.poll(t0 + 9000ms), std::nullopt) << "a loss is reported once";
+    EXPECT_EQ(check.on_packet(t0 + 9100ms), rtc::Liveness::Change::Back);
+    EXPECT_EQ(check.on_packet(t0 + 9120ms), std::nullopt);
+    EXPECT_EQ(check.poll(t0 + 11120ms), rtc::Liveness::Change::Lost);
+}
+
+}

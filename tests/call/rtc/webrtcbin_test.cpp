@@ -1,0 +1,340 @@
+// The webrtcbin adapter against itself: negotiation in this process, media
+// between two peer connections in a private network namespace.
+
+#include "call/rtc/sdp_text.h"
+#include "call/rtc/webrtcbin_stack.h"
+#include "util/channel.h"
+
+#include "../support/netns.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+rtc::TrackOptions opus_track()
+{
+    return { "audio/opus", 48000, 1, "", "audio", "moravine" };
+}
+
+struct Side {
+    std::shared_ptr<rtc::PeerConnection> pc;
+    rtc::AddedTrack track;
+    util::Receiver<rtc::CandidateInit> candidates;
+    util::Receiver<rtc::PeerConnectionState> states;
+    util::Receiver<std::shared_ptr<rtc::RemoteTrack>> remote_tracks;
+    util::Receiver<std::string> faults;
+    std::atomic<int> gathering_done { 0 };
+};
+
+std::unique_ptr<Side> make_side(rtc::Stack& stack, rtc::WebrtcbinOptions const& = {})
+{
+    auto side = std::make_unique<Side>();
+    auto pc = stack.create_peer_connection({});
+    EXPECT_TRUE(pc) << pc.error();
+    side->pc = *pc;
+    auto track = side->pc->add_track(opus_track());
+    EXPECT_TRUE(track) << track.error();
+    side->track = *track;
+    auto [ctx, crx] = util::make_channel<rtc::CandidateInit>();
+    auto [stx, srx] = util::make_channel<rtc::PeerConnectionState>();
+    auto [ttx, trx] = util::make_channel<std::shared_ptr<rtc::RemoteTrack>>();
+    auto [ftx, frx] = util::make_channel<std::string>();
+    side->candidates = std::move(crx);
+    side->states = std::move(srx);
+    side->remote_tracks = std::move(trx);
+    side->faults = std::move(frx);
+    auto* raw = side.get();
+    side->pc->on_local_candidate([ctx, raw](std::optional<rtc::LocalCandidate> c) {
+        if (!c)
+            ++raw->gathering_done;
+        else if (c->init)
+            ctx.send(*c->init);
+    });
+    side->pc->on_pc_state([stx](rtc::PeerConnectionState s) { stx.send(s); });
+    side->pc->on_remote_track([ttx](std::shared_ptr<rtc::RemoteTrack> t) { ttx.send(std::move(t)); });
+    side->pc->on_fault([ftx](std::string f) { ftx.send(std::move(f)); });
+    return side;
+}
+
+// Offer from a, answer from b; `tamper` may change the answer on its way.
+void negotiate(Side& a, Side& b, std::function<std::string(std::string)> tamper = {})
+{
+    auto offer = a.pc->create_offer({});
+    ASSERT_TRUE(offer) << offer.error();
+    ASSERT_TRUE(a.pc->set_local_description(*offer));
+    auto applied = b.pc->set_remote_description(*offer);
+    ASSERT_TRUE(applied) << applied.error();
+    auto answer = b.pc->create_answer();
+    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_TRUE(b.pc->set_local_description(*answer));
+    auto sent = *answer;
+    if (tamper)
+        sent.sdp = tamper(sent.sdp);
+    auto taken = a.pc->set_remote_description(sent);
+    ASSERT_TRUE(taken) << taken.error();
+}
+
+bool wait_for_state(Side& side, rtc::PeerConnectionState wanted, std::chrono::milliseconds limit)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (auto s = side.states.receive_for(100ms); s && *s == wanted)
+            return true;
+    }
+    return false;
+}
+
+void trade_candidates(Side& from, Side& to)
+{
+    while (auto c = from.candidates.try_receive())
+        (void)to.pc->add_ice_candidate(*c);
+}
+
+TEST(WebrtcbinNegotiation, OfferAndAnswerCarryOneBundledOpusLineWithPayloadType111)
+{
+    auto stack = rtc::make_webrtcbin_stack();
+    ASSERT_TRUE(stack->prepare());
+    auto a = make_side(*stack);
+    auto b = make_side(*stack);
+    auto offer = a->pc->create_offer({});
+    ASSERT_TRUE(offer) << offer.error();
+    EXPECT_EQ(rtc::media_count(offer->sdp), 1u);
+    EXPECT_NE(offer->sdp.find("m=audio 9 UDP/TLS/RTP/SAVPF 111"), std::string::npos) << offer->sdp;
+    EXPECT_NE(offer->sdp.find("a=group:BUNDLE"), std::string::npos);
+    EXPECT_EQ(a->pc->signaling_state(), rtc::SignalingState::Stable);
+    ASSERT_TRUE(a->pc->set_local_description(*offer));
+    EXPECT_EQ(a->pc->signaling_state(), rtc::SignalingState::HaveLocalOffer);
+    auto local = a->pc->local_description();
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->type, rtc::SdpType::Offer);
+
+    ASSERT_TRUE(b->pc->set_remote_description(*offer));
+    auto answer = b->pc->create_answer();
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_NE(answer->sdp.find("a=rtpmap:111 OPUS/48000/2"), std::string::npos) << answer->sdp;
+    auto first_role = rtc::setup_role(answer->sdp);
+    ASSERT_TRUE(b->pc->set_local_description(*answer));
+    ASSERT_TRUE(a->pc->set_remote_description(*answer));
+    EXPECT_EQ(a->pc->signaling_state(), rtc::SignalingState::Stable);
+
+    // A later offer (a re-send or an ICE restart) is answered in the role
+    // of the first answer.
+    auto again = a->pc->create_offer({ .ice_restart = true });
+    ASSERT_TRUE(again) << again.error();
+    ASSERT_TRUE(a->pc->set_local_description(*again));
+    ASSERT_TRUE(b->pc->set_remote_description(*again));
+    auto second = b->pc->create_answer();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(rtc::setup_role(second->sdp), first_role);
+    ASSERT_TRUE(b->pc->set_local_description(*second));
+    EXPECT_TRUE(a->pc->set_remote_description(*second));
+}
+
+TEST(WebrtcbinNegotiation, BadDescriptionsAndAnswersOutOfTurnAreRefused)
+{
+    auto stack = rtc::make_webrtcbin_stack();
+    struct Case {
+        char const* sdp;
+    } cases[] = { { "" }, { "hello" }, { "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n" } };
+    for (auto const& c : cases)
+        EXPECT_FALSE(stack->description_from_text(rtc::SdpType::Offer, c.sdp)) << c.sdp;
+
+    auto a = make_side(*stack);
+    auto b = make_side(*stack);
+    auto offer = a->pc->create_offer({});
+    ASSERT_TRUE(offer);
+    // An answer while no offer of ours is outstanding.
+    auto stray = b->pc->set_remote_description({ rtc::SdpType::Answer, offer->sdp });
+    EXPECT_FALSE(stray);
+}
+
+TEST(WebrtcbinNegotiation, CandidatesAreCheckedBeforeTheyReachWebrtcbin)
+{
+    auto stack = rtc::make_webrtcbin_stack();
+    auto a = make_side(*stack);
+    auto b = make_side(*stack);
+    std::string const good = "candidate:1 1 UDP 2015363327 198.18.0.1 40000 typ host";
+    EXPECT_FALSE(b->pc->add_ice_candidate({ good, std::nullopt, 0, std::nullopt })) << "no remote description yet";
+    auto offer = a->pc->create_offer({});
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(a->pc->set_local_description(*offer));
+    ASSERT_TRUE(b->pc->set_remote_description(*offer));
+    auto mid = rtc::mid_of_mline(offer->sdp, 0);
+    ASSERT_TRUE(mid);
+
+    struct Case {
+        rtc::CandidateInit init;
+        bool accepted;
+    } cases[] = {
+        { { good, std::nullopt, 0, std::nullopt }, true },
+        { { good, *mid, std::nullopt, std::nullopt }, true },
+        { { good, "", 0, std::nullopt }, true },
+        { { "", std::nullopt, std::nullopt, std::nullopt }, true },
+        { { good, "nope", 0, std::nullopt }, false },
+        { { good, std::nullopt, 1, std::nullopt }, false },
+        { { good, std::nullopt, std::nullopt, std::nullopt }, false },
+        { { "candidate:1 1 UDP x 198.18.0.1 40000 typ host", std::nullopt, 0, std::nullopt }, false },
+        { { "1 1 UDP 2015363327 198.18.0.1 40000 typ host", std::nullopt, 0, std::nullopt }, false },
+        { { "candidate:1 1 UDP 1 198.18.0.1 70000 typ host", std::nullopt, 0, std::nullopt }, false },
+    };
+    for (auto const& c : cases) {
+        auto result = b->pc->add_ice_candidate(c.init);
+        EXPECT_EQ(result.has_value(), c.accepted) << c.init.candidate << " / " << c.init.sdp_mid.value_or("(none)");
+    }
+}
+
+TEST(WebrtcbinNegotiation, AnOfferWithVideoAndDataIsAnsweredWithOnlyTheAudioLine)
+{
+    auto stack = rtc::make_webrtcbin_stack();
+    auto a = make_side(*stack);
+    auto b = make_side(*stack);
+    auto offer = a->pc->create_offer({});
+    ASSERT_TRUE(offer);
+    // A browser-style offer with a video section after the audio one.
+    auto sections = rtc::split_sdp(offer->sdp);
+    auto video = sections.media.front();
+    video[0] = "m=video 9 UDP/TLS/RTP/SAVPF 96";
+    for (auto& line : video) {
+        if (line.starts_with("a=mid:"))
+            line = "a=mid:video1";
+        if (line.starts_with("a=rtpmap:"))
+            line = "a=rtpmap:96 VP8/90000";
+    }
+    std::erase_if(video, [](std::string const& l) { return l.starts_with("a=fmtp") || l.starts_with("a=ssrc"); });
+    sections.media.push_back(video);
+    for (auto& line : sections.session) {
+        if (line.starts_with("a=group:BUNDLE"))
+            line += " video1";
+    }
+    auto mixed = rtc::join_sdp(sections);
+    auto applied = b->pc->set_remote_description({ rtc::SdpType::Offer, mixed });
+    ASSERT_TRUE(applied) << applied.error();
+    auto answer = b->pc->create_answer();
+    ASSERT_TRUE(answer) << answer.error();
+    auto answered = rtc::split_sdp(answer->sdp);
+    ASSERT_EQ(answered.media.size(), 2u) << answer->sdp;
+    EXPECT_TRUE(answered.media[0][0].starts_with("m=audio 9 ")) << answered.media[0][0];
+    EXPECT_TRUE(answered.media[1][0].starts_with("m=video 0 ")) << answered.media[1][0];
+}
+
+// Media between two peers in this process; both ends of the veth pair are
+// in the one namespace.
+void connect_in_namespace(bool tamper_fingerprint)
+{
+    ASSERT_EQ(test_netns::make_veth_pair(), "");
+    auto stack = rtc::make_webrtcbin_stack();
+    ASSERT_TRUE(stack->prepare());
+    auto a = make_side(*stack);
+    auto b = make_side(*stack);
+    std::function<std::string(std::string)> tamper;
+    if (tamper_fingerprint) {
+        tamper = [](std::string sdp) {
+            auto at = sdp.find("a=fingerprint:sha-256 ");
+            if (at != std::string::npos) {
+                auto& c = sdp[at + 22];
+                c = c == 'A' ? 'B' : 'A';
+            }
+            return sdp;
+        };
+    }
+    negotiate(*a, *b, tamper);
+    std::atomic<bool> stop { false };
+    std::atomic<bool> pause_a { false };
+    std::thread writer([&] {
+        std::uint8_t silence[3] = { 0xf8, 0xff, 0xfe };
+        while (!stop) {
+            if (!pause_a)
+                (void)a->track.track->write_sample(silence, 20ms);
+            (void)b->track.track->write_sample(silence, 20ms);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    auto until = std::chrono::steady_clock::now() + 15s;
+    bool connected = false;
+    while (std::chrono::steady_clock::now() < until && !connected) {
+        trade_candidates(*a, *b);
+        trade_candidates(*b, *a);
+        if (tamper_fingerprint) {
+            if (auto fault = a->faults.receive_for(50ms)) {
+                EXPECT_NE(fault->find("fingerprint"), std::string::npos) << *fault;
+                connected = true;
+            }
+        } else if (auto s = a->states.receive_for(50ms); s && *s == rtc::PeerConnectionState::Connected) {
+            connected = true;
+        }
+    }
+    if (tamper_fingerprint) {
+        EXPECT_TRUE(connected) << "the tampered answer was not refused";
+        // The refusing side never reported connected.
+        while (auto s = a->states.try_receive())
+            EXPECT_NE(*s, rtc::PeerConnectionState::Connected);
+        stop = true;
+        writer.join();
+        return;
+    }
+    ASSERT_TRUE(connected) << "no connection in 15 s";
+    ASSERT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 5s));
+
+    auto remote = a->remote_tracks.receive_for(5s);
+    ASSERT_TRUE(remote && *remote);
+    EXPECT_EQ((*remote)->codec().mime_type, "audio/opus");
+    EXPECT_EQ((*remote)->codec().channels, 2);
+    std::uint8_t buffer[1500];
+    auto read = (*remote)->read_payload(buffer);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, 3u);
+
+    auto stats = a->pc->get_stats();
+    ASSERT_TRUE(stats) << stats.error();
+    auto nominated = std::find_if(stats->pairs.begin(), stats->pairs.end(), [](auto const& p) { return p.nominated; });
+    ASSERT_NE(nominated, stats->pairs.end());
+    auto local = std::find_if(stats->candidates.begin(), stats->candidates.end(),
+        [&](auto const& c) { return c.id == nominated->local_candidate_id; });
+    ASSERT_NE(local, stats->candidates.end());
+    EXPECT_TRUE(local->local);
+    EXPECT_EQ(local->network, rtc::NetworkType::Udp4);
+
+    // a goes quiet: b's liveness check reports the loss, and the return.
+    pause_a = true;
+    EXPECT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Disconnected, 6s));
+    pause_a = false;
+    EXPECT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 6s));
+
+    ASSERT_TRUE(a->pc->close());
+    EXPECT_FALSE((*remote)->read_payload(buffer)) << "reads fail once closed";
+    EXPECT_FALSE(a->track.sender->read_rtcp(buffer));
+    stop = true;
+    writer.join();
+}
+
+TEST(WebrtcbinMedia, TwoPeersConnectCarryPacketsAndReportSilence)
+{
+    if (test_netns::inside()) {
+        connect_in_namespace(false);
+        return;
+    }
+    std::string error;
+    int status = test_netns::run_in_namespace("WebrtcbinMedia.TwoPeersConnectCarryPacketsAndReportSilence", error);
+    ASSERT_NE(status, -1) << error;
+    EXPECT_EQ(status, 0);
+}
+
+TEST(WebrtcbinMedia, APeerCertificateThatDoesNotMatchItsFingerprintIsRefused)
+{
+    if (test_netns::inside()) {
+        connect_in_namespace(true);
+        return;
+    }
+    std::string error;
+    int status
+        = test_netns::run_in_namespace("WebrtcbinMedia.APeerCertificateThatDoesNotMatchItsFingerprintIsRefused", error);
+    ASSERT_NE(status, -1) << error;
+    EXPECT_EQ(status, 0);
+}
+
+}

@@ -1,0 +1,161 @@
+#include "e2e/client.h"
+
+#include "client/desktop_queues.h"
+#include "client/shell_gui.h"
+#include "desktop/link_opener.h"
+#include "desktop/login_listener.h"
+#include "net/net.h"
+#include "records/account.h"
+#include "views/root/root.h"
+
+#include <thread>
+
+namespace e2e {
+
+util::Expected<std::unique_ptr<app::BrowserSignIn>, std::string> TestDesktop::start_login_listener(
+    std::shared_ptr<app::GuiContext> gui)
+{
+    auto listener = desktop::start_login_listener([gui] {
+        if (gui)
+            gui->request_repaint();
+    });
+    if (!listener)
+        return util::unexpected(listener.error());
+    return std::unique_ptr<app::BrowserSignIn>(std::make_unique<client::LoopbackBrowserSignIn>(std::move(*listener)));
+}
+
+void TestDesktop::open_url(std::string_view url)
+{
+    fake.opened_urls.emplace_back(url);
+    desktop::open_url(links, url);
+}
+
+Client::Client(test_support::TestService const& service, ClientOptions options)
+    : m_service(service)
+    , m_screen(options.size)
+    , m_gui(std::make_shared<client::ShellGui>(m_screen.ctx(), nullptr, nullptr))
+    , m_desktop(std::make_shared<TestDesktop>())
+{
+    auto& stored = m_desktop->fake.stored_config;
+    stored.base_url = service.base_url();
+    stored.last_email = options.last_email;
+    stored.theme = options.theme;
+
+    app::testing::Harness fakes;
+    auto services = fakes.services();
+    services.gui = m_gui;
+    services.desktop = m_desktop;
+    services.clock = std::make_shared<app::SystemClock>();
+    net::NetOptions net_options;
+    // Several clients run in one process: none may claim the process-wide
+    // sender.
+    net_options.global_sender = net::GlobalSender::Skip;
+    net_options.timings.pause_unit = std::chrono::milliseconds(200);
+    services.start_net = app::network_client_starter(std::move(net_options));
+    m_app = app::App::create(std::move(services));
+}
+
+Client::~Client()
+{
+    // The App lets go of its textures while the headless context still
+    // exists.
+    m_app.reset();
+    m_gui->detach();
+}
+
+void Client::frame()
+{
+    m_screen.frame(draw());
+}
+
+bool Client::run_until(std::function<bool()> const& done, std::chrono::milliseconds limit)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        frame();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+void Client::run_for(std::chrono::milliseconds span)
+{
+    run_until([] { return false; }, span);
+}
+
+ui::testkit::Harness::Draw Client::draw()
+{
+    return [this](ui::Ui& root) {
+        m_gui->begin_frame();
+        m_app->logic(*m_gui);
+        ui::draw_root(*m_app, root);
+    };
+}
+
+bool Client::click(std::string_view label)
+{
+    return m_screen.click(label, draw());
+}
+
+bool Client::click_id(std::string_view id)
+{
+    return m_screen.click_id(id, draw());
+}
+
+void Client::type(std::string text)
+{
+    m_screen.type_text(std::move(text));
+    frame();
+}
+
+void Client::press(ui::Key key, ui::Modifiers modifiers)
+{
+    m_screen.key(key, modifiers);
+    m_screen.key_up(key, modifiers);
+    // And the frames a key asks for at once, as the window would draw them.
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        if (m_screen.last_output().repaint_after > 0)
+            break;
+    }
+}
+
+bool Client::fill(std::string_view field_id, std::string text)
+{
+    if (!click_id(field_id))
+        return false;
+    type(std::move(text));
+    return true;
+}
+
+bool Client::has_focus(std::string_view id)
+{
+    return m_screen.ctx().focused_id() == ui::Id::make(id);
+}
+
+bool Client::sign_in_as(std::string_view login)
+{
+    std::string token = m_service.issue_token(login);
+    if (token.empty())
+        return false;
+    // As the stored-session loader hands a token over.
+    m_app->auth_busy = true;
+    m_app->send(net::command::SignInWithToken { m_app->config.base_url, std::move(token) });
+    return run_until([this] { return signed_in(); }, 15s);
+}
+
+bool Client::signed_in() const
+{
+    auto const& app = *m_app;
+    return app.token && app.me && app.connection_state == app::ConnectionState::Connected && !app.rooms.empty()
+        && app.my_key == records::account_user_key(app.me->id);
+}
+
+bool Client::shows(std::string_view text) const
+{
+    return m_screen.shows(text);
+}
+
+}
