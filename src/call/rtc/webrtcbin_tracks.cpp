@@ -160,7 +160,9 @@ Result<AddedTrack> add_audio_track(Core& core, std::shared_ptr<Core> const& owne
     g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, "max-buffers",
         static_cast<guint64>(5), "leaky-type", 2, nullptr);
     gst_caps_unref(caps);
-    g_object_set(pay, "pt", opus_payload_type, nullptr);
+    // Frames up to the encoder's 4000-byte limit go out whole (IP
+    // fragments them); the payloader would otherwise stop on a large one.
+    g_object_set(pay, "pt", opus_payload_type, "mtu", 4200u, nullptr);
     gst_bin_add_many(GST_BIN(core.pipeline), appsrc, pay, nullptr);
     if (!gst_element_link(appsrc, pay))
         return util::unexpected(std::string("appsrc does not link to the payloader"));
