@@ -14,6 +14,8 @@ ViewFixture::ViewFixture(ui::Vec2 size, std::string_view theme)
     ui::theme::apply_theme(m_screen.ctx(), theme);
     m_app->theme = std::string(theme);
     m_view = [](app::App& app, ui::Ui& ui) { ui::draw_root(app, ui); };
+    // The harness's own calls (hover, shows, ...) draw the same view.
+    m_screen.show(draw());
 }
 
 ui::testkit::Harness::Draw ViewFixture::draw()
