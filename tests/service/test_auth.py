@@ -68,6 +68,12 @@ async def test_sign_up_with_the_form_then_sign_in(svc):
         assert made.status == 201
         answer = await world.sign_in("gina", "long-enough")
         assert answer["user"]["name"] == "Gina New" and answer["user"]["role"] == "user"
+        # The address may be left out.
+        bare = {**form, "username": "hal", "email": ""}
+        made = await world.call("POST", "/signup", data=urllib.parse.urlencode(bare), headers={"Content-Type": "application/x-www-form-urlencoded"})
+        assert made.status == 201
+        answer = await world.sign_in("hal", "long-enough")
+        assert answer["user"].get("email") in (None, "")
 
 
 async def test_username_availability_needs_no_token(svc):

@@ -79,7 +79,9 @@ async def signup(request):
     if not name:
         raise Refused(400, "Please enter your name.", field="name")
     username = check_username(ctx, username)
-    email = check_email(ctx, email)
+    # The address is optional: without one the account signs in by username
+    # and cannot reset its password.
+    email = check_email(ctx, email) if email else None
     if len(password) < MIN_PASSWORD:
         raise Refused(400, f"Passwords need at least {MIN_PASSWORD} characters.", field="password")
     if password != form.get("password_confirm", ""):
