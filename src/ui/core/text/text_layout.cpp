@@ -261,14 +261,11 @@ std::shared_ptr<Galley> layout(LayoutJob job)
             if (latin >= 0 && next != 0xFE0F) {
                 // Printable ASCII the face has: no emoji, fallback or
                 // invisible character to consider.
-                // (Filled in place: a glyph built on the stack and copied
-                // in stalls on reading back its fresh stores.)
+                // (Made in place: a glyph built on the stack and copied in
+                // stalls on reading back its fresh stores.)
                 float advance = latin * info.size;
                 advance += info.letter_spacing;
-                Glyph& g = glyphs.emplace_back();
-                g.chr = c;
-                g.advance = advance;
-                g.section = s;
+                glyphs.emplace_back(c, 0.0f, advance, 0u, s);
                 if (!plain)
                     visuals.push_back({ c, info.face, true, false });
             } else {
