@@ -1,14 +1,22 @@
-// One frame of the UI core laying out and painting many wrapped text blocks
-// with the galley cache warm, next to the same blocks through plain ImGui
-// TextWrapped (which wraps every block again in every frame); and one frame
-// of a 200-message timeline that is all on screen.
+// One frame of the UI core laying out and painting many wrapped text blocks,
+// next to the same blocks through plain ImGui TextWrapped (which wraps every
+// block again in every frame): warm, with the galley cache holding every
+// block, and cold, with the wrap width changing in every frame so that
+// every block is laid out from scratch (a window being resized). Then one
+// frame of a 200-message timeline that is all on screen, and one frame of a
+// resize of a full conversation window over a long history. The ratios
+// against plain ImGui are printed at the end.
 
 #include "ui/core/paint/meshes.h"
 #include "ui/core/scroll_area.h"
 #include "ui/core/text/font_faces.h"
+#include "ui/core/virtual_list.h"
 #include "ui/core/widgets.h"
+#include "ui/rich/rich_layout.h"
+#include "ui/rich/split_runs.h"
 #include "ui/testing/harness.h"
 
+#include "ratio_report.h"
 #include "sample_texts.h"
 
 #include <benchmark/benchmark.h>
@@ -24,15 +32,29 @@ using bench::blocks;
 
 constexpr float wrap_width = 560;
 
-void core_blocks(benchmark::State& state)
+enum class Cache {
+    Warm,
+    Cold,
+};
+
+// The wrap width of a frame: fixed when warm; when cold one of 32 widths in
+// turn, more than the galley cache keeps (this frame's and the last).
+float frame_wrap(Cache cache, int frame)
+{
+    return cache == Cache::Warm ? wrap_width : wrap_width - static_cast<float>(frame % 32);
+}
+
+void core_blocks(benchmark::State& state, Cache cache)
 {
     auto count = static_cast<size_t>(state.range(0));
     ui::testkit::Harness h({ 1180, 780 });
     ui::TextFormat format = ui::TextFormat::simple(15, 400, ui::Color::white());
+    int frame = 0;
     auto draw = [&](ui::Ui& root) {
-        ui::Ui column = root.child(ui::Rect::from_min_size({ 10, 0 }, { wrap_width, 1e7f }), ui::Layout::top_down());
+        float wrap = frame_wrap(cache, frame++);
+        ui::Ui column = root.child(ui::Rect::from_min_size({ 10, 0 }, { wrap, 1e7f }), ui::Layout::top_down());
         for (size_t i = 0; i < count; ++i)
-            ui::galley_label(column, root.ctx().layout_simple(blocks()[i], format, wrap_width));
+            ui::galley_label(column, root.ctx().layout_simple(blocks()[i], format, wrap));
     };
     h.frames(3, draw);
     for (auto _ : state)
@@ -42,7 +64,7 @@ void core_blocks(benchmark::State& state)
 
 // Plain ImGui: the same blocks with TextWrapped in a window of the same
 // size, a full frame including its tessellation.
-void imgui_blocks(benchmark::State& state)
+void imgui_blocks(benchmark::State& state, Cache cache)
 {
     auto count = static_cast<size_t>(state.range(0));
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -62,12 +84,13 @@ void imgui_blocks(benchmark::State& state)
     int w, h;
     io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(uintptr_t(1)));
+    int frame_number = 0;
     auto frame = [&] {
         ImGui::NewFrame();
         ImGui::SetNextWindowPos({ 0, 0 });
         ImGui::SetNextWindowSize({ 1180, 780 });
         ImGui::Begin("bench", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + frame_wrap(cache, frame_number++));
         for (size_t i = 0; i < count; ++i)
             ImGui::TextUnformatted(blocks()[i].c_str(), blocks()[i].c_str() + blocks()[i].size());
         ImGui::PopTextWrapPos();
@@ -107,10 +130,62 @@ void core_timeline(benchmark::State& state)
         h.frame(draw);
 }
 
+
+// A conversation window being resized: 780 points high with a history of
+// 5,000 messages of rich text in a virtual list, the window a point wider or
+// narrower in every frame. Its widths (700 to 760) keep the bubble column
+// below its 600 point cap, so every message in view wraps anew each frame.
+void core_resize_conversation(benchmark::State& state)
+{
+    ui::testkit::Harness h({ 760, 780 });
+    std::vector<rich::Runs> messages;
+    for (auto const& text : blocks())
+        messages.push_back(rich::split_runs(text, {}, "me"));
+    rich::RichStyle style { 15, ui::Color::white(), ui::Color::rgb(120, 160, 255), ui::Color::white(), ui::Color::transparent() };
+    auto draw = [&](ui::Ui& root) {
+        ui::VirtualList(ui::Id::make("messages")).estimated_row_height(80).stick_to_end(true).show(
+            root, messages.size(), [&](size_t i) { return ui::RowId { ui::Id::make("msg", i), 0 }; },
+            [&](ui::Ui& row, size_t i) {
+                row.add_space(8);
+                float column = std::min(0.76f * row.available_width(), 600.0f);
+                auto layout = rich::layout_runs(row, messages[i], style, column - 28);
+                ui::Vec2 size = layout.galley->size() + ui::Vec2 { 28, 20 };
+                auto [rect, response] = row.allocate_exact_size(size, ui::Sense::click_only());
+                if (row.is_rect_visible(rect)) {
+                    auto& p = row.painter();
+                    p.rect(rect, ui::CornerRadii { 18, 18, 6, 18 }, ui::Color::rgb(44, 46, 70), { 1, ui::Color::rgb(70, 72, 100) });
+                    p.galley(rect.min + ui::Vec2 { 14, 10 }, layout.galley);
+                }
+            });
+    };
+    h.frames(3, draw);
+    int frame = 0;
+    for (auto _ : state) {
+        h.set_screen_size({ 760.0f - static_cast<float>(frame++ % 61), 780 });
+        h.frame(draw);
+    }
 }
 
-BENCHMARK(core_blocks)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(imgui_blocks)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(core_timeline)->Unit(benchmark::kMillisecond);
+void core_blocks_warm(benchmark::State& state) { core_blocks(state, Cache::Warm); }
+void core_blocks_cold(benchmark::State& state) { core_blocks(state, Cache::Cold); }
+void imgui_blocks_warm(benchmark::State& state) { imgui_blocks(state, Cache::Warm); }
+void imgui_blocks_cold(benchmark::State& state) { imgui_blocks(state, Cache::Cold); }
 
-BENCHMARK_MAIN();
+}
+
+BENCHMARK(core_blocks_warm)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(imgui_blocks_warm)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(core_blocks_cold)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(imgui_blocks_cold)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(core_timeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(core_resize_conversation)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return bench::run_with_ratios(argc, argv,
+        {
+            { "core_blocks_warm/5000", "imgui_blocks_warm/5000", "warm, 5,000 blocks: core vs plain ImGui" },
+            { "core_blocks_cold/200", "imgui_blocks_cold/200", "cold, 200 blocks: core vs plain ImGui" },
+            { "core_blocks_cold/5000", "imgui_blocks_cold/5000", "cold, 5,000 blocks: core vs plain ImGui" },
+        });
+}

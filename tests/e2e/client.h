@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/testing/fakes.h"
+#include "call/call_types.h"
 #include "desktop/fake_link_opener.h"
 #include "support/test_service.h"
 #include "ui/testing/harness.h"
@@ -25,6 +26,10 @@
 #include <string_view>
 #include <vector>
 
+namespace call {
+class Registry;
+}
+
 namespace client {
 class ShellGui;
 }
@@ -35,9 +40,17 @@ using namespace std::chrono_literals;
 
 struct ClientOptions {
     ui::Vec2 size { 1180, 780 };
-    // The settings the App starts with; base_url is the service's.
+    // The settings the App starts with; base_url is the service's unless
+    // given.
+    std::string base_url;
     std::string last_email;
     std::string theme { "midnight" };
+    // What the token store holds at start: the App tries it (restoring).
+    std::optional<std::string> stored_token;
+    // The call engine. When given, calls run through call control over a
+    // registry of this client's own, which its network thread routes to;
+    // without one they ring but never start an engine.
+    call::EngineEntry call_engine;
 };
 
 // The desktop layer of a test client. Everything but the browser sign-in
@@ -101,6 +114,8 @@ public:
     app::App& app() { return *m_app; }
     ui::testkit::Harness& screen() { return m_screen; }
     TestDesktop& desktop() { return *m_desktop; }
+    // Null without a call engine.
+    call::Registry* calls() { return m_calls.get(); }
     test_support::TestService const& service() const { return m_service; }
 
     // One frame as the window draws it: the App's logic, then the views.
@@ -133,11 +148,13 @@ public:
 
 private:
     ui::testkit::Harness::Draw draw();
+    void settle_input();
 
     test_support::TestService const& m_service;
     ui::testkit::Harness m_screen;
     std::shared_ptr<client::ShellGui> m_gui;
     std::shared_ptr<TestDesktop> m_desktop;
+    std::shared_ptr<call::Registry> m_calls;
     std::unique_ptr<app::App> m_app;
 };
 

@@ -5,8 +5,6 @@
 
 namespace ui {
 
-void call_screen(app::App&, Ui&) { }
-void incoming_call_banner(app::App&, Ui&) { }
 void email_reminder(app::App&, Ui&) { }
 void settings_page(app::App&, Ui&) { }
 void dialogs(app::App&, Ui&) { }
@@ -17,11 +15,6 @@ namespace admin {
 void admin_panel(app::App&, Ui&) { }
 }
 
-}
-
-namespace home {
-void dashboard(app::App&, ui::Ui&) { }
-void side_list(app::App&, ui::Ui&) { }
 }
 
 namespace chat {

@@ -3,6 +3,7 @@
 #include "ui/core/text/galley.h"
 #include "ui/core/text/galley_cache.h"
 #include "ui/core/text/utf8.h"
+#include "ui/testing/harness.h"
 
 #include "printers.h"
 
@@ -252,4 +253,51 @@ TEST(GalleyCache, WarmLookupsShareOneGalleyAndColdEntriesGo)
     cache.end_frame();
     // Only the entry used in the last two frames is left.
     EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(TextLayout, PaintedGlyphsComeFromTheirSectionsFaceWithOrWithoutSpecialCharacters)
+{
+    // Plain text keeps no per-character visuals; a fallback glyph or an
+    // invisible character in it makes the galley keep them. Either way the
+    // characters of a bold section are painted from the bold face, at the
+    // same places: the glyph quads of the shared part agree.
+    testkit::Harness h;
+    auto& atlas = h.ctx().fonts();
+    auto quads_of = [&](LayoutJob const& job) {
+        auto g = layout(job);
+        bool complete = false;
+        for (int i = 0; i < 4 && !complete; ++i) {
+            g->quads(atlas, 1, complete);
+            h.ctx().prepare_fonts();
+        }
+        EXPECT_TRUE(complete);
+        return g->quads(atlas, 1, complete);
+    };
+    auto job_with = [](std::string_view middle) {
+        LayoutJob job;
+        job.append("ab ", 0, body());
+        job.append(std::string("WWW") + std::string(middle), 4, body(15, 700));
+        return job;
+    };
+    auto plain = quads_of(job_with(""));
+    auto bold_alone = quads_of(LayoutJob::simple("WWW", body(15, 700)));
+    ASSERT_GE(plain.size(), 5u);
+    // The bold glyphs match those of the bold face on its own.
+    for (size_t i = 0; i < 3; ++i) {
+        auto a = plain[plain.size() - 3 + i].rect;
+        auto b = bold_alone[i].rect;
+        EXPECT_NEAR(a.width(), b.width(), 1e-4) << i;
+        EXPECT_NEAR(a.height(), b.height(), 1e-4) << i;
+    }
+    for (char const* middle : { "\u219A", "\u200D" }) {
+        SCOPED_TRACE(middle);
+        auto special = quads_of(job_with(middle));
+        // Again, from the atlas as the special character left it.
+        plain = quads_of(job_with(""));
+        ASSERT_GE(special.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(special[i].rect, plain[i].rect) << i;
+            EXPECT_EQ(special[i].uv_min, plain[i].uv_min) << i;
+        }
+    }
 }

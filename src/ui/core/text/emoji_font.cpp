@@ -40,8 +40,10 @@ bool has_emoji_presentation(char32_t c, char32_t next)
     // Tag characters (which spell flags of regions) draw nothing.
     if (c > 0xFFFF)
         return !(c >= 0xE0000 && c <= 0xE007F);
-    if (next == 0xFE0F)
-        return true;
+    // Nothing below the first range is an emoji on its own: most text ends
+    // here.
+    if (next == 0xFE0F || c < emoji_presentation_bmp[0][0])
+        return next == 0xFE0F;
     for (auto const& r : emoji_presentation_bmp) {
         if (c >= r[0] && c <= r[1])
             return true;

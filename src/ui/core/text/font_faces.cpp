@@ -151,6 +151,11 @@ float FaceLibrary::advance_em(FaceId face, char32_t c)
     return a < 0 ? 0 : a;
 }
 
+float const* FaceLibrary::advance_page(FaceId face, uint32_t page)
+{
+    return m_impl->page(face, static_cast<char32_t>(page) << 8).advance.data();
+}
+
 VerticalMetrics const& FaceLibrary::metrics(FaceId face) const
 {
     return m_impl->faces[static_cast<size_t>(face)].metrics;

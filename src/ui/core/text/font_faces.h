@@ -60,6 +60,10 @@ public:
     bool has_glyph(FaceId face, char32_t c);
     // The unhinted advance of a character in ems; 0 when the face lacks it.
     float advance_em(FaceId face, char32_t c);
+    // The advances in ems of the 256 characters from `page` << 8 on, a
+    // negative entry for a character the face lacks: what layout reads for
+    // a run of characters of one page without a lookup each.
+    float const* advance_page(FaceId face, uint32_t page);
     VerticalMetrics const& metrics(FaceId face) const;
     // Ascender minus descender over the em, which is what FreeType's "real
     // dimension" size request scales to the requested pixel height.

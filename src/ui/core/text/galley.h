@@ -55,7 +55,7 @@ struct EmojiQuad {
 
 class Galley {
 public:
-    LayoutJob const& job() const { return *m_job; }
+    LayoutJob const& job() const { return m_job; }
     std::vector<GalleyRow> const& rows() const { return m_rows; }
     std::vector<Glyph> const& glyphs() const { return m_glyphs; }
     // From (0, 0) to the widest row and the bottom of the last row.
@@ -98,7 +98,7 @@ private:
         bool emoji { false };
     };
 
-    std::shared_ptr<LayoutJob const> m_job;
+    LayoutJob m_job;
     std::vector<Glyph> m_glyphs;
     std::vector<Visual> m_visuals;
     std::vector<GalleyRow> m_rows;

@@ -4,14 +4,52 @@
 
 namespace ui {
 
+namespace {
+
+uint64_t stored(uint64_t hash) { return hash == 0 ? 1 : hash; }
+
+}
+
 std::shared_ptr<Galley const> GalleyCache::lookup(uint64_t hash)
 {
-    auto it = m_entries.find(hash);
-    if (it == m_entries.end())
+    if (m_slots.empty())
         return nullptr;
-    it->second.last_used = m_frame;
-    ++m_hits;
-    return it->second.galley;
+    hash = stored(hash);
+    size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        auto& slot = m_slots[i];
+        if (slot.hash == 0)
+            return nullptr;
+        if (slot.hash == hash) {
+            slot.last_used = m_frame;
+            ++m_hits;
+            return slot.galley;
+        }
+    }
+}
+
+void GalleyCache::place(std::vector<Slot>& slots, Slot slot)
+{
+    size_t mask = slots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (slots[i].hash != 0)
+        i = (i + 1) & mask;
+    slots[i] = std::move(slot);
+}
+
+void GalleyCache::insert(uint64_t hash, std::shared_ptr<Galley const> galley)
+{
+    // At most half full, so that probes stay short.
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> grown(std::max<size_t>(64, m_slots.size() * 2));
+        for (auto& slot : m_slots) {
+            if (slot.hash != 0)
+                place(grown, std::move(slot));
+        }
+        m_slots = std::move(grown);
+    }
+    place(m_slots, { stored(hash), m_frame, std::move(galley) });
+    ++m_count;
 }
 
 std::shared_ptr<Galley const> GalleyCache::layout(LayoutJob const& job)
@@ -21,7 +59,7 @@ std::shared_ptr<Galley const> GalleyCache::layout(LayoutJob const& job)
         return hit;
     ++m_misses;
     auto galley = ui::layout(job);
-    m_entries[hash] = { galley, m_frame };
+    insert(hash, galley);
     return galley;
 }
 
@@ -35,13 +73,29 @@ std::shared_ptr<Galley const> GalleyCache::layout_simple(std::string_view text, 
         return hit;
     ++m_misses;
     auto galley = ui::layout(LayoutJob::simple(text, format, wrap_width));
-    m_entries[hash] = { galley, m_frame };
+    insert(hash, galley);
     return galley;
 }
 
 void GalleyCache::end_frame()
 {
-    std::erase_if(m_entries, [this](auto const& entry) { return entry.second.last_used + 1 < m_frame; });
+    // Entries unused for two frames go; the rest are placed again, since
+    // an open-addressed array cannot simply leave holes in probe chains.
+    size_t keep = 0;
+    for (auto const& slot : m_slots)
+        keep += slot.hash != 0 && slot.last_used + 1 >= m_frame;
+    if (keep != m_count) {
+        size_t size = m_slots.size();
+        while (size > 64 && keep * 8 < size)
+            size /= 2;
+        std::vector<Slot> kept(size);
+        for (auto& slot : m_slots) {
+            if (slot.hash != 0 && slot.last_used + 1 >= m_frame)
+                place(kept, std::move(slot));
+        }
+        m_slots = std::move(kept);
+        m_count = keep;
+    }
     ++m_frame;
 }
 

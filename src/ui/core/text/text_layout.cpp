@@ -128,10 +128,13 @@ std::shared_ptr<Galley> layout(LayoutJob job)
     auto galley = std::make_shared<Galley>();
     auto& faces = FaceLibrary::instance();
     auto& glyphs = galley->m_glyphs;
-    auto& visuals = galley->m_visuals;
     auto& rows = galley->m_rows;
-    glyphs.reserve(job.text.size());
-    visuals.reserve(job.text.size());
+    // What each character shows is kept only when some character shows
+    // something else than itself in its section's face (an emoji, a
+    // fallback glyph, an invisible character): plain text needs none.
+    static thread_local std::vector<Galley::Visual> visuals;
+    visuals.clear();
+    bool plain = true;
 
     if (job.sections.empty())
         job.sections.push_back({ 0, 0, static_cast<uint32_t>(job.text.size()), TextFormat {} });
@@ -139,15 +142,40 @@ std::shared_ptr<Galley> layout(LayoutJob job)
     float const wrap = job.wrap_width;
     bool const wrapping = std::isfinite(wrap) && wrap > 0;
 
+    // What every character of a section shares, worked out once.
+    struct SectionInfo {
+        FaceId face;
+        float size;
+        float letter_spacing;
+        Metrics metrics;
+        // Advances of the face's characters below U+0100.
+        float const* latin;
+        // The section's first glyph, which carries its leading space.
+        uint32_t first_glyph;
+    };
+    // Scratch space kept between layouts (layout runs on the UI thread).
+    static thread_local std::vector<SectionInfo> infos;
+    infos.clear();
+    for (auto const& section : job.sections) {
+        auto const& f = section.format;
+        FaceId face = face_for(f.family, f.weight, f.italic);
+        infos.push_back({ face, f.size, f.letter_spacing, vertical_metrics(f), faces.advance_page(face, 0), 0 });
+    }
+    bool const any_lead = std::any_of(job.sections.begin(), job.sections.end(), [](auto const& s) { return s.leading_space != 0; });
+    auto lead_of = [&](uint32_t i) {
+        if (!any_lead)
+            return 0.0f;
+        uint16_t s = glyphs[i].section;
+        return infos[s].first_glyph == i ? job.sections[s].leading_space : 0.0f;
+    };
+
     // Pass one: one glyph per character with its advance; the x positions
     // and rows are assigned by the wrapping pass below.
-    std::vector<float> leads;
-    leads.reserve(job.text.size());
     auto& emoji = EmojiFont::instance();
-    auto measure = [&](char32_t c, uint16_t section, char32_t next) {
+    auto measure = [&](Glyph& g, char32_t c, uint16_t section, char32_t next) {
         auto const& f = job.sections[section].format;
-        FaceId face = face_for(f.family, f.weight, f.italic);
-        Galley::Visual v { c, face, true };
+        FaceId face = infos[section].face;
+        Galley::Visual v { c, face, true, false };
         float advance = 0;
         if (c == '\n') {
             v.visible = false;
@@ -182,34 +210,72 @@ std::shared_ptr<Galley> layout(LayoutJob job)
         }
         if (c != '\n')
             advance += f.letter_spacing;
-        Glyph g;
+        g = {};
         g.chr = c;
         g.advance = advance;
         g.section = section;
-        glyphs.push_back(g);
+        return v;
+    };
+    // Keeps the visual of glyph `index`; the first one that is not plain
+    // writes those of the plain glyphs before it.
+    auto keep_visual = [&](Galley::Visual v, uint32_t index) {
+        auto const& g = glyphs[index];
+        if (plain && v.render_char == g.chr && v.face == infos[g.section].face && v.visible && !v.emoji)
+            return;
+        if (plain) {
+            plain = false;
+            visuals.clear();
+            for (uint32_t j = 0; j < index; ++j)
+                visuals.push_back({ glyphs[j].chr, infos[glyphs[j].section].face, true, false });
+        }
         visuals.push_back(v);
+    };
+    // At most one glyph per byte.
+    glyphs.reserve(job.text.size());
+    uint32_t n = 0;
+    std::string_view const text(job.text);
+    auto next_char = [&](size_t& pos, size_t end) -> char32_t {
+        auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            ++pos;
+            return byte;
+        }
+        return utf8::decode(text.substr(0, end), pos);
     };
     for (uint16_t s = 0; s < job.sections.size(); ++s) {
         auto const& section = job.sections[s];
-        std::string_view piece(job.text);
-        piece = piece.substr(std::min<size_t>(section.begin, piece.size()));
-        piece = piece.substr(0, std::min<size_t>(section.end, job.text.size()) - std::min<size_t>(section.begin, job.text.size()));
-        bool first = true;
-        size_t pos = 0;
-        char32_t c = pos < piece.size() ? utf8::decode(piece, pos) : 0;
-        bool more = !piece.empty();
+        auto& info = infos[s];
+        info.first_glyph = n;
+        size_t pos = std::min<size_t>(section.begin, text.size());
+        size_t end = std::max(pos, std::min<size_t>(section.end, text.size()));
+        if (pos >= end)
+            continue;
+        char32_t c = next_char(pos, end);
+        bool more = true;
         while (more) {
             // One character of lookahead: a following U+FE0F asks for the
             // emoji presentation.
-            more = pos < piece.size();
-            char32_t next = more ? utf8::decode(piece, pos) : 0;
-            measure(c, s, next);
-            leads.push_back(first ? section.leading_space : 0);
-            first = false;
+            more = pos < end;
+            char32_t next = more ? next_char(pos, end) : 0;
+            float latin = c >= 0x20 && c < 0x80 ? info.latin[c] : -1;
+            if (latin >= 0 && next != 0xFE0F) {
+                // Printable ASCII the face has: no emoji, fallback or
+                // invisible character to consider.
+                // (Made in place: a glyph built on the stack and copied in
+                // stalls on reading back its fresh stores.)
+                float advance = latin * info.size;
+                advance += info.letter_spacing;
+                glyphs.emplace_back(c, 0.0f, advance, 0u, s);
+                if (!plain)
+                    visuals.push_back({ c, info.face, true, false });
+            } else {
+                auto v = measure(glyphs.emplace_back(), c, s, next);
+                keep_visual(v, n);
+            }
+            ++n;
             c = next;
         }
     }
-
     // Pass two: rows. A row ends at a line feed, or when the next character
     // would cross the wrap width: then at the last space in the row, or
     // before that character when the row has no space (a long word).
@@ -219,23 +285,25 @@ std::shared_ptr<Galley> layout(LayoutJob job)
         bool newline;
         bool soft;
     };
-    std::vector<RowSpan> spans;
+    static thread_local std::vector<RowSpan> spans;
+    spans.clear();
     {
         uint32_t row_begin = 0;
         float x = 0;
         uint32_t last_break = 0; // Glyph index a row may start at, 0 = none.
-        uint32_t n = static_cast<uint32_t>(glyphs.size());
         for (uint32_t i = 0; i < n; ++i) {
             auto& g = glyphs[i];
+            float lead = lead_of(i);
             if (g.chr == '\n') {
-                g.x = x + leads[i];
+                g.x = x + lead;
+                g.row = static_cast<uint32_t>(spans.size());
                 spans.push_back({ row_begin, i + 1, true, false });
                 row_begin = i + 1;
                 x = 0;
                 last_break = 0;
                 continue;
             }
-            float start = x + leads[i];
+            float start = x + lead;
             bool overflows = wrapping && i > row_begin && start + g.advance > wrap + 0.001f && !is_break_space(g.chr);
             if (overflows) {
                 uint32_t cut = (!job.break_anywhere && last_break > row_begin) ? last_break : i;
@@ -243,13 +311,16 @@ std::shared_ptr<Galley> layout(LayoutJob job)
                 row_begin = cut;
                 last_break = 0;
                 x = 0;
+                auto row = static_cast<uint32_t>(spans.size());
                 for (uint32_t j = cut; j < i; ++j) {
-                    glyphs[j].x = x + leads[j];
+                    glyphs[j].x = x + lead_of(j);
+                    glyphs[j].row = row;
                     x = glyphs[j].x + glyphs[j].advance;
                 }
-                start = x + leads[i];
+                start = x + lead;
             }
             g.x = start;
+            g.row = static_cast<uint32_t>(spans.size());
             x = start + g.advance;
             if (is_break_space(g.chr) || job.break_anywhere)
                 last_break = i + 1;
@@ -267,25 +338,22 @@ std::shared_ptr<Galley> layout(LayoutJob job)
         // follows the last visible character.
         while (end > last.begin && (glyphs[end - 1].chr == '\n' || is_break_space(glyphs[end - 1].chr)))
             --end;
-        glyphs.resize(end);
-        visuals.resize(end);
         uint16_t section = end > 0 ? glyphs[end - 1].section : 0;
-        measure(job.overflow_character, section, 0);
-        auto& ellipsis = glyphs.back();
+        Glyph ellipsis;
+        auto ellipsis_visual = measure(ellipsis, job.overflow_character, section, 0);
         auto fits = [&](uint32_t upto) {
             float x = upto > last.begin ? glyphs[upto - 1].x + glyphs[upto - 1].advance : 0;
             return !wrapping || x + ellipsis.advance <= wrap + 0.001f;
         };
         while (end > last.begin && !fits(end))
             --end;
-        float x = end > last.begin ? glyphs[end - 1].x + glyphs[end - 1].advance : 0;
-        Glyph overflow = ellipsis;
-        Galley::Visual overflow_visual = visuals.back();
-        overflow.x = x;
+        ellipsis.x = end > last.begin ? glyphs[end - 1].x + glyphs[end - 1].advance : 0;
+        ellipsis.row = static_cast<uint32_t>(spans.size() - 1);
         glyphs.resize(end);
-        visuals.resize(end);
-        glyphs.push_back(overflow);
-        visuals.push_back(overflow_visual);
+        if (!plain)
+            visuals.resize(end);
+        glyphs.push_back(ellipsis);
+        keep_visual(ellipsis_visual, end);
         last.end = static_cast<uint32_t>(glyphs.size());
         last.newline = false;
     } else if (job.max_rows == 0) {
@@ -300,19 +368,22 @@ std::shared_ptr<Galley> layout(LayoutJob job)
     float y = 0;
     float widest = 0;
     rows.reserve(spans.size() + 1);
+    bool const one_section = infos.size() == 1;
     auto add_row = [&](RowSpan const& span, uint16_t fallback_section) {
         float top = 0, bottom = 0;
-        bool any = false;
-        for (uint32_t i = span.begin; i < span.end; ++i) {
-            auto m = vertical_metrics(job.sections[glyphs[i].section].format);
-            top = std::max(top, m.top);
-            bottom = std::max(bottom, m.bottom);
-            any = true;
-        }
-        if (!any) {
-            auto m = vertical_metrics(job.sections[fallback_section].format);
+        if (span.begin == span.end) {
+            auto const& m = infos[fallback_section].metrics;
             top = m.top;
             bottom = m.bottom;
+        } else if (one_section) {
+            top = std::max(0.0f, infos[0].metrics.top);
+            bottom = std::max(0.0f, infos[0].metrics.bottom);
+        } else {
+            for (uint32_t i = span.begin; i < span.end; ++i) {
+                auto const& m = infos[glyphs[i].section].metrics;
+                top = std::max(top, m.top);
+                bottom = std::max(bottom, m.bottom);
+            }
         }
         GalleyRow row;
         row.glyph_begin = span.begin;
@@ -333,9 +404,6 @@ std::shared_ptr<Galley> layout(LayoutJob job)
         row.rect = Rect::from_min_max({ 0, y }, { std::max(0.0f, right), y + top + bottom });
         widest = std::max(widest, row.rect.max.x);
         y = row.rect.max.y;
-        uint32_t index = static_cast<uint32_t>(rows.size());
-        for (uint32_t i = span.begin; i < span.end; ++i)
-            glyphs[i].row = index;
         rows.push_back(row);
     };
     uint16_t last_section = 0;
@@ -363,14 +431,16 @@ std::shared_ptr<Galley> layout(LayoutJob job)
     }
 
     galley->m_rect = Rect::from_min_max({ 0, 0 }, { widest, y });
-    galley->m_job = std::make_shared<LayoutJob const>(std::move(job));
+    if (!plain)
+        galley->m_visuals.assign(visuals.begin(), visuals.end());
+    galley->m_job = std::move(job);
     return galley;
 }
 
 std::string Galley::text() const
 {
     if (!m_elided)
-        return m_job->text;
+        return m_job.text;
     std::string out;
     for (auto const& g : m_glyphs)
         utf8::append(out, g.chr);
@@ -450,12 +520,20 @@ std::vector<GlyphQuad> const& Galley::quads(FontAtlas& atlas, float pixels_per_p
     m_quads_generation = atlas.generation();
     m_quads_scale = pixels_per_point;
     auto snap = [pixels_per_point](float v) { return std::round(v * pixels_per_point) / pixels_per_point; };
+    // A plain galley's characters show themselves in their section's face.
+    uint16_t face_section = UINT16_MAX;
+    Visual plain_visual;
     for (size_t i = 0; i < m_glyphs.size(); ++i) {
-        auto const& v = m_visuals[i];
+        auto const& g = m_glyphs[i];
+        auto const& format = m_job.sections[g.section].format;
+        if (m_visuals.empty() && g.section != face_section) {
+            face_section = g.section;
+            plain_visual.face = face_for(format.family, format.weight, format.italic);
+        }
+        plain_visual.render_char = g.chr;
+        auto const& v = m_visuals.empty() ? plain_visual : m_visuals[i];
         if (!v.visible)
             continue;
-        auto const& g = m_glyphs[i];
-        auto const& format = m_job->sections[g.section].format;
         if (v.emoji) {
             auto const& m = EmojiFont::instance().metrics();
             auto const& row = m_rows[g.row];
@@ -492,13 +570,13 @@ std::vector<GlyphQuad> const& Galley::quads(FontAtlas& atlas, float pixels_per_p
     for (auto const& row : m_rows) {
         uint32_t i = row.glyph_begin;
         while (i < row.glyph_end) {
-            auto const& f = m_job->sections[m_glyphs[i].section].format;
+            auto const& f = m_job.sections[m_glyphs[i].section].format;
             if (!f.underline || m_glyphs[i].chr == '\n') {
                 ++i;
                 continue;
             }
             uint32_t j = i;
-            while (j < row.glyph_end && m_job->sections[m_glyphs[j].section].format.underline && m_glyphs[j].chr != '\n')
+            while (j < row.glyph_end && m_job.sections[m_glyphs[j].section].format.underline && m_glyphs[j].chr != '\n')
                 ++j;
             float y = snap(row.baseline + std::max(1.0f, f.size * 0.1f));
             GlyphQuad q;
