@@ -20,6 +20,11 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -38,6 +43,31 @@ double cpu_seconds()
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU seconds per thread name, from /proc, to show where a call's time goes.
+std::map<std::string, double> cpu_by_thread()
+{
+    std::map<std::string, double> out;
+    long ticks = sysconf(_SC_CLK_TCK);
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        auto close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        std::vector<std::string> values;
+        while (fields >> field)
+            values.push_back(field);
+        if (values.size() > 12)
+            out[name] += (std::stod(values[11]) + std::stod(values[12])) / static_cast<double>(ticks);
+    }
+    return out;
 }
 
 struct Side {
@@ -141,10 +171,12 @@ void run_call(benchmark::State& state)
     };
     bool up = connected(caller, 20s) && connected(callee, 5s);
     double cpu_start = 0;
+    std::map<std::string, double> threads_start;
     auto wall_start = Clock::now();
     if (up) {
         std::this_thread::sleep_for(1s);
         cpu_start = cpu_seconds();
+        threads_start = cpu_by_thread();
         wall_start = Clock::now();
         int bursts = 0;
         char const* configured = std::getenv("MORAVINE_CALL_BENCH_BURSTS");
@@ -162,6 +194,11 @@ void run_call(benchmark::State& state)
         state.SkipWithError("the two engines did not connect");
     }
     double cpu = cpu_seconds() - cpu_start;
+    // Where the time of the steady part went, by thread name (both calls).
+    if (std::getenv("MORAVINE_CALL_BENCH_THREADS")) {
+        for (auto const& [name, seconds] : cpu_by_thread())
+            std::fprintf(stderr, "thread %-16s %.3f s\n", name.c_str(), seconds - threads_start[name]);
+    }
     double wall = std::chrono::duration<double>(Clock::now() - wall_start).count();
 
     caller.commands.send(call::command::Hangup {});

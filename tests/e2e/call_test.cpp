@@ -41,6 +41,10 @@ std::vector<std::string> frames_received(test_support::TestService const& servic
     return out;
 }
 
+// The demo accounts' user keys.
+constexpr char const* alice_key = "db-1";
+constexpr char const* bob_key = "db-2";
+
 bool in_phase(Client& client, CallPhase phase)
 {
     return client.app().call && client.app().call->phase == phase;
@@ -69,7 +73,6 @@ struct Pair {
     {
         if (!alice.sign_in_as("alice") || !bob.sign_in_as("bob"))
             return false;
-        auto bob_key = "db-" + std::to_string(bob.app().me->id);
         alice.app().start_call(bob_key, alice.app().gui());
         alice.frame();
         return alice.app().call && bob.run_until([&] { return in_phase(bob, CallPhase::Ringing) && bob.shows("Incoming voice call"); });
@@ -99,7 +102,7 @@ TEST_F(Call, BobAcceptsFromTheBannerAndAliceHangsUp)
     p.alice.frame();
     p.bob.frame();
     for (Client* side : { &p.alice, &p.bob }) {
-        EXPECT_TRUE(side->shows("0:00") || side->shows("0:01")) << side->app().me->name;
+        EXPECT_TRUE(side->shows("0:00") || side->shows("0:01"));
         EXPECT_TRUE(side->shows("Mute"));
         EXPECT_TRUE(side->shows("End"));
         EXPECT_EQ(side->calls()->active_call_id(), side->app().call->call_id);
@@ -137,7 +140,6 @@ TEST_F(Call, ALiveSessionThatComesBackResumesTheRunningCall)
     Pair p(service);
     ASSERT_TRUE(p.connect());
     auto id = p.alice.app().call->call_id;
-    auto alice_key = "db-" + std::to_string(p.alice.app().me->id);
     EXPECT_EQ(p.alice_socket_backs->load(), 0);
     ASSERT_TRUE(service.drop_sessions(alice_key).ok());
     ASSERT_TRUE(p.alice.run_until([&] { return p.alice_socket_backs->load() == 1; }, 20s));

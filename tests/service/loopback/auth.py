@@ -137,7 +137,12 @@ async def browser_sign_in(request):
     if user is None:
         raise Refused(404, "The browser sign-in account does not exist.")
     token = ctx.state.issue_token(user)
-    raise web.HTTPFound(f"http://127.0.0.1:{int(port)}/?token={urllib.parse.quote(token)}")
+    back = {"token": token}
+    # The app's random value for this attempt goes back with the token, so
+    # that the app can tell its own sign-in from one another page started.
+    if request.query.get("state"):
+        back["state"] = request.query["state"]
+    raise web.HTTPFound(f"http://127.0.0.1:{int(port)}/?{urllib.parse.urlencode(back, quote_via=urllib.parse.quote)}")
 
 
 def _page(title, text):
