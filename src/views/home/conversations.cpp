@@ -16,6 +16,8 @@
 #include "views/home/empty_state.h"
 #include "views/root/app_pictures.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace home {
@@ -53,7 +55,7 @@ bool conversation_row(app::App& app, Ui& ui, ConversationRow const& row, float a
     auto const& p = theme::active_palette();
     Rect rect = ui.allocate_space({ ui.available_width(), 16 + avatar });
     Response response = ui.interact(rect, ui.make_id("conversation-row"), Sense::click_only());
-    response.on_hover_cursor(Cursor::PointingHand);
+    response.on_hover_cursor(Cursor::PointingHand).test_id(fmt::format("conversation-{}", row.key));
     if (!ui.is_rect_visible(rect))
         return response.clicked;
 

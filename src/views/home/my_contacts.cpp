@@ -41,16 +41,19 @@ bool contact_filter_matches(std::string_view prepared, records::ContactRow const
 
 ContactSections split_contacts(std::span<records::ContactRow const> rows, std::string_view prepared)
 {
+    using namespace std::string_view_literals;
     ContactSections sections;
+    sections.contacts.reserve(rows.size());
     for (auto const& row : rows) {
         if (!contact_filter_matches(prepared, row))
             continue;
         ++sections.matched;
-        if (row.status == "accepted")
+        std::string_view status = row.status;
+        if (status == "accepted"sv)
             sections.contacts.push_back(&row);
-        else if (is_incoming_request(row))
+        else if (status == "pending"sv && std::string_view(row.direction) == "incoming"sv)
             sections.requests.push_back(&row);
-        else if (row.status == "pending" && row.direction == "outgoing")
+        else if (status == "pending"sv && std::string_view(row.direction) == "outgoing"sv)
             sections.sent.push_back(&row);
     }
     std::stable_partition(sections.contacts.begin(), sections.contacts.end(), [](auto const* row) { return row->online; });
