@@ -1,6 +1,7 @@
 #include "client/system_desktop.h"
 
 #include "client/desktop_queues.h"
+#include "client/parent_window.h"
 #include "client/token_hand_over.h"
 #include "desktop/login_listener.h"
 #include "desktop/single_instance.h"
@@ -123,22 +124,99 @@ void SystemDesktop::show_toast(std::string title, std::string body, net::Sender<
         });
 }
 
-std::vector<std::filesystem::path> SystemDesktop::pick_files(std::string_view, std::optional<app::FileFilter>)
+desktop::FileChooser* SystemDesktop::chooser()
 {
-    logging::logger(logging::win).debug("file dialogs are not available in this build");
-    return {};
+    if (!m_chooser && !m_chooser_failure) {
+        auto chooser = desktop::portal_file_chooser();
+        if (chooser)
+            m_chooser = std::move(*chooser);
+        else {
+            logging::logger(logging::win).warn("no file dialogs: {}", chooser.error());
+            m_chooser_failure = chooser.error();
+        }
+    }
+    return m_chooser.get();
 }
 
-std::optional<std::filesystem::path> SystemDesktop::pick_file(std::string_view, std::optional<app::FileFilter>)
+namespace {
+
+constexpr std::string_view no_dialog_text = "No file dialog is available on this desktop.";
+
+desktop::FileDialogOptions options_of(app::FileDialogRequest request)
 {
-    logging::logger(logging::win).debug("file dialogs are not available in this build");
-    return std::nullopt;
+    desktop::FileDialogOptions options;
+    switch (request.kind) {
+    case app::FileDialogKind::OpenOne:
+        options.kind = desktop::FileDialogKind::OpenOne;
+        break;
+    case app::FileDialogKind::OpenMany:
+        options.kind = desktop::FileDialogKind::OpenMany;
+        break;
+    case app::FileDialogKind::Save:
+        options.kind = desktop::FileDialogKind::Save;
+        break;
+    }
+    options.title = std::move(request.title);
+    if (request.filter)
+        options.filter = desktop::FileTypeFilter { std::move(request.filter->name), std::move(request.filter->extensions) };
+    options.default_name = std::move(request.default_name);
+    options.parent_window = portal_parent_window();
+    return options;
 }
 
-std::optional<std::filesystem::path> SystemDesktop::pick_save_path(std::string_view, std::string_view)
+}
+
+void SystemDesktop::show_file_dialog(app::FileDialogRequest request, std::uint64_t id,
+    net::Sender<app::FileDialogReply> replies)
 {
-    logging::logger(logging::win).debug("file dialogs are not available in this build");
-    return std::nullopt;
+    auto* dialogs = chooser();
+    if (!dialogs) {
+        replies.send(app::FileDialogReply { id, util::unexpected(std::string(no_dialog_text)) });
+        return;
+    }
+    dialogs->show(options_of(std::move(request)),
+        [id, replies = std::move(replies), repaint = m_repaint](desktop::FileDialogOutcome outcome) {
+            if (replies.send(app::FileDialogReply { id, std::move(outcome) }))
+                desktop::request_repaint(repaint);
+        });
+}
+
+std::vector<std::filesystem::path> SystemDesktop::wait_for_dialog(desktop::FileDialogOptions options)
+{
+    auto* dialogs = chooser();
+    if (!dialogs)
+        return {};
+    auto [tx, rx] = net::make_channel<desktop::FileDialogOutcome>();
+    dialogs->show(std::move(options), [tx = std::move(tx)](desktop::FileDialogOutcome outcome) {
+        tx.send(std::move(outcome));
+    });
+    // A portal that never answers must not keep the window frozen for good.
+    auto outcome = rx.receive_for(std::chrono::minutes(5));
+    if (!outcome || !*outcome)
+        return {};
+    return std::move(**outcome);
+}
+
+std::vector<std::filesystem::path> SystemDesktop::pick_files(std::string_view title, std::optional<app::FileFilter> filter)
+{
+    return wait_for_dialog(options_of({ app::FileDialogKind::OpenMany, std::string(title), std::move(filter), {} }));
+}
+
+std::optional<std::filesystem::path> SystemDesktop::pick_file(std::string_view title, std::optional<app::FileFilter> filter)
+{
+    auto paths = wait_for_dialog(options_of({ app::FileDialogKind::OpenOne, std::string(title), std::move(filter), {} }));
+    if (paths.empty())
+        return std::nullopt;
+    return paths.front();
+}
+
+std::optional<std::filesystem::path> SystemDesktop::pick_save_path(std::string_view title, std::string_view default_name)
+{
+    auto paths = wait_for_dialog(
+        options_of({ app::FileDialogKind::Save, std::string(title), std::nullopt, std::string(default_name) }));
+    if (paths.empty())
+        return std::nullopt;
+    return paths.front();
 }
 
 }

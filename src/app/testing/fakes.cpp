@@ -196,6 +196,18 @@ std::optional<std::filesystem::path> FakeDesktop::pick_save_path(std::string_vie
     return answer.front();
 }
 
+void FakeDesktop::show_file_dialog(FileDialogRequest request, std::uint64_t id, net::Sender<FileDialogReply> replies)
+{
+    if (!hold_dialogs) {
+        DesktopServices::show_file_dialog(std::move(request), id, std::move(replies));
+        return;
+    }
+    dialog_calls.push_back({ request.kind == FileDialogKind::Save ? "save"
+                                 : request.kind == FileDialogKind::OpenOne ? "file" : "files",
+        request.title, request.filter, request.default_name });
+    held_dialogs.push_back({ std::move(request), id, std::move(replies) });
+}
+
 std::vector<net::NetEvent> RecordingNet::take_events()
 {
     return std::exchange(events, {});

@@ -160,6 +160,20 @@ public:
     std::vector<std::filesystem::path> pick_files(std::string_view title, std::optional<FileFilter> filter) override;
     std::optional<std::filesystem::path> pick_file(std::string_view title, std::optional<FileFilter> filter) override;
     std::optional<std::filesystem::path> pick_save_path(std::string_view title, std::string_view default_name) override;
+    void show_file_dialog(FileDialogRequest request, std::uint64_t id, net::Sender<FileDialogReply> replies) override;
+
+    // With hold_dialogs, a dialog stays open until the test answers it.
+    struct HeldDialog {
+        FileDialogRequest request;
+        std::uint64_t id { 0 };
+        net::Sender<FileDialogReply> replies;
+        void answer(util::Expected<std::vector<std::filesystem::path>, std::string> paths)
+        {
+            replies.send(FileDialogReply { id, std::move(paths) });
+        }
+    };
+    bool hold_dialogs { false };
+    std::vector<HeldDialog> held_dialogs;
 
     std::shared_ptr<Journal> journal;
     Config stored_config;
