@@ -33,6 +33,7 @@ public:
     {
     }
     std::uint16_t port() const override { return m_listener.port(); }
+    std::string state() const override { return m_listener.state(); }
     std::optional<std::string> take_token() override { return m_listener.tokens().try_recv(); }
 
 private:

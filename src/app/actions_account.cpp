@@ -141,7 +141,8 @@ void App::start_browser_sign_in(GuiContext&)
         sign_in_error = fmt::format("Could not start sign-in: {}", listener.error());
         return;
     }
-    std::string url = fmt::format("{}/auth/google?native=loopback&port={}", config.base_url, (*listener)->port());
+    std::string url = fmt::format("{}/auth/google?native=loopback&port={}&state={}", config.base_url, (*listener)->port(),
+        (*listener)->state());
     // A listener started before goes, and its token with it: only the newest
     // browser sign-in can sign in.
     browser_sign_in = std::move(*listener);

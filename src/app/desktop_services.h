@@ -43,6 +43,8 @@ class BrowserSignIn {
 public:
     virtual ~BrowserSignIn() = default;
     virtual std::uint16_t port() const = 0;
+    // The attempt's random value that the service sends back with the token.
+    virtual std::string state() const = 0;
     virtual std::optional<std::string> take_token() = 0;
 };
 

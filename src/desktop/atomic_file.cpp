@@ -37,14 +37,25 @@ util::Expected<void, std::string> write_file_atomically(std::filesystem::path co
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
-    // One fixed temporary name per target: a temporary file left behind by a
-    // killed save is simply overwritten by the next one instead of piling up.
+    // One fixed temporary name per target, so that a temporary file left
+    // behind by a killed save does not pile up. The leftover is removed and
+    // the temporary created anew: reusing it would keep whatever mode and
+    // owner it had, and the saved file would inherit them with the rename.
     auto temporary = path;
     temporary += ".tmp";
+    // A leftover that cannot be removed makes the exclusive create fail.
+    ::unlink(temporary.c_str());
 
-    Fd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+    Fd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!file.valid())
         return failure("create temporary file", errno);
+    // The umask may have taken bits away; the file gets exactly the mode
+    // asked for, never more than that.
+    if (::fchmod(file.get(), mode) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return failure("set file mode", error);
+    }
     while (!bytes.empty()) {
         auto written = ::write(file.get(), bytes.data(), bytes.size());
         if (written < 0) {

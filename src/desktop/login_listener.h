@@ -1,10 +1,12 @@
 #pragma once
 
 // The loopback listener of the browser sign-in. The App opens the service's
-// sign-in page in the browser with this listener's port; after the user has
-// signed in, the service sends the browser back to 127.0.0.1:port with the
-// session token in the query. The listener hands the first token to the App
-// and stops. It also stops when its time limit passes and when the App drops
+// sign-in page in the browser with this listener's port and the attempt's
+// random state; after the user has signed in, the service sends the browser
+// back to 127.0.0.1:port with the session token and that state in the query.
+// The listener hands the first token that passes judge_request to the App
+// and stops. Connections are served side by side, so a slow one holds up no
+// other. It also stops when its time limit passes and when the App drops
 // the LoginListener (a new attempt replaces the old one), so no attempt
 // keeps a port open for the rest of the session.
 
@@ -22,14 +24,15 @@ namespace desktop {
 struct LoginListenerOptions {
     // How long one attempt may wait for the browser to come back.
     std::chrono::milliseconds time_limit { std::chrono::minutes(10) };
-    // How long one connection may take to send its request head.
+    // How long one connection may take to send its whole request head.
     std::chrono::milliseconds read_timeout { std::chrono::seconds(10) };
 };
 
 class LoginListener {
 public:
-    LoginListener(std::uint16_t port, Receiver<std::string> tokens, Fd stop)
+    LoginListener(std::uint16_t port, std::string state, Receiver<std::string> tokens, Fd stop)
         : m_port(port)
+        , m_state(std::move(state))
         , m_tokens(std::move(tokens))
         , m_stop(std::move(stop))
     {
@@ -38,6 +41,9 @@ public:
     LoginListener& operator=(LoginListener&&) = default;
 
     std::uint16_t port() const { return m_port; }
+    // Goes into the sign-in address; the service sends it back with the
+    // token.
+    std::string const& state() const { return m_state; }
 
     // At most one token ever arrives; the queue closes without one when the
     // time limit passed.
@@ -45,6 +51,7 @@ public:
 
 private:
     std::uint16_t m_port;
+    std::string m_state;
     Receiver<std::string> m_tokens;
     // Closing this end wakes the listener thread, which then closes its port.
     Fd m_stop;

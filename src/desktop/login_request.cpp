@@ -4,6 +4,10 @@
 #include "util/ascii.h"
 
 #include <fmt/format.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <exception>
 
 namespace desktop {
 
@@ -12,6 +16,18 @@ namespace {
 bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// Takes as long for every text of the same length, so the state cannot be
+// guessed a character at a time from answer times.
+bool constant_time_equal(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
 }
 
 }
@@ -31,7 +47,7 @@ std::string percent_decode(std::string_view raw)
     return utf8_lossy(bytes);
 }
 
-std::optional<std::string> token_from_target(std::string_view target)
+std::optional<std::string> query_parameter(std::string_view target, std::string_view name)
 {
     auto question = target.find('?');
     if (question == std::string_view::npos)
@@ -40,8 +56,8 @@ std::optional<std::string> token_from_target(std::string_view target)
     for (;;) {
         auto amp = query.find('&');
         auto part = query.substr(0, amp);
-        if (part.starts_with("token=")) {
-            auto value = percent_decode(part.substr(6));
+        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=') {
+            auto value = percent_decode(part.substr(name.size() + 1));
             if (!value.empty())
                 return value;
         }
@@ -49,6 +65,32 @@ std::optional<std::string> token_from_target(std::string_view target)
             return std::nullopt;
         query = query.substr(amp + 1);
     }
+}
+
+std::optional<std::string> token_from_target(std::string_view target)
+{
+    return query_parameter(target, "token");
+}
+
+std::string new_sign_in_state()
+{
+    unsigned char bytes[16];
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        auto got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            // Without the system's random source there is no state worth
+            // the name; the attempt cannot be told from a forged one.
+            std::terminate();
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    std::string text;
+    for (auto byte : bytes)
+        text += fmt::format("{:02x}", byte);
+    return text;
 }
 
 util::Expected<RequestHead, std::string> parse_request_head(std::string_view head)
@@ -97,7 +139,7 @@ util::Expected<RequestHead, std::string> parse_request_head(std::string_view hea
     return result;
 }
 
-JudgedRequest judge_request(RequestHead const& head, std::uint16_t port)
+JudgedRequest judge_request(RequestHead const& head, std::uint16_t port, std::string_view state)
 {
     if (head.method != "GET")
         return { RequestVerdict::WrongMethod, {} };
@@ -105,16 +147,30 @@ JudgedRequest judge_request(RequestHead const& head, std::uint16_t port)
     int hosts = 0;
     bool host_matches = false;
     for (auto const& [name, value] : head.headers) {
-        if (!equals_ignoring_ascii_case(name, "Host"))
-            continue;
-        ++hosts;
-        host_matches = value == expected_host;
+        if (equals_ignoring_ascii_case(name, "Host")) {
+            ++hosts;
+            host_matches = value == expected_host;
+        }
+        // Browsers that send fetch metadata say what the request is for;
+        // one that sends none (an older browser) is judged by the rest.
+        if (equals_ignoring_ascii_case(name, "Sec-Fetch-Mode") && !equals_ignoring_ascii_case(value, "navigate"))
+            return { RequestVerdict::NotNavigation, {} };
+        if (equals_ignoring_ascii_case(name, "Sec-Fetch-Dest") && !equals_ignoring_ascii_case(value, "document"))
+            return { RequestVerdict::NotNavigation, {} };
     }
     if (hosts != 1 || !host_matches)
         return { RequestVerdict::WrongHost, {} };
-    if (auto token = token_from_target(head.target))
-        return { RequestVerdict::Token, std::move(*token) };
-    return { RequestVerdict::NoToken, {} };
+    auto token = token_from_target(head.target);
+    if (!token)
+        return { RequestVerdict::NoToken, {} };
+    if (!constant_time_equal(query_parameter(head.target, "state").value_or(""), state) || state.empty())
+        return { RequestVerdict::WrongState, {} };
+    for (char c : *token) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return { RequestVerdict::BadToken, {} };
+    }
+    return { RequestVerdict::Token, std::move(*token) };
 }
 
 std::string login_page(PageKind kind)

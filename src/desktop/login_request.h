@@ -32,8 +32,15 @@ struct RequestHead {
 // bytes are then read as UTF-8 with invalid sequences turned into U+FFFD.
 std::string percent_decode(std::string_view raw);
 
+// The first non-empty decoded parameter of that name in the target's query.
+std::optional<std::string> query_parameter(std::string_view target, std::string_view name);
+
 // The first non-empty decoded "token" parameter of the target's query.
 std::optional<std::string> token_from_target(std::string_view target);
+
+// A fresh random value for the "state" parameter of one sign-in attempt:
+// 32 lower-case hexadecimal digits from the system's random source.
+std::string new_sign_in_state();
 
 // Parses a request head (request line and header lines, without the blank
 // line that ends it). Line ends may be CRLF or a bare LF.
@@ -44,6 +51,13 @@ enum class RequestVerdict {
     NoToken,
     WrongMethod,
     WrongHost,
+    // The browser says this is no top-level navigation: a picture, a
+    // script, a frame or a fetch that some page made.
+    NotNavigation,
+    // The token came without this attempt's state, or with another one.
+    WrongState,
+    // The token holds a control character.
+    BadToken,
 };
 
 struct JudgedRequest {
@@ -51,11 +65,19 @@ struct JudgedRequest {
     std::string token; // Set for RequestVerdict::Token only.
 };
 
-// Only a GET whose single Host header names this very listener may deliver a
-// token: a page on another site can make the browser request the loopback
-// port, but it cannot make the browser send this Host. The path is the
-// service's choice and is not looked at.
-JudgedRequest judge_request(RequestHead const& head, std::uint16_t port);
+// Any web page can make the browser request the loopback port, so a token
+// is taken only from a request that
+// - is a GET whose single Host header names this very listener (which
+//   keeps out pages that reach the port through a name of their own);
+// - is, by its fetch metadata when the browser sends it, a top-level
+//   navigation to a document: Sec-Fetch-Mode "navigate" and Sec-Fetch-Dest
+//   "document";
+// - carries this attempt's random `state`, which only the service that the
+//   App sent the browser to has seen, so no other page can sign the App in
+//   to an account of its choosing;
+// - has a token without control characters.
+// The path is the service's choice and is not looked at.
+JudgedRequest judge_request(RequestHead const& head, std::uint16_t port, std::string_view state);
 
 enum class PageKind {
     SignedIn,

@@ -1,5 +1,6 @@
 #include "desktop/single_instance.h"
 
+#include "desktop/loopback_server.h"
 #include "log/log.h"
 #include "util/thread_name.h"
 
@@ -42,26 +43,48 @@ util::Expected<Receiver<ShowWindow>, std::string> spawn_instance_listener(
     return std::move(receiver);
 }
 
+namespace {
+
+// Every accepted connection is a show request, folded into the one the App
+// has not taken yet; whatever the peer then sends, or not, only decides when
+// its connection closes.
+class ShowOnConnect final : public ConnectionHandler {
+public:
+    ShowOnConnect(Sender<ShowWindow>& sender, RepaintRequest& repaint)
+        : m_sender(sender)
+        , m_repaint(repaint)
+    {
+    }
+
+    bool accepted() override
+    {
+        auto sent = m_sender.send_folded(ShowWindow {});
+        if (sent == util::FoldedSend::Closed)
+            return false;
+        // A folded request is seen with the one it joined.
+        if (sent == util::FoldedSend::Queued)
+            request_repaint(m_repaint);
+        return true;
+    }
+
+    Verdict received(std::string_view, bool) override { return { Verdict::Kind::Close, {}, false }; }
+
+private:
+    Sender<ShowWindow>& m_sender;
+    RepaintRequest& m_repaint;
+};
+
+}
+
 void instance_listener_loop(Fd listener, Sender<ShowWindow> sender, RepaintRequest repaint,
     std::chrono::milliseconds read_timeout)
 {
     util::set_thread_name("moravine-instance");
-    for (;;) {
-        auto connection = accept_connection(listener);
-        if (!connection) {
-            // Errors such as running out of descriptors persist for a while;
-            // a short pause keeps the loop from spinning on them.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
-        // One read with a time-out; whatever arrives (or nothing) is ignored.
-        char buffer[16];
-        set_io_timeout(*connection, read_timeout);
-        [[maybe_unused]] auto ignored = ::recv(connection->get(), buffer, sizeof buffer, 0);
-        if (!sender.send(ShowWindow {}))
-            break;
-        request_repaint(repaint);
-    }
+    ShowOnConnect handler(sender, repaint);
+    ServeOptions options;
+    options.per_connection = read_timeout;
+    // Ends once the App's receiver is gone, or when the listener fails.
+    serve_loopback(listener, handler, options);
 }
 
 }

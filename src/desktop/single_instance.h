@@ -4,7 +4,8 @@
 // listener on a fixed loopback port; a later copy finds the port taken,
 // connects, writes "show\n" and exits, and the first copy brings its window
 // forward. Any accepted connection counts as one show request; the bytes are
-// not looked at.
+// not looked at. Requests that arrive while one is still waiting for the App
+// fold into it, so a burst raises the window once.
 
 #include "desktop/channel.h"
 #include "desktop/repaint.h"
@@ -20,9 +21,8 @@ namespace desktop {
 
 inline constexpr std::uint16_t instance_port = 47821;
 
-// How long one connection may keep the listener waiting for its first bytes.
-// Connections are handled one after the other, so without a bound a client
-// that connects and sends nothing would stall every later show request.
+// How long a connection that sends nothing may stay open. Connections are
+// served side by side, so a silent one holds up no other.
 inline constexpr std::chrono::milliseconds instance_read_timeout { 2000 };
 
 enum class InstanceRole {

@@ -75,7 +75,9 @@ util::Expected<Fd, std::string> listen_loopback(std::uint16_t port)
         return util::unexpected(errno_text(errno));
     // With address reuse on, the bind can succeed beside a socket that only
     // bound the port; the listen is then the step that finds it taken.
-    if (::listen(socket->get(), 16) != 0)
+    // A long backlog: a burst of connections waits there for the listener
+    // instead of having its handshakes dropped and retried a second later.
+    if (::listen(socket->get(), SOMAXCONN) != 0)
         return util::unexpected(errno_text(errno));
     return socket;
 }

@@ -155,14 +155,16 @@ GVariant* item_layout(TrayMenuItem const& item, GVariant* names)
 // root with all its items.
 GVariant* menu_layout(std::int32_t parent, std::int32_t depth, GVariant* names)
 {
-    GVariantBuilder children;
-    g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
     if (parent != tray_menu_root) {
         auto const* item = find_tray_menu_item(parent);
         if (!item)
             return nullptr;
         return item_layout(*item, names);
     }
+    // Started only on the path that ends it: a builder left started holds
+    // memory that nothing frees.
+    GVariantBuilder children;
+    g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
     if (depth != 0) {
         for (auto const& item : tray_menu_items())
             g_variant_builder_add(&children, "v", item_layout(item, names));
@@ -348,7 +350,9 @@ void StatusNotifierIcon::menu_method(char const* method, GVariant* parameters, G
                 "no property %s on item %d", name, id);
             return;
         }
+        // The tuple takes a reference of its own to the looked-up value.
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
+        g_variant_unref(value);
         return;
     }
     if (g_strcmp0(method, "Event") == 0) {

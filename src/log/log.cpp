@@ -1,7 +1,9 @@
 #include "log/log.h"
 
+#include "log/escape.h"
 #include "util/ascii.h"
 
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <cstdlib>
@@ -29,6 +31,18 @@ Registry& registry()
     return *r;
 }
 
+// The message of a log line with its control characters escaped: whatever
+// outside text a call site passes on, one message stays one line.
+class EscapedMessage final : public spdlog::custom_flag_formatter {
+public:
+    void format(spdlog::details::log_msg const& message, std::tm const&, spdlog::memory_buf_t& out) override
+    {
+        auto text = escape_controls(std::string_view(message.payload.data(), message.payload.size()));
+        out.append(text.data(), text.data() + text.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<EscapedMessage>(); }
+};
+
 std::shared_ptr<spdlog::sinks::sink> make_sink(ColorStyle style)
 {
     auto mode = spdlog::color_mode::automatic;
@@ -37,7 +51,9 @@ std::shared_ptr<spdlog::sinks::sink> make_sink(ColorStyle style)
     else if (style == ColorStyle::Never)
         mode = spdlog::color_mode::never;
     auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>(mode);
-    sink->set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%-5l%$ %n: %v");
+    auto formatter = std::make_unique<spdlog::pattern_formatter>();
+    formatter->add_flag<EscapedMessage>('*').set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%-5l%$ %n: %*");
+    sink->set_formatter(std::move(formatter));
     return sink;
 }
 

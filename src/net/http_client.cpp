@@ -1,6 +1,8 @@
 #include "net/http_client.h"
 
 #include "log/log.h"
+#include "net/body_file.h"
+#include "net/http_status.h"
 #include "net/url.h"
 #include "util/thread_name.h"
 
@@ -52,6 +54,7 @@ HttpRequest&& HttpRequest::with_form(std::string text) &&
 HttpRequest&& HttpRequest::with_multipart(MultipartFile file) &&
 {
     multipart = std::move(file);
+    time_limit = TimeLimit::StallsOnly;
     return std::move(*this);
 }
 
@@ -64,6 +67,13 @@ HttpRequest&& HttpRequest::with_timeout(std::chrono::milliseconds value) &&
 HttpRequest&& HttpRequest::with_max_body(std::size_t bytes) &&
 {
     max_body_bytes = bytes;
+    return std::move(*this);
+}
+
+HttpRequest&& HttpRequest::with_save_to(std::filesystem::path path) &&
+{
+    save_to = std::move(path);
+    time_limit = TimeLimit::StallsOnly;
     return std::move(*this);
 }
 
@@ -110,8 +120,15 @@ struct Transfer {
     HttpResponse response;
     HttpClient::Callback callback;
     char error[CURL_ERROR_SIZE] {};
-    // Set when the body would have grown past the request's limit.
+    // The limit of a body kept in memory: the request's or the client's.
+    std::size_t max_body { 0 };
+    // Set when the body would have grown past the limit.
     bool over_limit { false };
+    // Of a request with save_to: the file, open once a 2xx status arrived
+    // (and the body then goes nowhere else), and what went wrong with it.
+    BodyFile file;
+    bool status_seen { false };
+    std::optional<std::string> file_error;
 
     ~Transfer()
     {
@@ -124,19 +141,43 @@ struct Transfer {
     }
 };
 
+// Taking fewer bytes than offered makes libcurl end the transfer.
 size_t write_body(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     auto incoming = size * count;
+    if (transfer->request.save_to && !transfer->status_seen) {
+        transfer->status_seen = true;
+        long status = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (is_success_status(static_cast<int>(status))) {
+            if (auto opened = BodyFile::open(transfer->file, *transfer->request.save_to); !opened) {
+                transfer->file_error = opened.error();
+                return 0;
+            }
+        }
+    }
+    if (transfer->file.is_open()) {
+        if (auto written = transfer->file.write({ data, incoming }); !written) {
+            transfer->file_error = written.error();
+            return 0;
+        }
+        return incoming;
+    }
     auto& body = transfer->response.body;
     // The body never holds more than the limit, so the subtraction cannot
-    // wrap. Taking fewer bytes than offered makes libcurl end the transfer.
-    if (auto limit = transfer->request.max_body_bytes; limit && incoming > *limit - body.size()) {
+    // wrap.
+    if (incoming > transfer->max_body - body.size()) {
         transfer->over_limit = true;
         return 0;
     }
     body.append(data, incoming);
     return incoming;
+}
+
+bool has_side_effects(HttpMethod method)
+{
+    return method != HttpMethod::Get;
 }
 
 char const* method_name(HttpMethod method)
@@ -206,12 +247,25 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
         if (settings.ca_file)
             curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_file->c_str());
-        if (request.timeout)
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
+
+        auto const& limits = settings.limits;
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
+        std::optional<std::chrono::milliseconds> overall = request.timeout;
+        if (!overall && request.time_limit == TimeLimit::Overall)
+            overall = limits.overall;
+        if (overall)
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(overall->count()));
+
         // A declared Content-Length above the limit fails before any of the
-        // body is read; a body without one is stopped by write_body.
-        if (request.max_body_bytes)
-            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.max_body_bytes));
+        // body is read; a body without one is stopped by write_body. A body
+        // that goes to a file has no limit.
+        transfer.max_body = request.max_body_bytes.value_or(limits.max_body_bytes);
+        if (!request.save_to)
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.max_body));
+        if (has_side_effects(request.method))
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
 
         switch (request.method) {
         case HttpMethod::Get:
@@ -274,7 +328,7 @@ struct HttpClient::Impl {
             // What arrived before the stop is of no use to anyone.
             std::string().swap(transfer->response.body);
         }
-        auto error_text = [&] { return too_large ? too_large_text(transfer->request.max_body_bytes.value_or(0)) : message(); };
+        auto error_text = [&] { return too_large ? too_large_text(transfer->max_body) : message(); };
         auto callback = std::move(transfer->callback);
         HttpOutcome outcome = [&]() -> HttpOutcome {
             if (code != CURLE_OK && status == 0)
@@ -283,9 +337,25 @@ struct HttpClient::Impl {
             response.status = static_cast<int>(status);
             if (type)
                 response.content_type = type;
-            if (code != CURLE_OK)
+            if (transfer->file_error)
+                response.file_error = std::move(transfer->file_error);
+            else if (code != CURLE_OK)
                 response.body_error = error_text();
             response.body_over_limit = too_large;
+            if (transfer->file.is_open()) {
+                if (code != CURLE_OK)
+                    transfer->file.discard();
+                else if (auto finished = transfer->file.finish(); !finished)
+                    response.file_error = finished.error();
+            } else if (transfer->request.save_to && is_success_status(response.status) && code == CURLE_OK
+                && !transfer->status_seen) {
+                // An empty body never reached write_body: the file is
+                // empty, and still has to be made.
+                if (auto opened = BodyFile::open(transfer->file, *transfer->request.save_to); !opened)
+                    response.file_error = opened.error();
+                else if (auto finished = transfer->file.finish(); !finished)
+                    response.file_error = finished.error();
+            }
             return response;
         }();
         transfer.reset();

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,15 @@ struct Credentials {
     std::string origin;
 };
 
+// How long a request may take as a whole. Every request has the connect
+// limit and the stall limit of its client's HttpLimits; a request whose
+// reply is small (JSON) has an overall limit too, while an upload or a
+// download may take as long as it keeps moving.
+enum class TimeLimit {
+    Overall,
+    StallsOnly,
+};
+
 struct HttpRequest {
     HttpMethod method { HttpMethod::Get };
     std::string url;
@@ -51,20 +61,31 @@ struct HttpRequest {
     std::optional<std::string> body;
     std::string content_type;
     std::optional<MultipartFile> multipart;
+    // The overall limit, instead of the client's; applies with either
+    // time_limit.
     std::optional<std::chrono::milliseconds> timeout;
-    // The largest reply body the caller will take. A body that grows past it
-    // stops the transfer at once, so no more than this is ever held; the
-    // response then carries the status, an empty body and a body_error.
+    TimeLimit time_limit { TimeLimit::Overall };
+    // The largest reply body the caller will take; without one, the client's
+    // default applies. A body that grows past it stops the transfer at once,
+    // so no more than this is ever held; the response then carries the
+    // status, an empty body and a body_error.
     std::optional<std::size_t> max_body_bytes;
+    // A successful (2xx) body goes into this file as it arrives instead of
+    // into memory, and has no size limit; see BodyFile. Another status keeps
+    // its body in memory as usual, for its error text.
+    std::optional<std::filesystem::path> save_to;
 
     static HttpRequest get(std::string url);
     static HttpRequest make(HttpMethod, std::string url);
     HttpRequest&& with_bearer(Credentials) &&;
     HttpRequest&& with_json(std::string body) &&;
     HttpRequest&& with_form(std::string body) &&;
+    // An upload: also makes the request one limited by stalls only.
     HttpRequest&& with_multipart(MultipartFile) &&;
     HttpRequest&& with_timeout(std::chrono::milliseconds) &&;
     HttpRequest&& with_max_body(std::size_t bytes) &&;
+    // Also makes the request one limited by stalls only.
+    HttpRequest&& with_save_to(std::filesystem::path) &&;
 };
 
 struct HttpResponse {
@@ -76,6 +97,10 @@ struct HttpResponse {
     // Set, with body_error, when the body was stopped at the request's
     // max_body_bytes.
     bool body_over_limit { false };
+    // For a request with save_to and a 2xx status: the body is in its file
+    // when neither this nor body_error is set. Set to the system's text when
+    // the file could not be created or written.
+    std::optional<std::string> file_error;
 };
 
 struct HttpError {
@@ -84,10 +109,27 @@ struct HttpError {
 
 using HttpOutcome = util::Expected<HttpResponse, HttpError>;
 
+// The bounds every request of a client gets. A request that outlives one
+// ends with libcurl's text of what ran out, and its slot is free again.
+struct HttpLimits {
+    // Name look-up, TCP and TLS handshakes together.
+    std::chrono::milliseconds connect { std::chrono::seconds(15) };
+    // A transfer that moves fewer than `stall_bytes_per_second` bytes a
+    // second for `stall_time` has stalled: a reply that never comes counts
+    // as well as one that stops halfway.
+    long stall_bytes_per_second { 16 };
+    std::chrono::seconds stall_time { 45 };
+    // The whole of a request with TimeLimit::Overall.
+    std::chrono::milliseconds overall { std::chrono::seconds(60) };
+    // The reply body kept in memory by a request that names no limit.
+    std::size_t max_body_bytes { 16u * 1024 * 1024 };
+};
+
 struct HttpSettings {
     std::string user_agent { "Moravine/0.1.30" };
     // A CA bundle to trust instead of the system's roots; tests only.
     std::optional<std::string> ca_file;
+    HttpLimits limits {};
 };
 
 class HttpClient {
@@ -106,6 +148,12 @@ public:
     // the response or the reason no response arrived. A request that cannot
     // even be built (a bearer token that is not a valid header value, a bearer
     // meant for another origin) fails without anything being sent.
+    //
+    // A request with side effects (POST, PUT, PATCH, DELETE) is sent at most
+    // once: it always goes on a connection of its own, because libcurl sends
+    // a request again by itself when a reused connection turns out to have
+    // died before any answer, and the first copy may well have been carried
+    // out. Such a request fails instead, and the caller decides.
     void submit(HttpRequest, Callback);
 
     // Submits and waits for the outcome.

@@ -70,47 +70,55 @@ asio::awaitable<HttpOutcome> send(HttpClient& client, HttpRequest request)
     co_return co_await async_send(client, std::move(request), asio::use_awaitable);
 }
 
+std::optional<std::string> download_failure(HttpOutcome const& sent)
+{
+    if (!sent)
+        return "Download failed: " + sent.error().message;
+    if (!is_success_status(sent->status))
+        return "Download failed: HTTP " + status_text(sent->status);
+    if (sent->body_error)
+        return *sent->body_error;
+    return std::nullopt;
+}
+
 asio::awaitable<Fallible<std::string>> download_bytes(HttpClient& client, std::string url, Credentials credentials,
     std::optional<std::size_t> max_body)
 {
     auto request = HttpRequest::get(std::move(url)).with_bearer(std::move(credentials));
     request.max_body_bytes = max_body;
+    // A file may take as long as it keeps coming.
+    request.time_limit = TimeLimit::StallsOnly;
     auto sent = co_await send(client, std::move(request));
-    if (!sent)
-        co_return util::unexpected("Download failed: " + sent.error().message);
-    if (!is_success_status(sent->status))
-        co_return util::unexpected("Download failed: HTTP " + status_text(sent->status));
-    if (sent->body_error)
-        co_return util::unexpected(*sent->body_error);
+    if (auto failed = download_failure(sent))
+        co_return util::unexpected(std::move(*failed));
     co_return std::move(sent->body);
 }
 
-Fallible<void> write_file(std::filesystem::path const& path, std::string_view bytes)
+asio::awaitable<Fallible<void>> download_to_file(HttpClient& client, std::string url, Credentials credentials,
+    std::filesystem::path path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return util::unexpected(std::string(std::strerror(errno)));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        return util::unexpected(std::string(std::strerror(errno)));
-    return {};
+    auto request = HttpRequest::get(std::move(url)).with_bearer(std::move(credentials)).with_save_to(std::move(path));
+    auto sent = co_await send(client, std::move(request));
+    if (auto failed = download_failure(sent))
+        co_return util::unexpected(std::move(*failed));
+    if (sent->file_error)
+        co_return util::unexpected("Could not save: " + *sent->file_error);
+    co_return Fallible<void> {};
 }
 
 asio::awaitable<void> download_and_save(std::optional<std::filesystem::path> path, HttpClient& client, std::string url,
     Credentials credentials, std::string label, EventSink const& events)
 {
-    auto bytes = co_await download_bytes(client, std::move(url), std::move(credentials));
-    if (!bytes) {
-        events.post(event::ErrorNotice { std::move(bytes.error()) });
-        co_return;
-    }
     if (!path) {
-        events.post(event::ErrorNotice { "Not available here" });
+        // Where no file can be chosen, the download still shows whether it
+        // would have worked.
+        auto bytes = co_await download_bytes(client, std::move(url), std::move(credentials));
+        events.post(event::ErrorNotice { bytes ? std::string("Not available here") : std::move(bytes.error()) });
         co_return;
     }
-    if (auto written = write_file(*path, *bytes); !written) {
-        events.post(event::ErrorNotice { "Could not save: " + written.error() });
+    auto saved = co_await download_to_file(client, std::move(url), std::move(credentials), std::move(*path));
+    if (!saved) {
+        events.post(event::ErrorNotice { std::move(saved.error()) });
         co_return;
     }
     events.post(event::Notice { "Saved " + label });

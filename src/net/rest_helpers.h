@@ -59,6 +59,8 @@ Fallible<T> request_json(HttpOutcome const& sent)
         return util::unexpected(unreachable_text(sent.error()));
     if (!is_success_status(sent->status))
         return util::unexpected(failure_text(*sent));
+    if (sent->body_over_limit)
+        return util::unexpected(*sent->body_error);
     auto value = ReplyReader<T>::read(reply_text(*sent));
     if (!value)
         return util::unexpected("Unexpected reply: " + value.error().message);
@@ -98,16 +100,21 @@ boost::asio::awaitable<Fallible<T>> get_json(HttpClient& client, std::string url
     co_return request_json<T>(sent);
 }
 
-// A body larger than `max_body` fails with the HTTP client's "too large" text.
+// The failure text of a download: unreachable, refused or broken off.
+std::optional<std::string> download_failure(HttpOutcome const&);
+
+// A body larger than `max_body` (the client's default without one) fails
+// with the HTTP client's "too large" text. Downloads are limited by stalls,
+// not by how long they take.
 boost::asio::awaitable<Fallible<std::string>> download_bytes(HttpClient&, std::string url, Credentials,
     std::optional<std::size_t> max_body = std::nullopt);
 
+// Streams the body into the file, which is replaced only by a complete
+// body; a failure to write it is "Could not save: {reason}".
+boost::asio::awaitable<Fallible<void>> download_to_file(HttpClient&, std::string url, Credentials, std::filesystem::path);
+
 boost::asio::awaitable<void> download_and_save(std::optional<std::filesystem::path> path, HttpClient&, std::string url,
     Credentials, std::string label, EventSink const&);
-
-// Writes the bytes to the path, replacing what was there; the failure is the
-// system's description.
-Fallible<void> write_file(std::filesystem::path const&, std::string_view bytes);
 
 boost::asio::awaitable<void> reload_contacts(HttpClient&, std::string base_url, Credentials, EventSink const&);
 

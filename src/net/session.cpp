@@ -1,5 +1,6 @@
 #include "net/session.h"
 
+#include "log/escape.h"
 #include "log/log.h"
 #include "net/url.h"
 
@@ -34,12 +35,12 @@ std::string websocket_url(std::string_view base_url, std::string_view token)
 std::string frame_excerpt(std::string_view frame)
 {
     if (frame.size() <= logged_frame_prefix)
-        return std::string(frame);
+        return logging::escape_controls(frame);
     auto cut = logged_frame_prefix;
     // Step back over continuation bytes so that no character is split.
     while (cut > 0 && (static_cast<unsigned char>(frame[cut]) & 0xC0) == 0x80)
         --cut;
-    return std::string(frame.substr(0, cut)) + "…";
+    return logging::escape_controls(frame.substr(0, cut)) + "…";
 }
 
 std::chrono::milliseconds pause_after(std::uint32_t attempts, Timings const& timings)

@@ -48,7 +48,8 @@ std::string websocket_url(std::string_view base_url, std::string_view token);
 inline constexpr std::size_t logged_frame_prefix = 64;
 
 // The frame text cut to at most `logged_frame_prefix` bytes at a character
-// boundary, with "…" when something was cut.
+// boundary, with "…" when something was cut, and its control characters
+// escaped: the server's text never forges or colours a log line.
 std::string frame_excerpt(std::string_view frame);
 
 // The pause after the n-th failure in a row.

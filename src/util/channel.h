@@ -56,6 +56,14 @@ struct ChannelState {
 template<typename T>
 class Receiver;
 
+enum class FoldedSend {
+    Queued,
+    // An equal value was still waiting; nothing was added.
+    Folded,
+    // The receiver is gone or the queue was closed.
+    Closed,
+};
+
 template<typename T>
 class Sender {
 public:
@@ -108,6 +116,28 @@ public:
         if (waiter)
             waiter();
         return true;
+    }
+
+    // Queues the value only while the queue is empty: a burst of requests
+    // that all mean the same thing folds into the one not yet taken.
+    FoldedSend send_folded(T value) const
+    {
+        if (!m_state)
+            return FoldedSend::Closed;
+        std::function<void()> waiter;
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (!m_state->receiver_alive || m_state->closed)
+                return FoldedSend::Closed;
+            if (!m_state->items.empty())
+                return FoldedSend::Folded;
+            m_state->items.push_back(std::move(value));
+            waiter = m_state->take_waiter_if_ready();
+        }
+        m_state->ready.notify_one();
+        if (waiter)
+            waiter();
+        return FoldedSend::Queued;
     }
 
     // Closes the queue for every sender at once; the receiver still gets what

@@ -244,7 +244,7 @@ TEST(BrowserSignIn, TheNewestListenerWinsAndItsTokenSignsIn)
     auto* first = s.desktop().browser_sign_in;
     s.app->start_browser_sign_in(s.gui());
     ASSERT_EQ(s.desktop().opened_urls.size(), 2u);
-    EXPECT_EQ(s.desktop().opened_urls[1], "https://chat.test//auth/google?native=loopback&port=40123");
+    EXPECT_EQ(s.desktop().opened_urls[1], "https://chat.test//auth/google?native=loopback&port=40123&state=5e1f");
     EXPECT_NE(first, s.desktop().browser_sign_in);
     EXPECT_FALSE(s.app->auth_busy);
 

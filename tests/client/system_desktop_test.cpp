@@ -153,14 +153,18 @@ TEST(SystemDesktop, ASecondStartBecomesAShowRequest)
     EXPECT_FALSE(desktop.instance_listener_failure().has_value());
     EXPECT_FALSE(requests->take_one());
 
-    for (int start = 0; start < 2; ++start)
+    // Each start that comes after the App took the one before raises the
+    // window again; starts that come while one is waiting fold into it.
+    for (int start = 0; start < 2; ++start) {
         EXPECT_EQ(desktop::claim_instance(port).role, desktop::InstanceRole::Secondary);
-    int taken = 0;
-    EXPECT_TRUE(wait_until([&] {
-        taken += requests->take_one();
-        return taken == 2;
-    }));
+        EXPECT_TRUE(wait_until([&] { return requests->take_one(); })) << start;
+    }
     EXPECT_GE(gui->repaints, 2);
+    for (int start = 0; start < 3; ++start)
+        EXPECT_EQ(desktop::claim_instance(port).role, desktop::InstanceRole::Secondary);
+    // Time for the listener to take in all three before the App looks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(requests->take_one());
     EXPECT_FALSE(requests->take_one());
 }
 
@@ -188,7 +192,10 @@ TEST(SystemDesktop, BrowserSignInDeliversTheTokenFromItsPort)
     auto connection = desktop::connect_loopback(port);
     ASSERT_TRUE(connection.has_value());
     desktop::set_io_timeout(*connection, 5s);
-    desktop::send_all(*connection, fmt::format("GET /?token=abc%2Bdef HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", port));
+    auto state = (*sign_in)->state();
+    EXPECT_EQ(state.size(), 32u);
+    desktop::send_all(*connection,
+        fmt::format("GET /?token=abc%2Bdef&state={} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", state, port));
     std::optional<std::string> token;
     EXPECT_TRUE(wait_until([&] {
         token = (*sign_in)->take_token();

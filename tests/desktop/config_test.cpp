@@ -164,6 +164,38 @@ TEST(ConfigFile, SavingTwiceGivesIdenticalBytesAndDropsUnknownKeys)
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+TEST(ConfigFile, LeftoverTemporaryFileLendsItsModeToNothing)
+{
+    // A save killed before its rename leaves config.json.tmp behind; one
+    // made by something else may be readable by everyone or even be a link.
+    TempDir dir;
+    auto path = dir.path() / "config.json";
+    auto temporary = dir.path() / "config.json.tmp";
+    auto const owner_only = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    auto mode_of = [](std::filesystem::path const& p) { return std::filesystem::status(p).permissions() & std::filesystem::perms::all; };
+
+    std::ofstream(temporary) << "left over";
+    std::filesystem::permissions(temporary, std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    ASSERT_TRUE(sample_config().save_to(path).has_value());
+    EXPECT_EQ(mode_of(path), owner_only);
+    EXPECT_EQ(Config::load_from(path), sample_config());
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+
+    // A link planted under the temporary name is replaced, not written
+    // through: the file it points to stays as it was.
+    auto elsewhere = dir.path() / "elsewhere";
+    std::ofstream(elsewhere) << "untouched";
+    std::filesystem::create_symlink(elsewhere, temporary);
+    ASSERT_TRUE(sample_config().save_to(path).has_value());
+    EXPECT_EQ(*read_whole_file(elsewhere), "untouched");
+    EXPECT_EQ(mode_of(path), owner_only);
+
+    // An existing config readable by others is tightened by the next save.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::others_read);
+    ASSERT_TRUE(sample_config().save_to(path).has_value());
+    EXPECT_EQ(mode_of(path), owner_only);
+}
+
 TEST(ConfigFile, MissingOrUnreadableFilesGiveTheDefaults)
 {
     TempDir dir;

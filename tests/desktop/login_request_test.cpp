@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace desktop {
 namespace {
 
@@ -77,34 +79,75 @@ TEST(LoginRequest, MalformedHeadsAreErrors)
         EXPECT_FALSE(parse_request_head(head).has_value()) << head;
 }
 
-TEST(LoginRequest, OnlyGetWithThisHostDeliversAToken)
+TEST(LoginRequest, OnlyThisAttemptsNavigationWithThisHostDeliversAToken)
 {
     struct Case {
-        char const* head;
+        std::string head;
         RequestVerdict verdict;
+        std::string token;
     };
+    std::string const ok = "GET /?token=t&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242";
     Case const cases[] = {
-        { "GET /?token=t HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::Token },
-        { "GET /?token=t HTTP/1.1\nhOsT:   127.0.0.1:4242  \nAccept: */*", RequestVerdict::Token },
-        { "GET\t/?token=t\tHTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::Token },
-        { "GET / HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::NoToken },
-        { "POST /?token=t HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongMethod },
-        { "get /?token=t HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongMethod },
-        { "GET /?token=t HTTP/1.1", RequestVerdict::WrongHost },
-        { "GET /?token=t HTTP/1.1\r\nHost: localhost:4242", RequestVerdict::WrongHost },
-        { "GET /?token=t HTTP/1.1\r\nHost: 127.0.0.1:4243", RequestVerdict::WrongHost },
-        { "GET /?token=t HTTP/1.1\r\nHost: 127.0.0.1", RequestVerdict::WrongHost },
-        { "GET /?token=t HTTP/1.1\r\nHost: evil.test", RequestVerdict::WrongHost },
-        { "GET /?token=t HTTP/1.1\r\nHost: 127.0.0.1:4242\r\nHost: evil.test", RequestVerdict::WrongHost },
-        { "GET /?token=t HTTP/1.1\r\nX-Host: 127.0.0.1:4242", RequestVerdict::WrongHost },
+        { ok, RequestVerdict::Token, "t" },
+        { "GET /?state=ab12&token=t HTTP/1.1\nhOsT:   127.0.0.1:4242  \nAccept: */*", RequestVerdict::Token, "t" },
+        { "GET\t/?token=t&state=ab12\tHTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::Token, "t" },
+        { "GET / HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::NoToken, "" },
+        { "POST /?token=t&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongMethod, "" },
+        { "get /?token=t&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongMethod, "" },
+        { "GET /?token=t&state=ab12 HTTP/1.1", RequestVerdict::WrongHost, "" },
+        { "GET /?token=t&state=ab12 HTTP/1.1\r\nHost: localhost:4242", RequestVerdict::WrongHost, "" },
+        { "GET /?token=t&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4243", RequestVerdict::WrongHost, "" },
+        { "GET /?token=t&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1", RequestVerdict::WrongHost, "" },
+        { "GET /?token=t&state=ab12 HTTP/1.1\r\nHost: evil.test", RequestVerdict::WrongHost, "" },
+        { ok + "\r\nHost: evil.test", RequestVerdict::WrongHost, "" },
+        { "GET /?token=t&state=ab12 HTTP/1.1\r\nX-Host: 127.0.0.1:4242", RequestVerdict::WrongHost, "" },
+        // What a browser says of a top-level navigation, and of the rest.
+        { ok + "\r\nSec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: document\r\nSec-Fetch-Site: cross-site", RequestVerdict::Token, "t" },
+        { ok + "\r\nsec-fetch-mode: Navigate", RequestVerdict::Token, "t" },
+        { ok + "\r\nSec-Fetch-Mode: no-cors\r\nSec-Fetch-Dest: image", RequestVerdict::NotNavigation, "" },
+        { ok + "\r\nSec-Fetch-Mode: cors", RequestVerdict::NotNavigation, "" },
+        { ok + "\r\nSec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: iframe", RequestVerdict::NotNavigation, "" },
+        { ok + "\r\nSec-Fetch-Dest: script", RequestVerdict::NotNavigation, "" },
+        { "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:4242\r\nSec-Fetch-Dest: image", RequestVerdict::NotNavigation, "" },
+        // The attempt's state, exactly.
+        { "GET /?token=t HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongState, "" },
+        { "GET /?token=t&state= HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongState, "" },
+        { "GET /?token=t&state=ab13 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongState, "" },
+        { "GET /?token=t&state=AB12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongState, "" },
+        { "GET /?token=t&state=ab123 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongState, "" },
+        { "GET /?token=t&xstate=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::WrongState, "" },
+        { "GET /?token=t&state=%61b12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::Token, "t" },
+        // A token that could break a header or a log line.
+        { "GET /?token=t%00x&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::BadToken, "" },
+        { "GET /?token=t%0D%0AX-Evil:%201&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::BadToken, "" },
+        { "GET /?token=t%0Ax&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::BadToken, "" },
+        { "GET /?token=t%1Bx&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::BadToken, "" },
+        { "GET /?token=t%7Fx&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::BadToken, "" },
+        { "GET /?token=t%09x&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::BadToken, "" },
+        { "GET /?token=a+b%2Bc&state=ab12 HTTP/1.1\r\nHost: 127.0.0.1:4242", RequestVerdict::Token, "a+b+c" },
     };
     for (auto const& c : cases) {
         auto head = parse_request_head(c.head);
         ASSERT_TRUE(head.has_value()) << c.head;
-        auto judged = judge_request(*head, 4242);
+        auto judged = judge_request(*head, 4242, "ab12");
         EXPECT_EQ(judged.verdict, c.verdict) << c.head;
-        EXPECT_EQ(judged.token, c.verdict == RequestVerdict::Token ? "t" : "") << c.head;
+        EXPECT_EQ(judged.token, c.token) << c.head;
     }
+    // Without a state of its own nothing can match.
+    auto head = parse_request_head("GET /?token=t&state= HTTP/1.1\r\nHost: 127.0.0.1:4242");
+    EXPECT_EQ(judge_request(*head, 4242, "").verdict, RequestVerdict::WrongState);
+}
+
+TEST(LoginRequest, EveryAttemptHasAStateOfItsOwn)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        auto state = new_sign_in_state();
+        EXPECT_EQ(state.size(), 32u);
+        EXPECT_EQ(state.find_first_not_of("0123456789abcdef"), std::string::npos) << state;
+        seen.insert(state);
+    }
+    EXPECT_EQ(seen.size(), 100u);
 }
 
 TEST(LoginRequest, ResponseLengthCountsBytes)

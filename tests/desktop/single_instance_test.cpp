@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 namespace desktop {
 namespace {
@@ -83,11 +85,63 @@ TEST(SingleInstance, SilentConnectionDoesNotStallLaterRequests)
     auto primary = start_primary(100ms);
     auto silent = connect_loopback(primary.port);
     ASSERT_TRUE(silent.has_value());
+    // The silent connection counts at once; the second copy's request
+    // follows while the silent one is still open.
+    EXPECT_EQ(drain(primary.shows, 1), 1);
     auto second = claim_instance(primary.port);
     EXPECT_EQ(second.role, InstanceRole::Secondary);
-    // The silent connection counts once its read times out, then the second
-    // copy's request follows, while the silent one is still open.
-    EXPECT_EQ(drain(primary.shows, 2), 2);
+    EXPECT_EQ(drain(primary.shows, 1), 1);
+}
+
+TEST(SingleInstance, ARealShowIsAnsweredWhileSlowPeersHangOn)
+{
+    // Fifty peers that connect and say nothing and five that send a byte a
+    // second, all still connected when the second copy starts.
+    auto primary = start_primary();
+    std::vector<Fd> peers;
+    for (int i = 0; i < 55; ++i) {
+        auto connection = connect_loopback(primary.port);
+        ASSERT_TRUE(connection.has_value());
+        peers.push_back(std::move(*connection));
+    }
+    std::atomic<bool> done { false };
+    std::thread trickle([&] {
+        for (int second = 0; second < 5 && !done; ++second) {
+            for (std::size_t peer = 50; peer < 55; ++peer)
+                send_all(peers[peer], "s");
+            std::this_thread::sleep_for(1s);
+        }
+    });
+    std::this_thread::sleep_for(300ms);
+    while (primary.shows.try_receive()) { }
+
+    auto started = std::chrono::steady_clock::now();
+    auto second = claim_instance(primary.port);
+    EXPECT_EQ(second.role, InstanceRole::Secondary);
+    EXPECT_EQ(drain(primary.shows, 1), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    done = true;
+    trickle.join();
+}
+
+TEST(SingleInstance, ABurstOfShowRequestsRaisesTheWindowOnce)
+{
+    auto primary = start_primary();
+    for (int i = 0; i < 1000; ++i) {
+        auto connection = connect_loopback(primary.port);
+        ASSERT_TRUE(connection.has_value()) << i;
+        send_all(*connection, "show\n");
+    }
+    // Time for the listener to take in the last ones.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(drain(primary.shows, 1), 1);
+    EXPECT_FALSE(primary.shows.try_receive().has_value());
+    EXPECT_EQ(*primary.repaints, 1);
+
+    // Once the App has taken it, the next request raises the window again.
+    auto again = claim_instance(primary.port);
+    EXPECT_EQ(again.role, InstanceRole::Secondary);
+    EXPECT_EQ(drain(primary.shows, 1), 1);
 }
 
 TEST(SingleInstance, BusyButUnansweringPortStartsWithoutGuard)

@@ -202,6 +202,36 @@ TEST(TrayOnTheBus, APanelSeesTheItemItsMenuAndTheirClicks)
     EXPECT_TRUE(testing::wait_until([&] { return !panel.bus.name_has_owner(panel.item); }));
 }
 
+TEST(TrayOnTheBus, EveryMenuCallFreesWhatItBuilds)
+{
+    // Any peer on the session bus may call the menu as often as it likes,
+    // so no answer, the refusals included, may leave memory behind. The
+    // sanitizer build's leak check at exit is what judges this test; the
+    // answers are checked in every build.
+    if (!testing::inside_private_bus("watcher"))
+        return;
+    TrayOptions options;
+    options.application_id = "Moravine.App";
+    options.picture = { 1, 1, { 10, 20, 30, 255 } };
+    auto icon = create_tray_icon(std::move(options));
+    ASSERT_TRUE(icon.has_value()) << icon.error();
+    Panel panel;
+    ASSERT_NO_FATAL_FAILURE(panel.find_item());
+    auto no_names = [] { return g_variant_new_strv(nullptr, 0); };
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(panel.menu_call("GetLayout", g_variant_new("(ii@as)", 1, -1, no_names())),
+            "(1, (1, {'label': <'Open Moravine'>, 'enabled': <true>, 'visible': <true>}, []))");
+        EXPECT_EQ(panel.menu_call("GetLayout", g_variant_new("(ii@as)", 0, 0, no_names())),
+            "(1, (0, {'children-display': <'submenu'>}, []))");
+        std::string error;
+        EXPECT_EQ(panel.menu_call("GetLayout", g_variant_new("(ii@as)", 9, -1, no_names()), &error), "<error>");
+        EXPECT_EQ(panel.menu_call("GetProperty", g_variant_new("(is)", 3, "label")), "(<'Quit'>,)");
+        EXPECT_EQ(panel.menu_call("GetProperty", g_variant_new("(is)", 3, "icon-name"), &error), "<error>");
+        EXPECT_EQ(panel.menu_call("EventGroup", g_variant_new_parsed("([(1, 'hovered', <''>, uint32 0), (8, 'clicked', <''>, uint32 0)],)")),
+            "([8],)");
+    }
+}
+
 TEST(TrayOnTheBus, APanelThatRestartsGetsTheIconAgain)
 {
     if (!testing::inside_private_bus("watcher"))

@@ -2,6 +2,7 @@
 // placing, ringing, accepting, hanging up, declining and ringing out.
 
 #include "call/registry.h"
+#include "json/json_value.h"
 #include "e2e/client.h"
 #include "e2e/fake_call_engine.h"
 
@@ -14,12 +15,35 @@ using app::CallPhase;
 
 class Call : public test_support::TestServiceFixture { };
 
-ClientOptions with_engine()
+ClientOptions with_engine(std::shared_ptr<std::atomic<int>> socket_backs = nullptr)
 {
     ClientOptions options;
-    options.call_engine = fake_call_engine();
+    options.call_engine = fake_call_engine(std::move(socket_backs));
     return options;
 }
+
+// The texts the service received on the user's live sessions now open.
+std::vector<std::string> frames_received(test_support::TestService const& service, std::string const& user_key)
+{
+    std::vector<std::string> out;
+    auto value = json::parse_json_value(service.recorded_frames(user_key).body);
+    if (!value || value->kind() != json::JsonValue::Kind::Array)
+        return out;
+    for (auto const& connection : value->as_array()) {
+        auto const* received = connection.find("received");
+        if (!received || received->kind() != json::JsonValue::Kind::Array)
+            continue;
+        for (auto const& entry : received->as_array()) {
+            if (auto const* text = entry.find("text"); text && text->kind() == json::JsonValue::Kind::String)
+                out.push_back(text->as_string());
+        }
+    }
+    return out;
+}
+
+// The demo accounts' user keys.
+constexpr char const* alice_key = "db-1";
+constexpr char const* bob_key = "db-2";
 
 bool in_phase(Client& client, CallPhase phase)
 {
@@ -29,21 +53,33 @@ bool in_phase(Client& client, CallPhase phase)
 // Both signed in, alice has placed a call to bob, and bob's window rings.
 struct Pair {
     explicit Pair(test_support::TestService const& service)
-        : alice(service, with_engine())
+        : alice_socket_backs(std::make_shared<std::atomic<int>>(0))
+        , alice(service, with_engine(alice_socket_backs))
         , bob(service, with_engine())
     {
+    }
+
+    bool connect()
+    {
+        if (!ring() || !bob.click_id("banner-accept"))
+            return false;
+        return bob.run_until([&] {
+            alice.frame();
+            return in_phase(alice, CallPhase::Connected) && in_phase(bob, CallPhase::Connected);
+        }, 15s);
     }
 
     bool ring()
     {
         if (!alice.sign_in_as("alice") || !bob.sign_in_as("bob"))
             return false;
-        auto bob_key = "db-" + std::to_string(bob.app().me->id);
         alice.app().start_call(bob_key, alice.app().gui());
         alice.frame();
         return alice.app().call && bob.run_until([&] { return in_phase(bob, CallPhase::Ringing) && bob.shows("Incoming voice call"); });
     }
 
+    // Declared first: alice's engine gets it.
+    std::shared_ptr<std::atomic<int>> alice_socket_backs;
     Client alice;
     Client bob;
 };
@@ -66,7 +102,7 @@ TEST_F(Call, BobAcceptsFromTheBannerAndAliceHangsUp)
     p.alice.frame();
     p.bob.frame();
     for (Client* side : { &p.alice, &p.bob }) {
-        EXPECT_TRUE(side->shows("0:00") || side->shows("0:01")) << side->app().me->name;
+        EXPECT_TRUE(side->shows("0:00") || side->shows("0:01"));
         EXPECT_TRUE(side->shows("Mute"));
         EXPECT_TRUE(side->shows("End"));
         EXPECT_EQ(side->calls()->active_call_id(), side->app().call->call_id);
@@ -94,6 +130,26 @@ TEST_F(Call, BobDeclinesAndNoEngineStarts)
         EXPECT_EQ(side->calls()->active_call_id(), std::nullopt);
         EXPECT_TRUE(side->calls()->pending().empty());
     }
+}
+
+// A dropped live session during a call: the new one sends Join, then
+// CallResume with the call id, and only then does the engine hear that the
+// session is back; the call goes on.
+TEST_F(Call, ALiveSessionThatComesBackResumesTheRunningCall)
+{
+    Pair p(service);
+    ASSERT_TRUE(p.connect());
+    auto id = p.alice.app().call->call_id;
+    EXPECT_EQ(p.alice_socket_backs->load(), 0);
+    ASSERT_TRUE(service.drop_sessions(alice_key).ok());
+    ASSERT_TRUE(p.alice.run_until([&] { return p.alice_socket_backs->load() == 1; }, 20s));
+    auto frames = frames_received(service, alice_key);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_NE(frames[0].find(R"("type":"Join")"), std::string::npos) << frames[0];
+    EXPECT_EQ(frames[1], R"({"type":"CallResume","call_id":")" + id + R"("})");
+    p.bob.run_for(300ms);
+    EXPECT_TRUE(p.alice.app().call);
+    EXPECT_TRUE(p.bob.app().call);
 }
 
 // The stand-in's own ring timeout, 30 s as the service's.

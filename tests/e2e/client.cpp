@@ -39,9 +39,10 @@ Client::Client(test_support::TestService const& service, ClientOptions options)
     , m_desktop(std::make_shared<TestDesktop>())
 {
     auto& stored = m_desktop->fake.stored_config;
-    stored.base_url = service.base_url();
+    stored.base_url = options.base_url.empty() ? service.base_url() : options.base_url;
     stored.last_email = options.last_email;
     stored.theme = options.theme;
+    m_desktop->fake.stored_token = options.stored_token;
 
     app::testing::Harness fakes;
     auto services = fakes.services();
@@ -102,32 +103,44 @@ ui::testkit::Harness::Draw Client::draw()
     };
 }
 
+// After input the window draws the frames the last one asked for at once,
+// as the real loop would; a view that changes what shows without asking
+// for a frame is caught this way.
+void Client::settle_input()
+{
+    for (int i = 0; i < 3 && m_screen.last_output().repaint_after <= 0; ++i)
+        frame();
+}
+
 bool Client::click(std::string_view label)
 {
-    return m_screen.click(label, draw());
+    if (!m_screen.click(label, draw()))
+        return false;
+    settle_input();
+    return true;
 }
 
 bool Client::click_id(std::string_view id)
 {
-    return m_screen.click_id(id, draw());
+    if (!m_screen.click_id(id, draw()))
+        return false;
+    settle_input();
+    return true;
 }
 
 void Client::type(std::string text)
 {
     m_screen.type_text(std::move(text));
     frame();
+    settle_input();
 }
 
 void Client::press(ui::Key key, ui::Modifiers modifiers)
 {
     m_screen.key(key, modifiers);
     m_screen.key_up(key, modifiers);
-    // And the frames a key asks for at once, as the window would draw them.
-    for (int i = 0; i < 3; ++i) {
-        frame();
-        if (m_screen.last_output().repaint_after > 0)
-            break;
-    }
+    frame();
+    settle_input();
 }
 
 bool Client::fill(std::string_view field_id, std::string text)

@@ -40,9 +40,13 @@ using namespace std::chrono_literals;
 
 struct ClientOptions {
     ui::Vec2 size { 1180, 780 };
-    // The settings the App starts with; base_url is the service's.
+    // The settings the App starts with; base_url is the service's unless
+    // given.
+    std::string base_url;
     std::string last_email;
     std::string theme { "midnight" };
+    // What the token store holds at start: the App tries it (restoring).
+    std::optional<std::string> stored_token;
     // The call engine. When given, calls run through call control over a
     // registry of this client's own, which its network thread routes to;
     // without one they ring but never start an engine.
@@ -144,6 +148,7 @@ public:
 
 private:
     ui::testkit::Harness::Draw draw();
+    void settle_input();
 
     test_support::TestService const& m_service;
     ui::testkit::Harness m_screen;

@@ -6,7 +6,7 @@ namespace e2e {
 
 namespace {
 
-boost::asio::awaitable<call::EngineResult> negotiate(call::EngineInputs inputs)
+boost::asio::awaitable<call::EngineResult> negotiate(call::EngineInputs inputs, std::shared_ptr<std::atomic<int>> socket_backs)
 {
     if (inputs.role == call::CallRole::Caller)
         inputs.signal(std::string(call::offer_kind), call::description_payload(call::offer_kind, "v=0 fake offer"));
@@ -14,6 +14,8 @@ boost::asio::awaitable<call::EngineResult> negotiate(call::EngineInputs inputs)
     while (auto command = inputs.commands.receive()) {
         if (std::holds_alternative<call::command::Hangup>(*command))
             break;
+        if (std::holds_alternative<call::command::SocketBack>(*command) && socket_backs)
+            ++*socket_backs;
         auto const* sdp = std::get_if<call::command::RemoteSdp>(&*command);
         if (!sdp)
             continue;
@@ -29,9 +31,9 @@ boost::asio::awaitable<call::EngineResult> negotiate(call::EngineInputs inputs)
 
 }
 
-call::EngineEntry fake_call_engine()
+call::EngineEntry fake_call_engine(std::shared_ptr<std::atomic<int>> socket_backs)
 {
-    return [](call::EngineInputs inputs) { return negotiate(std::move(inputs)); };
+    return [socket_backs](call::EngineInputs inputs) { return negotiate(std::move(inputs), socket_backs); };
 }
 
 }

@@ -9,8 +9,12 @@
 
 #include "call/call_types.h"
 
+#include <atomic>
+#include <memory>
+
 namespace e2e {
 
-call::EngineEntry fake_call_engine();
+// Counts the live session's come-back notices when given a counter.
+call::EngineEntry fake_call_engine(std::shared_ptr<std::atomic<int>> socket_backs = nullptr);
 
 }

@@ -2,7 +2,12 @@
 
 #include "support/loopback_http.h"
 
+#include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -101,6 +106,37 @@ TEST(HttpClient, TransportFailuresAndCutBodies)
 
     auto slow = client->send_blocking(net::HttpRequest::get(server.origin() + "/slow").with_timeout(100ms));
     ASSERT_FALSE(slow);
+}
+
+TEST(HttpClient, AHandshakeThatNeverEndsHitsTheConnectLimit)
+{
+    // A port that takes the TCP connection (the system does, into the
+    // backlog) but never answers the TLS greeting.
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    net::HttpSettings settings;
+    settings.limits.connect = 500ms;
+    auto client = net::HttpClient::create(settings);
+    ASSERT_TRUE(client) << client.error();
+    auto started = std::chrono::steady_clock::now();
+    // A download, which has no overall limit: only the connect limit ends it.
+    auto request = net::HttpRequest::get(fmt::format("https://127.0.0.1:{}/x", ntohs(address.sin_port)));
+    request.time_limit = net::TimeLimit::StallsOnly;
+    auto outcome = (*client)->send_blocking(std::move(request));
+    auto took = std::chrono::steady_clock::now() - started;
+    ::close(listener);
+    ASSERT_FALSE(outcome);
+    EXPECT_GE(took, 450ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_NE(outcome.error().message.find("timeout"), std::string::npos) << outcome.error().message;
 }
 
 TEST(HttpClient, AStalledRequestHoldsUpNoOther)

@@ -236,9 +236,10 @@ TEST_P(RefusedTls, BothTransportsRefuseTheServer)
     ASSERT_TRUE(log().wait_for_kind("SignInFailed"));
     EXPECT_TRUE(log().first<event::SignInFailed>()->text.starts_with("Could not reach the server: ")) << log().first<event::SignInFailed>()->text;
 
-    // The live session refuses the certificate too, before any token is
-    // looked at (the control calls cannot reach this service either).
-    std::string const token = "tok-5f1d2e";
+    // The live session refuses the certificate too. The token is a real
+    // one, so nothing but the certificate can keep the session out.
+    std::string const token = service.issue_token("alice");
+    ASSERT_FALSE(token.empty());
     auto runtime = std::move(*net::Runtime::create());
     auto [tx, rx] = net::make_channel<net::PostedEvent>();
     nettest::EventLog events(std::move(rx));
@@ -258,6 +259,7 @@ TEST_P(RefusedTls, BothTransportsRefuseTheServer)
     EXPECT_FALSE(reason->reason.empty());
     out.close();
     events.settle(50ms);
+    EXPECT_EQ(service.control("GET", "/connections").body, "[]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, RefusedTls,

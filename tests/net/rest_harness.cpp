@@ -59,6 +59,18 @@ void RestFixture::SetUp()
     client = std::move(*http);
 }
 
+void RestFixture::use_limits(net::HttpLimits limits)
+{
+    client->shutdown();
+    net::HttpSettings settings;
+    if (!service.ca_file().empty())
+        settings.ca_file = service.ca_file();
+    settings.limits = limits;
+    auto http = net::HttpClient::create(settings);
+    ASSERT_TRUE(http) << http.error();
+    client = std::move(*http);
+}
+
 void RestFixture::TearDown()
 {
     if (!m_scratch.empty()) {

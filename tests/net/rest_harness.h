@@ -98,6 +98,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Replaces the HTTP client by one with these limits.
+    void use_limits(net::HttpLimits);
+
     // A session token of a demo account.
     std::string token_for(std::string_view login);
 

@@ -211,7 +211,9 @@ TEST_F(RestFailures, StatusAndBodyMatrix)
         { "unknown status", R"({"target":"http","action":"status","path":"/rooms","status":599,"body":{}})", "HTTP 599 <unknown status code>" },
         { "malformed success", R"({"target":"http","action":"malformed","path":"/rooms"})", "Unexpected reply: " },
         { "empty success", R"({"target":"http","action":"status","path":"/rooms","status":200,"body":""})", "Unexpected reply: " },
-        { "dropped connection", R"({"target":"http","action":"close","path":"/rooms","count":2})", "Could not reach the server: " },
+        // Every try dropped: libcurl sends a GET again on another connection
+        // when a reused one dies, as often as it finds one in its pool.
+        { "dropped connection", R"({"target":"http","action":"close","path":"/rooms"})", "Could not reach the server: " },
     };
     for (auto const& c : cases) {
         service.clear_faults();

@@ -142,6 +142,10 @@ TEST(WebsocketUrl, FrameExcerptCutsAtACharacter)
     // A two-byte character straddling the cut is left out whole.
     std::string accented = std::string(63, 'a') + "é" + std::string(10, 'b');
     EXPECT_EQ(net::frame_excerpt(accented), std::string(63, 'a') + "…");
+    // The server's control characters are escaped after the cut, so the cut
+    // still counts the frame's own bytes.
+    EXPECT_EQ(net::frame_excerpt("{\"type\":\n\"x\"\x1b[2J"), "{\"type\":\\n\"x\"\\x1B[2J");
+    EXPECT_EQ(net::frame_excerpt(std::string(63, 'a') + "\nforged line"), std::string(63, 'a') + "\\n…");
 }
 
 TEST(Session, OpensWithJoinAndResumesARunningCall)
@@ -196,7 +200,7 @@ TEST(Session, UnparsedFramesAreLoggedByTheirBeginningOnly)
     h.start();
     auto connection = h.ws->connection(0);
     ASSERT_TRUE(connection);
-    std::string frame = "not JSON: " + std::string(100, 'x') + " the private ending";
+    std::string frame = "not JSON:\n2026-12-26 ERROR forged\x1b[0m " + std::string(100, 'x') + " the private ending";
     connection->push_text(frame);
     connection->push_text(R"({"type":"Pong"})");
     ASSERT_TRUE(h.log.wait_for_kind("ServerMessage"));
@@ -207,6 +211,8 @@ TEST(Session, UnparsedFramesAreLoggedByTheirBeginningOnly)
     EXPECT_NE(line.find("unparsed server message: "), std::string::npos) << line;
     EXPECT_NE(line.find(net::frame_excerpt(frame)), std::string::npos) << line;
     EXPECT_EQ(line.find("private ending"), std::string::npos) << line;
+    EXPECT_NE(line.find("not JSON:\\n2026-12-26 ERROR forged\\x1B[0m"), std::string::npos) << line;
+    EXPECT_EQ(line.find_first_of("\n\x1b", 0), line.size() - 1) << line;
 }
 
 TEST(Session, HeartbeatsKeepGoingAndSilenceEndsTheConnection)

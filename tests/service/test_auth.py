@@ -68,6 +68,12 @@ async def test_sign_up_with_the_form_then_sign_in(svc):
         assert made.status == 201
         answer = await world.sign_in("gina", "long-enough")
         assert answer["user"]["name"] == "Gina New" and answer["user"]["role"] == "user"
+        # The address may be left out.
+        bare = {**form, "username": "hal", "email": ""}
+        made = await world.call("POST", "/signup", data=urllib.parse.urlencode(bare), headers={"Content-Type": "application/x-www-form-urlencoded"})
+        assert made.status == 201
+        answer = await world.sign_in("hal", "long-enough")
+        assert answer["user"].get("email") in (None, "")
 
 
 async def test_username_availability_needs_no_token(svc):
@@ -114,7 +120,11 @@ async def test_browser_sign_in_returns_only_to_the_loopback_listener(svc):
         target = urllib.parse.urlsplit(reply.headers["Location"])
         assert (target.scheme, target.hostname, target.port) == ("http", "127.0.0.1", 5555)
         token = urllib.parse.parse_qs(target.query)["token"][0]
+        assert "state" not in urllib.parse.parse_qs(target.query)
         assert (await world.call("GET", "/user/me", token=token)).json["username"] == "alice"
+        # The attempt's state comes back as it was sent.
+        reply = await world.call("GET", "/auth/google", params={"native": "loopback", "port": "5555", "state": "a1/b2+c"})
+        assert urllib.parse.parse_qs(urllib.parse.urlsplit(reply.headers["Location"]).query)["state"] == ["a1/b2+c"]
         for params in ({"native": "loopback", "port": "99999"}, {"port": "5555"}, {"native": "loopback", "port": "x"}):
             assert (await world.call("GET", "/auth/google", params=params)).status == 400
 

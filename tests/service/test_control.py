@@ -41,3 +41,38 @@ async def test_reset_drops_live_sessions_and_lists_connections(svc):
         assert message.type.name in ("CLOSED", "CLOSE", "ERROR")
         assert svc.control("GET", "/__control/connections")[1] == []
         assert (await bob.call("GET", "/user/me")).status == 401
+
+
+def test_the_browser_follows_the_sign_in_page_to_the_loopback_listener(svc):
+    import http.server
+    import threading
+    import urllib.parse
+
+    seen = []
+
+    class Listener(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            seen.append(urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query))
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.end_headers()
+            self.wfile.write(b"signed in")
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.HTTPServer(("127.0.0.1", 0), Listener)
+    thread = threading.Thread(target=server.handle_request, daemon=True)
+    thread.start()
+    try:
+        port = server.server_address[1]
+        url = f"{svc.base_url}/auth/google?native=loopback&port={port}"
+        status, reply = svc.control("POST", "/__control/browser", {"url": url})
+        assert status == 200 and reply["status"] == 200 and reply["body"] == "signed in"
+        assert reply["visited"][-1].startswith(f"http://127.0.0.1:{port}/?token=")
+        assert len(seen) == 1 and seen[0]["token"][0]
+        thread.join(5)
+    finally:
+        server.server_close()
+    status, _ = svc.control("POST", "/__control/browser", {"url": "http://example.test/"})
+    assert status == 400

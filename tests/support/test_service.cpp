@@ -209,10 +209,8 @@ util::Expected<void, std::string> TestService::start(TestServiceOptions const& o
         stop();
         return util::unexpected(std::string("the ready file names no base_url"));
     }
-    // A certificate made to be refused cannot be checked through; the ready
-    // file already says that the service listens.
-    bool const checkable = options.tls == Tls::Off || options.tls == Tls::Valid;
-    auto health = checkable ? control("GET", "/health") : HttpReply { .status = 200 };
+    m_refused_certificate = options.tls != Tls::Off && options.tls != Tls::Valid;
+    auto health = control("GET", "/health");
     if (health.status != 200) {
         auto output = log();
         stop();
@@ -291,6 +289,10 @@ HttpReply TestService::request(std::string_view method, std::string_view path, s
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     if (!m_ca_file.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, m_ca_file.c_str());
+    if (m_refused_certificate && path.starts_with("/__control/")) {
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
     CURLcode result = curl_easy_perform(curl);
     if (result == CURLE_OK)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);

@@ -84,7 +84,9 @@ public:
     HttpReply request(std::string_view method, std::string_view path, std::string_view json_body = {},
         std::string_view bearer_token = {}) const;
 
-    // Control calls; `path` is below /__control.
+    // Control calls; `path` is below /__control. They reach the service
+    // also when its certificate is one a client must refuse: they are the
+    // test's own tooling, never the client's path.
     HttpReply control(std::string_view method, std::string_view path, std::string_view json_body = {}) const;
     bool reset(Seed seed = Seed::Demo) const;
     // A fault rule as JSON, for example {"target":"ws","action":"silent"}.
@@ -109,6 +111,7 @@ private:
     std::string m_base_url;
     std::string m_alt_base_url;
     std::string m_ca_file;
+    bool m_refused_certificate { false };
 };
 
 // Writes `text` as a JSON string literal, quotes included.

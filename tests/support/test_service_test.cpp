@@ -89,6 +89,9 @@ TEST(TestService, RefusedCertificatesFailTheRequest)
         auto reply = service.request("GET", "/privacy");
         EXPECT_EQ(reply.status, 0);
         EXPECT_FALSE(reply.error.empty());
+        // The test's own control calls still get through.
+        EXPECT_TRUE(service.reset(Seed::Demo));
+        EXPECT_FALSE(service.issue_token("alice").empty());
     }
 }
 

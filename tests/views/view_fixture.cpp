@@ -14,6 +14,8 @@ ViewFixture::ViewFixture(ui::Vec2 size, std::string_view theme)
     ui::theme::apply_theme(m_screen.ctx(), theme);
     m_app->theme = std::string(theme);
     m_view = [](app::App& app, ui::Ui& ui) { ui::draw_root(app, ui); };
+    // The harness's own calls (hover, shows, ...) draw the same view.
+    m_screen.show(draw());
 }
 
 ui::testkit::Harness::Draw ViewFixture::draw()
@@ -32,14 +34,26 @@ bool ViewFixture::click(std::string_view label)
 {
     if (m_screen.ctx().frame_number() == 0)
         frame();
-    return m_screen.click(label, draw());
+    if (!m_screen.click(label, draw()))
+        return false;
+    settle_input();
+    return true;
 }
 
 bool ViewFixture::click_id(std::string_view id)
 {
     if (m_screen.ctx().frame_number() == 0)
         frame();
-    return m_screen.click_id(id, draw());
+    if (!m_screen.click_id(id, draw()))
+        return false;
+    settle_input();
+    return true;
+}
+
+void ViewFixture::settle_input()
+{
+    for (int i = 0; i < 3 && m_screen.last_output().repaint_after <= 0; ++i)
+        frame();
 }
 
 std::optional<ui::Color> ViewFixture::colour_of(std::string_view text) const
@@ -56,14 +70,15 @@ void ViewFixture::type(std::string text)
 {
     m_screen.type_text(std::move(text));
     frame();
+    settle_input();
 }
 
 void ViewFixture::press(ui::Key key, ui::Modifiers modifiers)
 {
     m_screen.key(key, modifiers);
     m_screen.key_up(key, modifiers);
-    // And the frames a key asks for at once, as the window would draw them.
-    for (int i = 0; i < 3 && frame().repaint_after <= 0; ++i) { }
+    frame();
+    settle_input();
 }
 
 bool ViewFixture::fill(std::string_view field_id, std::string text)

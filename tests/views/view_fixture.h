@@ -59,6 +59,10 @@ public:
     app::testing::Harness fakes;
 
 private:
+    // The frames the last one asked for at once, as the window's loop would
+    // draw them after input.
+    void settle_input();
+
     ui::testkit::Harness m_screen;
     std::unique_ptr<app::App> m_app;
     View m_view;

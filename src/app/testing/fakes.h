@@ -113,6 +113,7 @@ public:
     {
     }
     std::uint16_t port() const override { return m_port; }
+    std::string state() const override { return "5e1f"; }
     std::optional<std::string> take_token() override { return std::exchange(token, std::nullopt); }
     std::optional<std::string> token;
 

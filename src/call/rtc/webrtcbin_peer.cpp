@@ -225,6 +225,7 @@ void check_peer_certificate(Core& core)
         core.fingerprint_checked = true;
         core.liveness.arm(std::chrono::steady_clock::now());
     }
+    core.media_flowing = true;
     if (core.on_pc_state)
         core.on_pc_state(PeerConnectionState::Connected);
 }

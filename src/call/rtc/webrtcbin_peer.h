@@ -34,6 +34,9 @@ struct Core : std::enable_shared_from_this<Core> {
     std::string remote_sdp;
     std::optional<std::string> dtls_role;
     bool fingerprint_checked { false };
+    // Set once the connection is up and the peer checked: frames written
+    // before are dropped, as a stack without a transport drops them.
+    std::atomic<bool> media_flowing { false };
     GstWebRTCICEGatheringState gathering { GST_WEBRTC_ICE_GATHERING_STATE_NEW };
     Liveness liveness;
 

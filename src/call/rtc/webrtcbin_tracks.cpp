@@ -26,6 +26,8 @@ public:
     {
         if (m_core->is_closed())
             return util::unexpected(std::string("track stopped"));
+        if (!m_core->media_flowing)
+            return {};
         GstBuffer* buffer = gst_buffer_new_memdup(payload.data(), payload.size());
         GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(duration.count()) * GST_USECOND;
         GstFlowReturn flow = gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer);
@@ -151,9 +153,16 @@ Result<AddedTrack> add_audio_track(Core& core, std::shared_ptr<Core> const& owne
     }
     GstCaps* caps = gst_caps_new_simple("audio/x-opus", "channel-mapping-family", G_TYPE_INT, 0, "channels", G_TYPE_INT,
         static_cast<int>(options.channels), "rate", G_TYPE_INT, static_cast<int>(options.clock_rate), nullptr);
-    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, nullptr);
+    // Until the connection is up webrtcbin passes nothing on; a short
+    // queue that drops its oldest frames keeps that backlog from reaching
+    // the peer as a burst that would stand in its playback queue for the
+    // rest of the call.
+    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, "max-buffers",
+        static_cast<guint64>(5), "leaky-type", 2, nullptr);
     gst_caps_unref(caps);
-    g_object_set(pay, "pt", opus_payload_type, nullptr);
+    // Frames up to the encoder's 4000-byte limit go out whole (IP
+    // fragments them); the payloader would otherwise stop on a large one.
+    g_object_set(pay, "pt", opus_payload_type, "mtu", 4200u, nullptr);
     gst_bin_add_many(GST_BIN(core.pipeline), appsrc, pay, nullptr);
     if (!gst_element_link(appsrc, pay))
         return util::unexpected(std::string("appsrc does not link to the payloader"));

@@ -121,6 +121,7 @@ asio::awaitable<void> run_kind(RestContext& context, rest::FetchPicture request)
     }
     auto get = address->with_token ? HttpRequest::get(address->url).with_bearer(context.credentials()) : HttpRequest::get(address->url);
     get.max_body_bytes = max_picture_bytes;
+    get.time_limit = TimeLimit::StallsOnly;
     auto sent = co_await send(*context.client, std::move(get));
     if (!sent || !is_success_status(sent->status)) {
         log.debug("no avatar at {}", address->url);
@@ -148,13 +149,9 @@ asio::awaitable<void> run_kind(RestContext& context, rest::FetchFileImage reques
 asio::awaitable<void> run_kind(RestContext& context, rest::SaveFile request)
 {
     auto url = file_url(context, request.file.id);
-    auto bytes = co_await download_file(context, std::move(url));
-    if (!bytes) {
-        context.events.post(event::ErrorNotice { std::move(bytes.error()) });
-        co_return;
-    }
-    if (auto written = write_file(request.path, *bytes); !written) {
-        context.events.post(event::ErrorNotice { "Could not save: " + written.error() });
+    auto saved = co_await download_to_file(*context.client, std::move(url), context.credentials(), std::move(request.path));
+    if (!saved) {
+        context.events.post(event::ErrorNotice { std::move(saved.error()) });
         co_return;
     }
     context.events.post(event::Notice { "Saved " + request.file.filename });

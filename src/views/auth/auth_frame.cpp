@@ -183,8 +183,10 @@ void auth_button(app::App& app, Ui& ui, float width, std::string_view text)
         painter.galley({ left + 32, c.y - galley->size().y / 2 }, galley);
     }
     sensed.on_hover_cursor(Cursor::PointingHand);
-    if (sensed.clicked)
+    if (sensed.clicked) {
         app.start_browser_sign_in(app.gui());
+        ui.ctx().request_repaint();
+    }
 }
 
 void paint_google_mark(Painter& painter, Rect rect)
@@ -223,6 +225,9 @@ bool auth_main_button(Ui& ui, std::string_view label, float width, bool enabled)
 {
     Response button = kit::primary_button(ui, kit::no_icon, label, 48, kit::Width::Fixed, width,
         enabled ? kit::Enabled::Yes : kit::Enabled::No);
+    // The action changes what the form shows: the next frame shows it.
+    if (button.clicked)
+        ui.ctx().request_repaint();
     return button.clicked && enabled;
 }
 
@@ -253,7 +258,10 @@ void move_focus(Ui& ui, std::string_view id)
 
 bool submitted_by_enter(Ui& ui, Response const& field)
 {
-    return field.lost_focus && ui.input().key_pressed(Key::Enter);
+    bool submitted = field.lost_focus && ui.input().key_pressed(Key::Enter);
+    if (submitted)
+        ui.ctx().request_repaint();
+    return submitted;
 }
 
 Response auth_field(Ui& ui, std::string_view id, std::string& text, std::string_view hint, Masked masked,

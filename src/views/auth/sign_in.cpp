@@ -36,8 +36,10 @@ void forgot_password_row(app::App& app, Ui& ui)
         ui.painter().hline(rect.left(), rect.right(), rect.center().y + 9, Stroke { 1, c });
         response.on_hover_cursor(Cursor::PointingHand);
     }
-    if (response.clicked)
+    if (response.clicked) {
         open_password_reset(app);
+        ui.ctx().request_repaint();
+    }
 }
 
 void sign_in_form(app::App& app, Ui& ui, float content_width)
@@ -60,6 +62,8 @@ void sign_in_form(app::App& app, Ui& ui, float content_width)
                 submit = true;
         }
     }
+    if (submit)
+        ui.ctx().request_repaint();
 
     if (app.sign_in_error) {
         ui.add_space(10);

@@ -29,7 +29,7 @@ void terms_row(app::App& app, Ui& ui, bool& accepted)
     auto const& p = theme::active_palette();
     auto format = TextFormat::simple(13, theme::weight::regular, p.text_secondary);
     ui.set_item_spacing_x(4);
-    kit::checkbox(ui, accepted);
+    kit::checkbox(ui, accepted).test_id("accept-terms");
     ui.add_space(4);
     label(ui, "I accept the", format);
     if (link_label(ui, "Terms of use", 13, p.accent_text))
@@ -78,6 +78,8 @@ void sign_up_form(app::App& app, Ui& ui, float content_width)
             }
         }
         submit = !moved && confirm.lost_focus;
+        if (submit)
+            ui.ctx().request_repaint();
     }
 
     ui.add_space(14);

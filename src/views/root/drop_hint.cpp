@@ -20,8 +20,12 @@ DropHintLayout drop_hint_layout(Rect area)
 
 void drop_hint(app::App& app, Context& ctx)
 {
-    if (ctx.input().raw().hovered_files.empty())
-        return;
+    if (!ctx.input().raw().hovered_files.empty())
+        paint_drop_hint(app, ctx);
+}
+
+void paint_drop_hint(app::App& app, Context& ctx)
+{
     auto const& p = theme::active_palette();
     auto target = app.attach_target();
     bool accepted = target.has_value();

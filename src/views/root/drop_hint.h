@@ -24,5 +24,7 @@ DropHintLayout drop_hint_layout(Rect area);
 
 // Paints the hint on the "drop-hint" layer while files hover over the window.
 void drop_hint(app::App& app, Context& ctx);
+// The hint itself, whatever hovers.
+void paint_drop_hint(app::App& app, Context& ctx);
 
 }

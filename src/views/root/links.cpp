@@ -21,11 +21,17 @@ TextFormat footer_format(Color colour) { return TextFormat::simple(footer_size, 
 
 bool link_label(Ui& ui, std::string_view text, float size, Color colour)
 {
-    LabelOptions options;
-    options.sense = Sense::click_only();
-    options.id = ui.make_id("link", text);
-    Response response = label(ui, text, TextFormat::simple(size, theme::weight::regular, colour), options);
+    // Laid out here rather than with ui::label, so that the link is the one
+    // widget there: Tab must land on it, not on a second one beneath it.
+    auto galley = ui.ctx().layout_simple(text, TextFormat::simple(size, theme::weight::regular, colour));
+    Rect rect = ui.allocate_space(galley->size());
+    Response response = ui.interact(rect, ui.make_id("link", text), Sense::click_only());
+    if (ui.is_rect_visible(rect))
+        ui.painter().galley(rect.min, std::move(galley));
     response.on_hover_cursor(Cursor::PointingHand);
+    // What a link does shows in the next frame.
+    if (response.clicked)
+        ui.ctx().request_repaint();
     return response.clicked;
 }
 

@@ -16,8 +16,3 @@ void admin_panel(app::App&, Ui&) { }
 
 }
 
-namespace home {
-void dashboard(app::App&, ui::Ui&) { }
-void side_list(app::App&, ui::Ui&) { }
-}
-

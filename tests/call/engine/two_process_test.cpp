@@ -198,12 +198,12 @@ private:
 TEST(RealCall, TonesCrossAndAFiveSecondOutageRecovers)
 {
     IN_NAMESPACE("TonesCrossAndAFiveSecondOutageRecovers");
-    Call call({ .seconds = 32 });
+    Call call({ .seconds = 42 });
     call.start();
     ASSERT_TRUE(call.connected("a", 30s)) << call.log("a") << call.log("b");
     ASSERT_TRUE(call.connected("b", 10s)) << call.log("b");
-    // Tones for 12 s: the reports of ticks 10 show the packet rates.
-    std::this_thread::sleep_for(12s);
+    // Tones for 22 s: the reports of ticks 10 and 20 come before the outage.
+    std::this_thread::sleep_for(22s);
     call.link(false);
     std::this_thread::sleep_for(5s);
     call.link(true);
@@ -217,14 +217,13 @@ TEST(RealCall, TonesCrossAndAFiveSecondOutageRecovers)
     EXPECT_GT(tone_share(b, 440), 0.5) << b;
     EXPECT_LT(tone_share(b, 1000), 0.05) << b;
 
-    // About 50 packets a second each way in the first ten-second report,
-    // before the outage.
+    // About 50 packets a second each way in the second ten-second report,
+    // the first one that covers only the connected call.
     for (auto const* log : { &a, &b }) {
         auto counts = stats_counts(*log);
-        ASSERT_FALSE(counts.empty()) << *log;
-        // The first report covers the set-up too; the disk driver paces
-        // its 10 ms blocks a little slowly.
-        auto [sent, received] = counts[0];
+        ASSERT_GE(counts.size(), 2u) << *log;
+        // The disk driver paces its 10 ms blocks a little slowly.
+        auto [sent, received] = counts[1];
         EXPECT_GE(sent, 400) << *log;
         EXPECT_LE(sent, 560) << *log;
         EXPECT_GE(received, 400) << *log;

@@ -177,6 +177,19 @@ TEST(GstLogFilter, CredentialsAndDescriptionsNeverReachTheLog)
         EXPECT_EQ(rtc::gst::redact_log_line(c.line), c.kept);
 }
 
+TEST(GstPromise, APromiseNobodyAnswersEndsTheWaitWithAnError)
+{
+    rtc::gst::ensure_initialised();
+    rtc::gst::PendingPromise promise;
+    auto started = std::chrono::steady_clock::now();
+    auto reply = promise.wait(100ms, "create-offer");
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), "create-offer: no answer from the stack in time");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    // A reply that comes later finds an interrupted promise and is dropped.
+    gst_promise_reply(promise.get(), gst_structure_new_empty("late"));
+}
+
 TEST(Liveness, SilenceIsALossAndThePacketAfterItTheReturn)
 {
     rtc::Liveness check(2000ms);

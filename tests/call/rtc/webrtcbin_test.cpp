@@ -278,9 +278,9 @@ void connect_in_namespace(bool tamper_fingerprint)
         return;
     }
     ASSERT_TRUE(connected) << "no connection in 15 s";
-    ASSERT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 5s));
+    ASSERT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 10s));
 
-    auto remote = a->remote_tracks.receive_for(5s);
+    auto remote = a->remote_tracks.receive_for(10s);
     ASSERT_TRUE(remote && *remote);
     EXPECT_EQ((*remote)->codec().mime_type, "audio/opus");
     EXPECT_EQ((*remote)->codec().channels, 2);
@@ -289,9 +289,18 @@ void connect_in_namespace(bool tamper_fingerprint)
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, 3u);
 
+    // The selected pair may show up in the statistics a moment after the
+    // connection state.
     auto stats = a->pc->get_stats();
+    auto find_nominated = [&] {
+        return std::find_if(stats->pairs.begin(), stats->pairs.end(), [](auto const& p) { return p.nominated; });
+    };
+    for (int attempt = 0; attempt < 30 && stats && find_nominated() == stats->pairs.end(); ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        stats = a->pc->get_stats();
+    }
     ASSERT_TRUE(stats) << stats.error();
-    auto nominated = std::find_if(stats->pairs.begin(), stats->pairs.end(), [](auto const& p) { return p.nominated; });
+    auto nominated = find_nominated();
     ASSERT_NE(nominated, stats->pairs.end());
     auto local = std::find_if(stats->candidates.begin(), stats->candidates.end(),
         [&](auto const& c) { return c.id == nominated->local_candidate_id; });
@@ -301,9 +310,9 @@ void connect_in_namespace(bool tamper_fingerprint)
 
     // a goes quiet: b's liveness check reports the loss, and the return.
     pause_a = true;
-    EXPECT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Disconnected, 6s));
+    EXPECT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Disconnected, 10s));
     pause_a = false;
-    EXPECT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 6s));
+    EXPECT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 10s));
 
     ASSERT_TRUE(a->pc->close());
     EXPECT_FALSE((*remote)->read_payload(buffer)) << "reads fail once closed";

@@ -79,7 +79,9 @@ async def signup(request):
     if not name:
         raise Refused(400, "Please enter your name.", field="name")
     username = check_username(ctx, username)
-    email = check_email(ctx, email)
+    # The address is optional: without one the account signs in by username
+    # and cannot reset its password.
+    email = check_email(ctx, email) if email else None
     if len(password) < MIN_PASSWORD:
         raise Refused(400, f"Passwords need at least {MIN_PASSWORD} characters.", field="password")
     if password != form.get("password_confirm", ""):
@@ -135,7 +137,12 @@ async def browser_sign_in(request):
     if user is None:
         raise Refused(404, "The browser sign-in account does not exist.")
     token = ctx.state.issue_token(user)
-    raise web.HTTPFound(f"http://127.0.0.1:{int(port)}/?token={urllib.parse.quote(token)}")
+    back = {"token": token}
+    # The app's random value for this attempt goes back with the token, so
+    # that the app can tell its own sign-in from one another page started.
+    if request.query.get("state"):
+        back["state"] = request.query["state"]
+    raise web.HTTPFound(f"http://127.0.0.1:{int(port)}/?{urllib.parse.urlencode(back, quote_via=urllib.parse.quote)}")
 
 
 def _page(title, text):

@@ -6,6 +6,9 @@ It lives on the same loopback listener as the service; `--no-control` turns
 it off for a standalone run that should only be a service.
 """
 
+import urllib.parse
+
+import aiohttp
 from aiohttp import web
 
 from . import records
@@ -129,6 +132,25 @@ async def token(request):
     return _json({"token": ctx.state.issue_token(user), "key": user.key, "id": user.id})
 
 
+async def browser(request):
+    """Plays the user's browser: opens an address the client handed to the
+    browser (one of the service's own pages) and follows its redirects, which
+    may lead to the client's loopback listener and nowhere else."""
+    body = await json_object(request)
+    url = body.get("url")
+    if not isinstance(url, str) or urllib.parse.urlsplit(url).hostname != "127.0.0.1":
+        raise Refused(400, "only loopback addresses are opened")
+    timeout = aiohttp.ClientTimeout(total=10)
+    async with aiohttp.ClientSession(timeout=timeout) as session:
+        try:
+            async with session.get(url, allow_redirects=True) as reply:
+                text = await reply.text(errors="replace")
+                visited = [str(r.url) for r in reply.history] + [str(reply.url)]
+                return _json({"status": reply.status, "visited": visited, "body": text})
+        except aiohttp.ClientError as error:
+            return _json({"status": 0, "visited": [], "body": "", "error": str(error)})
+
+
 async def push(request):
     """Sends a raw text (or a JSON value, written compactly) to live sessions."""
     ctx = ctx_of(request)
@@ -233,6 +255,7 @@ def routes():
         web.post(f"{prefix}/users/{{key}}", change_user),
         web.post(f"{prefix}/token", token),
         web.post(f"{prefix}/push", push),
+        web.post(f"{prefix}/browser", browser),
         web.post(f"{prefix}/drop", drop),
         web.get(f"{prefix}/connections", connections),
         web.get(f"{prefix}/frames", frames),

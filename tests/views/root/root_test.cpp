@@ -192,18 +192,53 @@ TEST(EmailReminder, DueForAMissingOrBlankAddressUntilSnoozed)
     EXPECT_FALSE(ui::email_reminder_due(a, now));
 }
 
-TEST(LegalLinks, EachOpensItsPageAndTheRowIsCentred)
+TEST(LegalLinks, TheRowIsCentredAndNeverPushedPastItsStart)
+{
+    ViewFixture f;
+    float width = 1180;
+    f.show([&](app::App& app, ui::Ui& root) {
+        root.allocate_ui_at_rect(ui::Rect::from_min_size({ 10, 10 }, { width, 100 }), [&](ui::Ui& area) {
+            area.set_width(width);
+            ui::legal_links(app, area);
+        });
+    });
+    f.frame();
+    float total = ui::legal_links_width(f.ctx());
+    auto privacy = f.screen().rect_of("Privacy notice");
+    ASSERT_TRUE(privacy);
+    EXPECT_NEAR(privacy->left(), 10 + ui::round_to_1_32((width - total) / 2), 0.5f);
+    auto imprint = f.screen().rect_of("Imprint");
+    ASSERT_TRUE(imprint);
+    EXPECT_NEAR(imprint->right() - privacy->left(), total, 0.5f);
+
+    width = total - 40;
+    f.frame();
+    privacy = f.screen().rect_of("Privacy notice");
+    ASSERT_TRUE(privacy);
+    EXPECT_NEAR(privacy->left(), 10, 0.5f) << "no leading space and no wrapping";
+}
+
+TEST(LegalLinks, EachLinkOpensItsPageByClickOrKeyboard)
 {
     ViewFixture f;
     f.app().config.base_url = "http://svc.test/";
     f.show([](app::App& app, ui::Ui& ui) { ui::legal_links(app, ui); });
-    f.frame();
-    float total = ui::legal_links_width(f.ctx());
-    EXPECT_GT(total, 0);
-    auto privacy = f.screen().rect_of(ui::Id::make("central-panel").with("link", "Privacy notice"));
-    (void)privacy;
-    EXPECT_EQ(ui::privacy_url(f.app()), "http://svc.test//privacy") << "base_url is used as configured";
-    EXPECT_EQ(ui::terms_url(f.app()), "http://svc.test//terms");
+    ASSERT_TRUE(f.click("Terms of use"));
+    EXPECT_EQ(f.desktop().opened_urls, (std::vector<std::string> { "http://svc.test//terms" }))
+        << "base_url is used as configured";
+    // Tab gives the first link the keyboard focus, the next Tab the next
+    // link; Enter activates the focused one.
+    f.press(ui::Key::Tab);
+    f.press(ui::Key::Tab);
+    f.press(ui::Key::Tab);
+    f.press(ui::Key::Enter);
+    ASSERT_EQ(f.desktop().opened_urls.size(), 2u);
+    EXPECT_EQ(f.desktop().opened_urls[1], ui::imprint_url);
+    // The separators are no links.
+    ASSERT_TRUE(f.screen().hover("\u00B7"));
+    EXPECT_EQ(f.screen().last_output().platform.cursor, ui::Cursor::Default);
+    ASSERT_TRUE(f.screen().hover("Privacy notice"));
+    EXPECT_EQ(f.screen().last_output().platform.cursor, ui::Cursor::PointingHand);
 }
 
 }

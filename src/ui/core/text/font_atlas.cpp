@@ -52,11 +52,16 @@ void FontAtlas::request(FontKey key)
 
 ImFont* FontAtlas::font(FontKey key)
 {
+    // Painting asks for the same font glyph after glyph.
+    if (m_last_font && key == m_last_key)
+        return m_last_font;
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) {
         request(key);
         return nullptr;
     }
+    m_last_key = key;
+    m_last_font = it->second;
     return it->second;
 }
 
@@ -83,6 +88,7 @@ bool FontAtlas::rebuild()
 {
     m_dirty = false;
     ++m_generation;
+    m_last_font = nullptr;
     m_atlas.Clear();
     for (auto& [key, font] : m_fonts)
         font = nullptr;

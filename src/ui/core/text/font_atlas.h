@@ -71,6 +71,8 @@ private:
     std::vector<uint16_t> m_ranges; // ImWchar ranges built from m_used.
     bool m_dirty { true };
     uint32_t m_generation { 0 };
+    FontKey m_last_key;
+    ImFont* m_last_font { nullptr };
 };
 
 }

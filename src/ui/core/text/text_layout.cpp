@@ -161,7 +161,10 @@ std::shared_ptr<Galley> layout(LayoutJob job)
         FaceId face = face_for(f.family, f.weight, f.italic);
         infos.push_back({ face, f.size, f.letter_spacing, vertical_metrics(f), faces.advance_page(face, 0), 0 });
     }
+    bool const any_lead = std::any_of(job.sections.begin(), job.sections.end(), [](auto const& s) { return s.leading_space != 0; });
     auto lead_of = [&](uint32_t i) {
+        if (!any_lead)
+            return 0.0f;
         uint16_t s = glyphs[i].section;
         return infos[s].first_glyph == i ? job.sections[s].leading_space : 0.0f;
     };
@@ -258,14 +261,11 @@ std::shared_ptr<Galley> layout(LayoutJob job)
             if (latin >= 0 && next != 0xFE0F) {
                 // Printable ASCII the face has: no emoji, fallback or
                 // invisible character to consider.
-                // (Filled in place: a glyph built on the stack and copied
-                // in stalls on reading back its fresh stores.)
+                // (Made in place: a glyph built on the stack and copied in
+                // stalls on reading back its fresh stores.)
                 float advance = latin * info.size;
                 advance += info.letter_spacing;
-                Glyph& g = glyphs.emplace_back();
-                g.chr = c;
-                g.advance = advance;
-                g.section = s;
+                glyphs.emplace_back(c, 0.0f, advance, 0u, s);
                 if (!plain)
                     visuals.push_back({ c, info.face, true, false });
             } else {

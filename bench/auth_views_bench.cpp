@@ -1,0 +1,84 @@
+// The frame cost of the sign-in screens as the root view draws them over a
+// headless App: the whole frame (layout, painting, tessellation) with the
+// text caches warm, as while the user types.
+
+#include "app/app.h"
+#include "app/testing/fakes.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+#include "ui/testing/harness.h"
+#include "views/root/root.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Screen {
+    Screen()
+    {
+        app = app::App::create(fakes.services());
+        ui::theme::install_fonts(harness.ctx());
+        ui::theme::apply_theme(harness.ctx(), "midnight");
+        app->restoring_session = false;
+        app->auth_busy = false;
+        app->stored_token.reset();
+    }
+    void frame()
+    {
+        harness.frame([&](ui::Ui& root) {
+            fakes.gui->time = harness.ctx().time();
+            ui::draw_root(*app, root);
+        });
+    }
+    app::testing::Harness fakes;
+    ui::testkit::Harness harness;
+    std::unique_ptr<app::App> app;
+};
+
+void run(benchmark::State& state, Screen& screen)
+{
+    // The first frames bake the glyphs and rasterise the icons.
+    for (int i = 0; i < 5; ++i)
+        screen.frame();
+    for (auto _ : state)
+        screen.frame();
+}
+
+void sign_in_frame(benchmark::State& state)
+{
+    Screen screen;
+    screen.app->sign_in_login = "alice@example.test";
+    screen.app->sign_in_password = "alice-pass";
+    screen.app->sign_in_error = "Wrong e-mail address, username or password.";
+    run(state, screen);
+}
+
+void sign_up_frame(benchmark::State& state)
+{
+    Screen screen;
+    screen.app->show_sign_up = true;
+    auto& form = screen.app->sign_up_form;
+    form.name = "Nina Berg";
+    form.username = "nina_b";
+    form.password = "nina-secret";
+    form.password_confirm = "nina-secret";
+    screen.app->sign_up_username_hint = "Available";
+    screen.app->sign_up_username_hint_ok = true;
+    screen.app->sign_up_username_checked = "nina_b";
+    run(state, screen);
+}
+
+void restoring_frame(benchmark::State& state)
+{
+    Screen screen;
+    screen.app->restoring_session = true;
+    run(state, screen);
+}
+
+}
+
+BENCHMARK(sign_in_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sign_up_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(restoring_frame)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+#include "net/body_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace net {
+
+namespace {
+
+util::unexpected<std::string> system_error(int error)
+{
+    return util::unexpected(std::string(std::strerror(error)));
+}
+
+}
+
+BodyFile::~BodyFile()
+{
+    discard();
+}
+
+util::Expected<void, std::string> BodyFile::open(BodyFile& into, std::filesystem::path target)
+{
+    into.discard();
+    auto temporary = target;
+    temporary += ".part";
+    // A leftover of an earlier attempt goes; the exclusive create then makes
+    // sure the bytes land in a file of ours and not through a planted link.
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return system_error(errno);
+    into.m_fd = fd;
+    into.m_target = std::move(target);
+    into.m_temporary = std::move(temporary);
+    return {};
+}
+
+util::Expected<void, std::string> BodyFile::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        auto written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return system_error(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+util::Expected<void, std::string> BodyFile::finish()
+{
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        int error = errno;
+        ::unlink(m_temporary.c_str());
+        return system_error(error);
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        int error = errno;
+        ::unlink(m_temporary.c_str());
+        return system_error(error);
+    }
+    return {};
+}
+
+void BodyFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_temporary.c_str());
+}
+
+}
