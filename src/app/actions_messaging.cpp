@@ -33,7 +33,7 @@ TimelineMessage* find_message(Timeline& timeline, std::string const& id)
 
 void App::retry_connection()
 {
-    reconnect_count = 0;
+    account.reconnect_count = 0;
     if (net)
         net->reconnect_now();
 }

@@ -25,9 +25,9 @@ TEST_F(ChatFrame, ARoomOpensWithItsHeader)
     alice.frame();
     EXPECT_TRUE(alice.screen().widget_of_test_id("chat-status-dot"));
     ASSERT_TRUE(alice.click("Members"));
-    EXPECT_TRUE(alice.app().members_open);
+    EXPECT_TRUE(alice.app().account.members_open);
     ASSERT_TRUE(alice.click("Back"));
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().open_chat.is_none(); }));
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().conversation.open_chat.is_none(); }));
 }
 
 TEST_F(ChatFrame, APrivateConversationOpensFromThePopup)
@@ -40,10 +40,10 @@ TEST_F(ChatFrame, APrivateConversationOpensFromThePopup)
     ASSERT_TRUE(in_room(alice, 1));
 
     bob.app().open_private_chat("db-1");
-    bob.app().composer_text = "are you there?";
+    bob.app().conversation.composer_text = "are you there?";
     bob.app().send_message();
     auto unread = [&] {
-        for (auto const& c : alice.app().conversations)
+        for (auto const& c : alice.app().account.conversations)
             if (c.peer_id == "db-2" && c.unread_count > 0)
                 return true;
         return false;
@@ -52,7 +52,7 @@ TEST_F(ChatFrame, APrivateConversationOpensFromThePopup)
     ASSERT_TRUE(alice.click("Private messages"));
     alice.frame();
     ASSERT_TRUE(alice.click(alice.app().display_name_of("db-2")));
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().open_chat == app::ChatTarget::private_chat("db-2"); }));
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().conversation.open_chat == app::ChatTarget::private_chat("db-2"); }));
     alice.frame();
     EXPECT_TRUE(alice.screen().hover("Voice call")) << "the private header";
 }
@@ -66,13 +66,13 @@ TEST_F(ChatFrame, TheReconnectBarAppearsAfterTenFailuresAndRetryBringsTheSession
 
     ASSERT_TRUE(service.add_fault(R"({"target":"ws","action":"reject"})").ok());
     ASSERT_TRUE(service.drop_sessions("db-1").ok());
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().reconnect_count >= 10; }, 40s));
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().account.reconnect_count >= 10; }, 40s));
     alice.frame();
     EXPECT_TRUE(alice.shows("Connection lost"));
 
     ASSERT_TRUE(service.clear_faults());
     ASSERT_TRUE(alice.click("Retry"));
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().connection_state == app::ConnectionState::Connected; }, 8s))
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().account.connection_state == app::ConnectionState::Connected; }, 8s))
         << "Retry cut the network thread's wait short";
     alice.frame();
     EXPECT_FALSE(alice.shows("Connection lost"));
@@ -93,9 +93,9 @@ TEST_F(ChatFrame, ARoomIsLeftThroughItsConfirmation)
     carol.frame();
     EXPECT_TRUE(carol.shows("Leave room"));
     ASSERT_TRUE(carol.click("Leave permanently"));
-    EXPECT_TRUE(carol.app().open_chat.is_none());
+    EXPECT_TRUE(carol.app().conversation.open_chat.is_none());
     auto left = [&] {
-        for (auto const& r : carol.app().rooms)
+        for (auto const& r : carol.app().account.rooms)
             if (r.id == 3)
                 return !r.is_member;
         return true;

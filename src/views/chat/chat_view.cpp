@@ -91,7 +91,7 @@ void chat_area(app::App& app, ui::Ui& ui)
 
 void conversation_layout(app::App& app, ui::Ui& ui)
 {
-    auto const& target = app.open_chat;
+    auto const& target = app.conversation.open_chat;
     if (auto room = target.room_id()) {
         std::int32_t room_id = *room;
         room_header(app, ui, room_id);
@@ -105,7 +105,7 @@ void conversation_layout(app::App& app, ui::Ui& ui)
         std::string key = *peer;
         private_header(app, ui, key);
         reconnect_bar(app, ui);
-        if (app.messaging_blocked.contains(key))
+        if (app.account.messaging_blocked.contains(key))
             messaging_blocked_panel(app, ui, key);
         else
             composer_panel(app, ui);
@@ -115,10 +115,10 @@ void conversation_layout(app::App& app, ui::Ui& ui)
 
 void react_popup(app::App& app, ui::Context& ctx)
 {
-    if (!app.reaction_picker_for)
+    if (!app.conversation.reaction_picker_for)
         return;
     auto const& p = ui::theme::active_palette();
-    Rect anchor = to_ui_rect(app.reaction_anchor);
+    Rect anchor = to_ui_rect(app.conversation.reaction_anchor);
     Rect rect = react_popup_rect(anchor, ctx.screen_rect());
 
     std::optional<std::size_t> picked;
@@ -145,29 +145,29 @@ void react_popup(app::App& app, ui::Context& ctx)
         ui.allocate_rect(rect, ui::Sense::hover());
     });
 
-    std::string target = *app.reaction_picker_for;
+    std::string target = *app.conversation.reaction_picker_for;
     if (picked) {
         std::string emoji(quick_reactions[*picked]);
         app.toggle_reaction(target, emoji);
         app.remember_emoji(emoji);
-        app.selected_message.reset();
+        app.conversation.selected_message.reset();
         return;
     }
     if (more) {
-        app.emoji_picker_for = target;
-        app.reaction_picker_for.reset();
-        app.emoji_search.clear();
-        app.emoji_picker_open = true;
-        app.reaction_anchor = to_app_rect(rect);
+        app.account.emoji_picker_for = target;
+        app.conversation.reaction_picker_for.reset();
+        app.account.emoji_search.clear();
+        app.account.emoji_picker_open = true;
+        app.conversation.reaction_anchor = to_app_rect(rect);
         return;
     }
     if (pressed_outside_both(ctx, rect, anchor) || ui::ctx::escape_pressed(ctx))
-        app.reaction_picker_for.reset();
+        app.conversation.reaction_picker_for.reset();
 }
 
 void emoji_picker_popup(app::App& app, ui::Context& ctx)
 {
-    if (!app.emoji_picker_open)
+    if (!app.account.emoji_picker_open)
         return;
     if (!app.emoji_data && !app.emoji_data_requested) {
         app.emoji_data_requested = true;
@@ -176,7 +176,7 @@ void emoji_picker_popup(app::App& app, ui::Context& ctx)
     if constexpr (!emoji_picker_built)
         return;
     auto const& p = ui::theme::active_palette();
-    Rect anchor = to_ui_rect(app.reaction_anchor);
+    Rect anchor = to_ui_rect(app.conversation.reaction_anchor);
     PickerPlace place = emoji_picker_place(anchor, ctx.screen_rect(), app.narrow);
     ui::CornerRadii radii = app.narrow ? ui::CornerRadii { 16, 16, 0, 0 } : ui::CornerRadii::same(16);
     auto frame = ui::Frame::none()
@@ -194,21 +194,21 @@ void emoji_picker_popup(app::App& app, ui::Context& ctx)
 
     if (picked) {
         app.remember_emoji(*picked);
-        if (!app.emoji_picker_for) {
-            app.composer_text += *picked;
+        if (!app.account.emoji_picker_for) {
+            app.conversation.composer_text += *picked;
             if (!app.narrow)
                 ctx.request_focus(ui::Id::make("composer-field"));
             return;
         }
-        std::string target = *std::exchange(app.emoji_picker_for, std::nullopt);
+        std::string target = *std::exchange(app.account.emoji_picker_for, std::nullopt);
         app.toggle_reaction(target, *picked);
-        app.selected_message.reset();
-        app.emoji_picker_open = false;
+        app.conversation.selected_message.reset();
+        app.account.emoji_picker_open = false;
         return;
     }
     if (pressed_outside_both(ctx, shown, anchor) || ui::ctx::escape_pressed(ctx)) {
-        app.emoji_picker_open = false;
-        app.emoji_picker_for.reset();
+        app.account.emoji_picker_open = false;
+        app.account.emoji_picker_for.reset();
     }
 }
 

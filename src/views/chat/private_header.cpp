@@ -39,14 +39,14 @@ std::optional<std::string> first_username(List const& list, Match match)
 
 std::optional<std::string> username_line(app::App const& app, std::string const& key)
 {
-    if (auto found = first_username(app.room_users, [&](auto const& u) { return u.id == key; }))
+    if (auto found = first_username(app.account.room_users, [&](auto const& u) { return u.id == key; }))
         return found;
     auto account = app::parse_db_id(key);
     if (!account)
         return std::nullopt;
-    if (auto found = first_username(app.room_members, [&](auto const& m) { return m.id == *account; }))
+    if (auto found = first_username(app.account.room_members, [&](auto const& m) { return m.id == *account; }))
         return found;
-    return first_username(app.contacts, [&](auto const& c) { return c.user_id == *account; });
+    return first_username(app.account.contacts, [&](auto const& c) { return c.user_id == *account; });
 }
 
 void private_header(app::App& app, ui::Ui& ui, std::string const& key)
@@ -68,7 +68,7 @@ void private_header_bar(app::App& app, ui::Ui& ui, std::string const& key)
     auto const& p = ui::theme::active_palette();
     ui.set_item_spacing_x(10);
     if (back_button(ui)) {
-        app.open_chat = app::ChatTarget::none();
+        app.conversation.open_chat = app::ChatTarget::none();
         return;
     }
     std::string name = app.display_name_of(key);
@@ -104,7 +104,7 @@ void private_header_bar(app::App& app, ui::Ui& ui, std::string const& key)
     if (peer.clicked)
         app.open_profile_card(key, to_app_rect(clickable), name, photo, "");
 
-    if (app::parse_db_id(key) && !app.messaging_blocked.contains(key)) {
+    if (app::parse_db_id(key) && !app.account.messaging_blocked.contains(key)) {
         ui.with_layout(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& right) { voice_call_button(app, key, right); });
     }
 }
@@ -112,8 +112,8 @@ void private_header_bar(app::App& app, ui::Ui& ui, std::string const& key)
 std::vector<PmRow> pm_list_rows(app::App const& app)
 {
     std::vector<PmRow> rows;
-    for (auto const& c : app.conversations) {
-        if (c.unread_count == 0 && !app.messaged_peers.contains(c.peer_id))
+    for (auto const& c : app.account.conversations) {
+        if (c.unread_count == 0 && !app.account.messaged_peers.contains(c.peer_id))
             continue;
         rows.push_back({ c.peer_id, app.display_name_of(c.peer_id), c.unread_count != 0 });
     }
@@ -148,7 +148,7 @@ std::optional<std::string> private_messages_list(app::App& app, ui::Ui& ui)
 
 void private_messages_popup(app::App& app, ui::Ui& ui, float button_size)
 {
-    std::size_t unread = std::count_if(app.conversations.begin(), app.conversations.end(), [](auto const& c) { return c.unread_count != 0; });
+    std::size_t unread = std::count_if(app.account.conversations.begin(), app.account.conversations.end(), [](auto const& c) { return c.unread_count != 0; });
     auto button = ui::kit::toolbar_button(ui, ui::kit::ToolbarButton { .icon = Icon::Mail, .count = unread,
         .badge = ui::kit::Badge::Accent, .size = button_size });
     button.on_hover_text("Private messages");

@@ -17,7 +17,7 @@ bool reconnect_bar_shown(app::ConnectionState state, std::uint32_t attempts)
 
 void reconnect_bar(app::App& app, ui::Ui& ui)
 {
-    if (!reconnect_bar_shown(app.connection_state, app.reconnect_count))
+    if (!reconnect_bar_shown(app.account.connection_state, app.account.reconnect_count))
         return;
     auto const& p = ui::theme::active_palette();
     auto frame = ui::Frame::none()
@@ -26,7 +26,7 @@ void reconnect_bar(app::App& app, ui::Ui& ui)
                      .with_inner_margin(ui::Margin::symmetric(16, 10));
     bool retry = false;
     ui::Panel::bottom("ws-retry-bar").frame(frame).show_inside(ui, [&](ui::Ui& bar) {
-        retry = reconnect_bar_contents(app.reconnect_count, bar);
+        retry = reconnect_bar_contents(app.account.reconnect_count, bar);
     });
     if (retry)
         app.retry_connection();

@@ -44,7 +44,7 @@ void status_dot(ui::Ui& ui, HeaderStatus const& status)
 
 RoomFacts room_facts(app::App const& app, std::int32_t room_id)
 {
-    for (auto const& room : app.rooms) {
+    for (auto const& room : app.account.rooms) {
         if (room.id == room_id)
             return { room.name, room.is_private, room.is_member, room.is_owner, room.can_delete, room.can_manage };
     }
@@ -87,11 +87,11 @@ HeaderStatus header_status(SessionFacts const& s)
 SessionFacts session_facts(app::App const& app, double gui_time)
 {
     SessionFacts s;
-    s.state = app.connection_state;
-    s.attempts = app.reconnect_count;
-    if (app.server_alive_at)
-        s.alive_ago = whole_seconds(*app.server_alive_at, app.clock().now());
-    s.reason = app.disconnect_reason;
+    s.state = app.account.connection_state;
+    s.attempts = app.account.reconnect_count;
+    if (app.account.server_alive_at)
+        s.alive_ago = whole_seconds(*app.account.server_alive_at, app.clock().now());
+    s.reason = app.account.disconnect_reason;
     s.time = gui_time;
     return s;
 }
@@ -99,9 +99,9 @@ SessionFacts session_facts(app::App const& app, double gui_time)
 MemberCount member_count(app::App const& app)
 {
     MemberCount c;
-    c.total = std::max(app.room_members.size(), app.room_users.size());
-    auto own = app::parse_db_id(app.my_key);
-    for (auto const& m : app.room_members) {
+    c.total = std::max(app.account.room_members.size(), app.account.room_users.size());
+    auto own = app::parse_db_id(app.account.my_key);
+    for (auto const& m : app.account.room_members) {
         if (m.online || (own && m.id == *own))
             ++c.online;
     }
@@ -136,8 +136,8 @@ ui::Frame chat_popup_frame()
 
 void toggle_files(app::App& app, std::int32_t room_id)
 {
-    app.files_open = !app.files_open;
-    if (app.files_open)
+    app.account.files_open = !app.account.files_open;
+    if (app.account.files_open)
         app.send_rest(net::rest::LoadRoomFiles { room_id });
 }
 
@@ -170,9 +170,9 @@ void room_header_bar(app::App& app, ui::Ui& ui, RoomFacts const& room, std::int3
     auto const& p = ui::theme::active_palette();
     ui.set_item_spacing_x(app.narrow ? 4.0f : 10.0f);
     if (back_button(ui)) {
-        app.open_chat = app::ChatTarget::none();
-        if (app.joined_room) {
-            app.joined_room.reset();
+        app.conversation.open_chat = app::ChatTarget::none();
+        if (app.account.joined_room) {
+            app.account.joined_room.reset();
             app.send_ws(protocol::client::LeaveRoom {});
         }
     }
@@ -211,52 +211,52 @@ void room_toolbar(app::App& app, ui::Ui& ui, RoomFacts const& room, std::int32_t
     // 2. Invite.
     if (!compact && room.is_private) {
         if (ui::kit::secondary_button(ui, Icon::UserPlus, "Invite", 34, ui::kit::Width::Fitted, 0, p.text).clicked)
-            app.invite_open = true;
+            app.account.invite_open = true;
     }
 
     // 3. Members.
     MemberCount members = member_count(app);
     std::string members_label = narrow ? std::string() : fmt::format("{}/{}", members.online, members.total);
-    auto r = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::Users, .active = app.members_open, .label = members_label, .size = size });
+    auto r = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::Users, .active = app.account.members_open, .label = members_label, .size = size });
     r.on_hover_text("Members");
     if (r.clicked)
-        app.members_open = !app.members_open;
+        app.account.members_open = !app.account.members_open;
 
     // 4. Private messages.
     private_messages_popup(app, ui, size);
 
     // 5. Pinned messages.
     if (!compact) {
-        auto pinned = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::Pin, .active = app.pins_open,
-            .count = app.pinned_ids.size(), .badge = ui::kit::Badge::Accent, .size = size });
+        auto pinned = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::Pin, .active = app.account.pins_open,
+            .count = app.account.pinned_ids.size(), .badge = ui::kit::Badge::Accent, .size = size });
         pinned.on_hover_text("Pinned messages");
         if (pinned.clicked)
-            app.pins_open = !app.pins_open;
+            app.account.pins_open = !app.account.pins_open;
     }
 
     // 6. Tasks.
-    TaskCount tasks = task_count(app.tasks);
+    TaskCount tasks = task_count(app.account.tasks);
     std::string tasks_label = tasks.total > 0 ? fmt::format("{}/{}", tasks.done, tasks.total) : std::string();
     std::optional<ui::Color> tasks_colour;
     if (tasks.blocked > 0)
         tasks_colour = p.warning;
-    auto t = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::Tasks, .active = app.tasks_open, .label = tasks_label,
+    auto t = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::Tasks, .active = app.account.tasks_open, .label = tasks_label,
         .colour = tasks_colour, .size = size });
     t.on_hover_text("Tasks");
     if (t.clicked)
-        app.tasks_open = !app.tasks_open;
+        app.account.tasks_open = !app.account.tasks_open;
 
     if (compact)
         return;
     // 7. Shared files, 8. Search history.
-    auto files = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::File, .active = app.files_open, .size = size });
+    auto files = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::File, .active = app.account.files_open, .size = size });
     files.on_hover_text("Shared files");
     if (files.clicked)
         toggle_files(app, room_id);
-    auto search = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::Search, .active = app.search_open, .size = size });
+    auto search = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::Search, .active = app.account.search_open, .size = size });
     search.on_hover_text("Search history");
     if (search.clicked)
-        app.search_open = !app.search_open;
+        app.account.search_open = !app.account.search_open;
 }
 
 }

@@ -18,35 +18,35 @@ void room_options_menu(app::App& app, Ui& ui, chat::RoomFacts const& room, std::
     if (compact) {
         shown = true;
         if (kit::menu_item(ui, Icon::Search, "Search history"))
-            app.search_open = !app.search_open;
+            app.account.search_open = !app.account.search_open;
         if (kit::menu_item(ui, Icon::File, "Shared files"))
             chat::toggle_files(app, room_id);
-        std::size_t pins = app.pinned_ids.size();
+        std::size_t pins = app.account.pinned_ids.size();
         std::string pinned = pins > 0 ? fmt::format("Pinned messages ({})", pins) : std::string("Pinned messages");
         if (kit::menu_item(ui, Icon::Pin, pinned))
-            app.pins_open = !app.pins_open;
+            app.account.pins_open = !app.account.pins_open;
     }
     if (room.is_private) {
         shown = true;
         if (kit::menu_item(ui, Icon::UserPlus, "Invite people"))
-            app.invite_open = true;
+            app.account.invite_open = true;
     }
     if (room.may_manage) {
         shown = true;
         if (kit::menu_item(ui, Icon::Edit, "Rename room\u2026"))
-            app.rename_room_text = app::RenameDraft { room_id, room.name };
+            app.account.rename_room_text = app::RenameDraft { room_id, room.name };
         if (kit::menu_item(ui, Icon::Trash, "Clear history\u2026", Danger::Yes))
-            app.clear_room_dialog = room_id;
+            app.account.clear_room_dialog = room_id;
     }
     if (room.is_private && room.member && !room.owner) {
         shown = true;
         if (kit::menu_item(ui, Icon::Logout, "Leave this room for good\u2026", Danger::Yes))
-            app.pending_confirm = app::confirm::LeaveRoom { room.name, room_id, room.is_private };
+            app.account.pending_confirm = app::confirm::LeaveRoom { room.name, room_id, room.is_private };
     }
     if (room.may_delete) {
         shown = true;
         if (kit::menu_item(ui, Icon::Trash, "Delete room for everyone\u2026", Danger::Yes))
-            app.pending_confirm = app::confirm::DeleteRoom { room.name, room_id };
+            app.account.pending_confirm = app::confirm::DeleteRoom { room.name, room_id };
     }
     if (!shown) {
         // A row that does nothing, so the menu never opens empty.

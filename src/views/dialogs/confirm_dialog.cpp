@@ -63,9 +63,9 @@ bool carry_out_confirm(app::App& app, app::PendingConfirm const& confirm)
                 return false;
             app.send_rest(net::rest::LeaveRoom { c.room_id });
             app.send_ws(protocol::client::LeaveRoom {});
-            app.open_chat = app::ChatTarget::none();
-            app.joined_room.reset();
-            app.members_open = false;
+            app.conversation.open_chat = app::ChatTarget::none();
+            app.account.joined_room.reset();
+            app.account.members_open = false;
             return true;
         },
         [&](app::confirm::DeleteRoom const& c) {
@@ -83,14 +83,14 @@ void ask_leave_room(app::App& app, std::int32_t room_id)
 {
     std::string name = fmt::format("Room {}", room_id);
     bool is_private = false;
-    for (auto const& room : app.rooms) {
+    for (auto const& room : app.account.rooms) {
         if (room.id == room_id) {
             name = room.name;
             is_private = room.is_private;
             break;
         }
     }
-    app.pending_confirm = app::confirm::LeaveRoom { std::move(name), room_id, is_private };
+    app.account.pending_confirm = app::confirm::LeaveRoom { std::move(name), room_id, is_private };
 }
 
 }

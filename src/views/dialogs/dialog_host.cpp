@@ -14,7 +14,7 @@ namespace {
 
 bool has_incoming_request(app::App const& app)
 {
-    return std::any_of(app.contacts.begin(), app.contacts.end(),
+    return std::any_of(app.account.contacts.begin(), app.account.contacts.end(),
         [](auto const& c) { return c.status == "pending" && c.direction == "incoming"; });
 }
 
@@ -36,17 +36,17 @@ void show_dialog(app::App& app, Context& ctx, DialogKind kind, Content content)
 
 void confirmation(app::App& app, Context& ctx)
 {
-    ConfirmTexts texts = confirm_texts(*app.pending_confirm);
+    ConfirmTexts texts = confirm_texts(*app.account.pending_confirm);
     show_dialog(app, ctx, DialogKind::Confirm, [&](Ui& ui, float width) {
         bool confirmed = false;
         confirm_dialog(ui, texts.question, width, texts.title, texts.button, confirmed);
         if (!confirmed)
             return DialogStep::Open;
         // Taken before it is carried out; put back when the App refused.
-        auto pending = *std::exchange(app.pending_confirm, std::nullopt);
+        auto pending = *std::exchange(app.account.pending_confirm, std::nullopt);
         if (carry_out_confirm(app, pending))
             return DialogStep::Done;
-        app.pending_confirm = std::move(pending);
+        app.account.pending_confirm = std::move(pending);
         return DialogStep::Held;
     });
 }
@@ -112,34 +112,34 @@ void close_dialog(app::App& app, DialogKind kind)
 {
     switch (kind) {
     case DialogKind::Media:
-        app.media_viewer.reset();
+        app.account.media_viewer.reset();
         break;
     case DialogKind::Attach:
-        app.attach_menu_open = false;
+        app.account.attach_menu_open = false;
         break;
     case DialogKind::ContactRequests:
-        app.contact_requests_open = false;
+        app.account.contact_requests_open = false;
         break;
     case DialogKind::RoomPassword:
-        app.password_dialog_room.reset();
-        app.room_password_input.clear();
+        app.account.password_dialog_room.reset();
+        app.account.room_password_input.clear();
         break;
     case DialogKind::NewRoom:
-        app.new_room_open = false;
+        app.account.new_room_open = false;
         break;
     case DialogKind::Invite:
-        app.invite_open = false;
-        app.invite_search_text.clear();
-        app.invite_search_results.clear();
+        app.account.invite_open = false;
+        app.account.invite_search_text.clear();
+        app.account.invite_search_results.clear();
         break;
     case DialogKind::RenameRoom:
-        app.rename_room_text.reset();
+        app.account.rename_room_text.reset();
         break;
     case DialogKind::ClearRoom:
-        app.clear_room_dialog.reset();
+        app.account.clear_room_dialog.reset();
         break;
     case DialogKind::Confirm:
-        app.pending_confirm.reset();
+        app.account.pending_confirm.reset();
         break;
     }
 }
@@ -160,46 +160,46 @@ void dialogs(app::App& app, Ui& ui)
 {
     Context& ctx = ui.ctx();
     // States that cannot show are put right first.
-    if (app.contact_requests_open && !has_incoming_request(app))
-        app.contact_requests_open = false;
-    if (app.invite_open && !app.open_chat.room_id())
-        app.invite_open = false;
+    if (app.account.contact_requests_open && !has_incoming_request(app))
+        app.account.contact_requests_open = false;
+    if (app.account.invite_open && !app.conversation.open_chat.room_id())
+        app.account.invite_open = false;
 
     if constexpr (media_viewer_built) {
-        if (app.media_viewer)
+        if (app.account.media_viewer)
             show_dialog(app, ctx, DialogKind::Media, [&](Ui& c, float w) { return media_viewer(app, c, w); });
     }
     if constexpr (attach_dialog_built) {
-        if (app.attach_menu_open)
+        if (app.account.attach_menu_open)
             show_dialog(app, ctx, DialogKind::Attach, [&](Ui& c, float w) { return attach_dialog(app, c, w); });
     }
     if constexpr (profile_card_built)
         profile_card(app, ctx);
     if constexpr (contact_requests_dialog_built) {
-        if (app.contact_requests_open)
+        if (app.account.contact_requests_open)
             show_dialog(app, ctx, DialogKind::ContactRequests, [&](Ui& c, float w) { return contact_requests_dialog(app, c, w); });
     }
     if constexpr (room_password_dialog_built) {
-        if (app.password_dialog_room)
+        if (app.account.password_dialog_room)
             show_dialog(app, ctx, DialogKind::RoomPassword, [&](Ui& c, float w) { return room_password_dialog(app, c, w); });
     }
     if constexpr (new_room_dialog_built) {
-        if (app.new_room_open)
+        if (app.account.new_room_open)
             show_dialog(app, ctx, DialogKind::NewRoom, [&](Ui& c, float w) { return new_room_dialog(app, c, w); });
     }
     if constexpr (invite_dialog_built) {
-        if (app.invite_open)
+        if (app.account.invite_open)
             show_dialog(app, ctx, DialogKind::Invite, [&](Ui& c, float w) { return invite_dialog(app, c, w); });
     }
     if constexpr (rename_room_dialog_built) {
-        if (app.rename_room_text)
+        if (app.account.rename_room_text)
             show_dialog(app, ctx, DialogKind::RenameRoom, [&](Ui& c, float w) { return rename_room_dialog(app, c, w); });
     }
     if constexpr (clear_room_dialog_built) {
-        if (app.clear_room_dialog)
+        if (app.account.clear_room_dialog)
             show_dialog(app, ctx, DialogKind::ClearRoom, [&](Ui& c, float w) { return clear_room_dialog(app, c, w); });
     }
-    if (app.pending_confirm)
+    if (app.account.pending_confirm)
         confirmation(app, ctx);
 }
 

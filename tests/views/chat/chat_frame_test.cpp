@@ -37,9 +37,9 @@ records::ConversationSummary conversation(std::string key, std::string name, std
 void in_room(app::App& app, std::int32_t id = 1)
 {
     signed_in(app);
-    app.rooms = { room(1, "General", false), room(3, "Project X", true) };
-    app.open_chat = app::ChatTarget::room(id);
-    app.joined_room = id;
+    app.account.rooms = { room(1, "General", false), room(3, "Project X", true) };
+    app.conversation.open_chat = app::ChatTarget::room(id);
+    app.account.joined_room = id;
 }
 
 void show_chat(ViewFixture& f)
@@ -63,7 +63,7 @@ TEST(ConversationLayout, DrawsOnlyWhatTheOpenConversationHas)
     EXPECT_TRUE(f.screen().hover("Room options"));
 
     // A room no longer listed is named by its id.
-    f.app().open_chat = app::ChatTarget::room(9);
+    f.app().conversation.open_chat = app::ChatTarget::room(9);
     f.frames(2);
     EXPECT_TRUE(f.shows("Room 9"));
 
@@ -74,10 +74,10 @@ TEST(ConversationLayout, DrawsOnlyWhatTheOpenConversationHas)
         bool call_button;
     };
     for (auto c : { Case { "db-2", false, true }, Case { "db-2", true, false }, Case { "guest-7", false, false } }) {
-        f.app().messaging_blocked.clear();
+        f.app().account.messaging_blocked.clear();
         if (c.blocked)
-            f.app().messaging_blocked.insert(c.key);
-        f.app().open_chat = app::ChatTarget::private_chat(c.key);
+            f.app().account.messaging_blocked.insert(c.key);
+        f.app().conversation.open_chat = app::ChatTarget::private_chat(c.key);
         f.frames(2);
         EXPECT_EQ(f.screen().hover("Voice call"), c.call_button) << c.key << " blocked " << c.blocked;
     }
@@ -143,9 +143,9 @@ TEST(RoomHeader, CountsOfMembersAndTasks)
         records::MemberInfo m;
         m.id = id;
         m.online = id == 2;
-        app.room_members.push_back(m);
+        app.account.room_members.push_back(m);
     }
-    app.room_users.resize(5);
+    app.account.room_users.resize(5);
     auto members = chat::member_count(app);
     EXPECT_EQ(members.online, 2u) << "oneself counts as online";
     EXPECT_EQ(members.total, 5u);
@@ -156,8 +156,8 @@ TEST(RoomHeader, CountsOfMembersAndTasks)
         item.status = status;
         list.items.push_back(item);
     }
-    app.tasks.lists = { list, list };
-    auto tasks = chat::task_count(app.tasks);
+    app.account.tasks.lists = { list, list };
+    auto tasks = chat::task_count(app.account.tasks);
     EXPECT_EQ(tasks.done, 4u);
     EXPECT_EQ(tasks.blocked, 2u);
     EXPECT_EQ(tasks.total, 8u);
@@ -175,11 +175,11 @@ TEST(RoomHeader, EachToolbarButtonActsOnTheApp)
         std::function<bool(app::App const&)> flag;
     };
     std::vector<Case> const cases = {
-        { "Members", [](auto const& a) { return a.members_open; } },
-        { "Pinned messages", [](auto const& a) { return a.pins_open; } },
-        { "Tasks", [](auto const& a) { return a.tasks_open; } },
-        { "Shared files", [](auto const& a) { return a.files_open; } },
-        { "Search history", [](auto const& a) { return a.search_open; } },
+        { "Members", [](auto const& a) { return a.account.members_open; } },
+        { "Pinned messages", [](auto const& a) { return a.account.pins_open; } },
+        { "Tasks", [](auto const& a) { return a.account.tasks_open; } },
+        { "Shared files", [](auto const& a) { return a.account.files_open; } },
+        { "Search history", [](auto const& a) { return a.account.search_open; } },
     };
     for (auto const& c : cases) {
         ASSERT_TRUE(f.click(c.button)) << c.button;
@@ -191,7 +191,7 @@ TEST(RoomHeader, EachToolbarButtonActsOnTheApp)
     EXPECT_EQ(f.net().requests<net::rest::LoadRoomFiles>().size(), 1u);
 
     ASSERT_TRUE(f.click("Invite"));
-    EXPECT_TRUE(app.invite_open);
+    EXPECT_TRUE(app.account.invite_open);
 }
 
 TEST(RoomHeader, BackLeavesTheLiveRoomOnce)
@@ -201,12 +201,12 @@ TEST(RoomHeader, BackLeavesTheLiveRoomOnce)
     show_chat(f);
     f.frames(2);
     ASSERT_TRUE(f.click("Back"));
-    EXPECT_TRUE(f.app().open_chat.is_none());
-    EXPECT_FALSE(f.app().joined_room);
+    EXPECT_TRUE(f.app().conversation.open_chat.is_none());
+    EXPECT_FALSE(f.app().account.joined_room);
     EXPECT_EQ(f.net().messages<protocol::client::LeaveRoom>().size(), 1u);
 
     // Open again without a joined room: Back sends nothing.
-    f.app().open_chat = app::ChatTarget::room(1);
+    f.app().conversation.open_chat = app::ChatTarget::room(1);
     f.frames(2);
     ASSERT_TRUE(f.click("Back"));
     EXPECT_EQ(f.net().messages<protocol::client::LeaveRoom>().size(), 1u);
@@ -232,7 +232,7 @@ TEST(RoomOptions, OffersWhatTheUserMayDo)
     for (auto const& c : cases) {
         ViewFixture f({ c.width, 780 });
         in_room(f.app());
-        c.rights(f.app().rooms[0]);
+        c.rights(f.app().account.rooms[0]);
         show_chat(f);
         f.frames(2);
         ASSERT_TRUE(f.click("Room options")) << c.name;
@@ -248,7 +248,7 @@ TEST(RoomOptions, ItemsFillTheDialogState)
 {
     ViewFixture f;
     in_room(f.app(), 3);
-    auto& r = f.app().rooms[1];
+    auto& r = f.app().account.rooms[1];
     r.can_manage = true;
     r.can_delete = true;
     show_chat(f);
@@ -261,20 +261,20 @@ TEST(RoomOptions, ItemsFillTheDialogState)
         EXPECT_FALSE(f.shows(item)) << "the menu closes after " << item;
     };
     pick("Rename room\u2026");
-    ASSERT_TRUE(f.app().rename_room_text);
-    EXPECT_EQ(f.app().rename_room_text->room_id, 3);
-    EXPECT_EQ(f.app().rename_room_text->name, "Project X");
+    ASSERT_TRUE(f.app().account.rename_room_text);
+    EXPECT_EQ(f.app().account.rename_room_text->room_id, 3);
+    EXPECT_EQ(f.app().account.rename_room_text->name, "Project X");
     pick("Clear history\u2026");
-    EXPECT_EQ(f.app().clear_room_dialog, 3);
+    EXPECT_EQ(f.app().account.clear_room_dialog, 3);
     pick("Leave this room for good\u2026");
-    auto const* leave = f.app().pending_confirm ? std::get_if<app::confirm::LeaveRoom>(&*f.app().pending_confirm) : nullptr;
+    auto const* leave = f.app().account.pending_confirm ? std::get_if<app::confirm::LeaveRoom>(&*f.app().account.pending_confirm) : nullptr;
     ASSERT_TRUE(leave);
     EXPECT_EQ(leave->name, "Project X");
     EXPECT_EQ(leave->room_id, 3);
     EXPECT_TRUE(leave->is_private);
-    f.app().pending_confirm.reset();
+    f.app().account.pending_confirm.reset();
     pick("Delete room for everyone\u2026");
-    auto const* del = f.app().pending_confirm ? std::get_if<app::confirm::DeleteRoom>(&*f.app().pending_confirm) : nullptr;
+    auto const* del = f.app().account.pending_confirm ? std::get_if<app::confirm::DeleteRoom>(&*f.app().account.pending_confirm) : nullptr;
     ASSERT_TRUE(del);
     EXPECT_EQ(del->room_id, 3);
 }
@@ -284,13 +284,13 @@ TEST(PrivateMessages, RowsAreUnreadFirstAndOnlyThoseWorthAttention)
     ViewFixture f;
     in_room(f.app());
     auto& app = f.app();
-    app.conversations = {
+    app.account.conversations = {
         conversation("db-2", "Bob", 0), // read, written to: listed
         conversation("db-3", "Carol", 2),
         conversation("db-4", "Dave", 0), // read, from an earlier session: not listed
         conversation("db-5", "Erin", 1),
     };
-    app.messaged_peers = { "db-2" };
+    app.account.messaged_peers = { "db-2" };
     auto rows = chat::pm_list_rows(app);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].key, "db-3");
@@ -303,11 +303,11 @@ TEST(PrivateMessages, RowsAreUnreadFirstAndOnlyThoseWorthAttention)
     ASSERT_TRUE(f.click("Private messages"));
     f.frame();
     ASSERT_TRUE(f.click("Erin"));
-    EXPECT_EQ(app.open_chat, app::ChatTarget::private_chat("db-5"));
+    EXPECT_EQ(app.conversation.open_chat, app::ChatTarget::private_chat("db-5"));
     EXPECT_EQ(f.net().messages<protocol::client::LeaveRoom>().size(), 1u) << "the joined room is left";
 
-    app.conversations.clear();
-    app.open_chat = app::ChatTarget::room(1);
+    app.account.conversations.clear();
+    app.conversation.open_chat = app::ChatTarget::room(1);
     f.frames(2);
     ASSERT_TRUE(f.click("Private messages"));
     f.frame();
@@ -322,20 +322,20 @@ TEST(PrivateHeader, NameAndUsernameAndTheirCard)
     bob.user_id = 2;
     bob.name = "Bob Stone";
     bob.username = "bob";
-    f.app().contacts = { bob };
-    f.app().open_chat = app::ChatTarget::private_chat("db-2");
+    f.app().account.contacts = { bob };
+    f.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
     show_chat(f);
     f.frames(2);
     EXPECT_TRUE(f.shows("@bob"));
     ASSERT_TRUE(f.click_id("pm-peer"));
-    ASSERT_TRUE(f.app().profile_card);
-    EXPECT_EQ(f.app().profile_card->key, "db-2");
+    ASSERT_TRUE(f.app().account.profile_card);
+    EXPECT_EQ(f.app().account.profile_card->key, "db-2");
 
     // Back closes without a word to the service.
-    f.app().profile_card.reset();
+    f.app().account.profile_card.reset();
     auto before = f.net().commands.size();
     ASSERT_TRUE(f.click("Back"));
-    EXPECT_TRUE(f.app().open_chat.is_none());
+    EXPECT_TRUE(f.app().conversation.open_chat.is_none());
     EXPECT_EQ(f.net().commands.size(), before);
 }
 
@@ -355,14 +355,14 @@ TEST(ReconnectBar, ShowsFromTenFailuresAndRetryWakesTheNetwork)
         ViewFixture f;
         in_room(f.app());
         if (private_chat)
-            f.app().open_chat = app::ChatTarget::private_chat("db-2");
-        f.app().connection_state = S::Disconnected;
-        f.app().reconnect_count = 10;
+            f.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
+        f.app().account.connection_state = S::Disconnected;
+        f.app().account.reconnect_count = 10;
         show_chat(f);
         f.frames(2);
         EXPECT_TRUE(f.shows("Connection lost"));
         ASSERT_TRUE(f.click("Retry"));
-        EXPECT_EQ(f.app().reconnect_count, 0u);
+        EXPECT_EQ(f.app().account.reconnect_count, 0u);
         EXPECT_EQ(f.net().reconnect_wakeups, 1);
         f.frames(2);
         EXPECT_FALSE(f.screen().shows("Retry"));
@@ -375,7 +375,7 @@ TEST(VoiceCallButton, TwoClicksPlaceOneCall)
 {
     ViewFixture f;
     signed_in(f.app());
-    f.app().open_chat = app::ChatTarget::private_chat("db-2");
+    f.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
     show_chat(f);
     f.frames(2);
     ASSERT_TRUE(f.click("Voice call"));
@@ -415,34 +415,34 @@ TEST(ReactPopup, PicksAQuickReactionOrHandsOverToThePicker)
     ViewFixture f;
     in_room(f.app());
     auto& app = f.app();
-    app.reaction_picker_for = "m-1";
-    app.reaction_anchor = { 500, 300, 530, 330 };
-    app.selected_message = "m-1";
+    app.conversation.reaction_picker_for = "m-1";
+    app.conversation.reaction_anchor = { 500, 300, 530, 330 };
+    app.conversation.selected_message = "m-1";
     show_chat(f);
     f.frames(2);
     ASSERT_TRUE(f.click_id("react-more") || f.click("More emoji"));
-    EXPECT_FALSE(app.reaction_picker_for);
-    EXPECT_TRUE(app.emoji_picker_open);
-    EXPECT_EQ(app.emoji_picker_for, "m-1");
+    EXPECT_FALSE(app.conversation.reaction_picker_for);
+    EXPECT_TRUE(app.account.emoji_picker_open);
+    EXPECT_EQ(app.account.emoji_picker_for, "m-1");
     f.frames(2);
     EXPECT_EQ(f.net().requests<net::rest::LoadEmojiData>().size(), 1u);
 
-    app.emoji_picker_open = false;
-    app.reaction_picker_for = "m-1";
+    app.account.emoji_picker_open = false;
+    app.conversation.reaction_picker_for = "m-1";
     f.frames(2);
     ASSERT_TRUE(f.click(chat::quick_reactions[1]));
     auto sent = f.net().messages<protocol::client::Reaction>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].emoji, "\u2764\uFE0F");
-    EXPECT_FALSE(app.reaction_picker_for);
-    EXPECT_FALSE(app.selected_message);
+    EXPECT_FALSE(app.conversation.reaction_picker_for);
+    EXPECT_FALSE(app.conversation.selected_message);
     EXPECT_EQ(app.config.recent_emoji.front(), "\u2764\uFE0F");
 
     // A press elsewhere closes it; Escape too.
-    app.reaction_picker_for = "m-1";
+    app.conversation.reaction_picker_for = "m-1";
     f.frames(2);
     f.screen().click_at({ 100, 600 }, f.draw());
-    EXPECT_FALSE(app.reaction_picker_for);
+    EXPECT_FALSE(app.conversation.reaction_picker_for);
 }
 
 }

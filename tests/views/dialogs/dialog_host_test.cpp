@@ -17,18 +17,18 @@ void with_room(app::App& app)
     r.id = 3;
     r.name = "Project X";
     r.is_private = true;
-    app.rooms = { r };
-    app.open_chat = app::ChatTarget::room(3);
-    app.joined_room = 3;
-    app.members_open = true;
+    app.account.rooms = { r };
+    app.conversation.open_chat = app::ChatTarget::room(3);
+    app.account.joined_room = 3;
+    app.account.members_open = true;
 }
 
 // What the confirmation shows, as a comparable value.
 std::optional<ui::ConfirmTexts> pending_texts(app::App const& app)
 {
-    if (!app.pending_confirm)
+    if (!app.account.pending_confirm)
         return std::nullopt;
-    return ui::confirm_texts(*app.pending_confirm);
+    return ui::confirm_texts(*app.account.pending_confirm);
 }
 
 bool same(std::optional<ui::ConfirmTexts> const& a, std::optional<ui::ConfirmTexts> const& b)
@@ -94,11 +94,11 @@ TEST(ConfirmDialog, AskLeaveRoomNamesAnUnlistedRoomByItsId)
     ui::ask_leave_room(f.app(), 3);
     EXPECT_TRUE(same(pending_texts(f.app()), ui::confirm_texts(app::confirm::LeaveRoom { "Project X", 3, true })));
     ui::ask_leave_room(f.app(), 8);
-    auto const& leave = std::get<app::confirm::LeaveRoom>(*f.app().pending_confirm);
+    auto const& leave = std::get<app::confirm::LeaveRoom>(*f.app().account.pending_confirm);
     EXPECT_EQ(leave.room_id, 8);
     EXPECT_EQ(leave.name, "Room 8");
     EXPECT_FALSE(leave.is_private);
-    EXPECT_EQ(ui::confirm_texts(*f.app().pending_confirm).button, "Leave");
+    EXPECT_EQ(ui::confirm_texts(*f.app().account.pending_confirm).button, "Leave");
 }
 
 TEST(ConfirmDialog, EachKindSendsItsRequestsOnConfirm)
@@ -119,15 +119,15 @@ TEST(ConfirmDialog, EachKindSendsItsRequestsOnConfirm)
              auto sent = f.net().messages<protocol::client::DeletePrivateMessage>();
              ASSERT_EQ(sent.size(), 1u);
              EXPECT_EQ(sent[0].to, "db-2");
-             EXPECT_EQ(f.app().open_chat, app::ChatTarget::room(3)) << "deleting leaves the conversation open";
+             EXPECT_EQ(f.app().conversation.open_chat, app::ChatTarget::room(3)) << "deleting leaves the conversation open";
          } },
         { "leave", app::confirm::LeaveRoom { "Project X", 3, true }, "Leave permanently", [](ViewFixture& f) {
              ASSERT_EQ(f.net().requests<net::rest::LeaveRoom>().size(), 1u);
              EXPECT_EQ(f.net().requests<net::rest::LeaveRoom>()[0].room_id, 3);
              EXPECT_EQ(f.net().messages<protocol::client::LeaveRoom>().size(), 1u);
-             EXPECT_TRUE(f.app().open_chat.is_none());
-             EXPECT_FALSE(f.app().joined_room);
-             EXPECT_FALSE(f.app().members_open);
+             EXPECT_TRUE(f.app().conversation.open_chat.is_none());
+             EXPECT_FALSE(f.app().account.joined_room);
+             EXPECT_FALSE(f.app().account.members_open);
          } },
         { "delete room", app::confirm::DeleteRoom { "Project X", 3 }, "Delete for everyone", [](ViewFixture& f) {
              EXPECT_EQ(f.net().requests<net::rest::AdminDeleteRoom>().size(), 1u);
@@ -142,11 +142,11 @@ TEST(ConfirmDialog, EachKindSendsItsRequestsOnConfirm)
         SCOPED_TRACE(c.name);
         ViewFixture f;
         with_room(f.app());
-        f.app().pending_confirm = c.confirm;
+        f.app().account.pending_confirm = c.confirm;
         show_dialogs(f);
         f.frames(3);
         ASSERT_TRUE(f.click(c.button));
-        EXPECT_FALSE(f.app().pending_confirm);
+        EXPECT_FALSE(f.app().account.pending_confirm);
         c.check(f);
         f.frames(2);
         EXPECT_FALSE(f.shows(c.button)) << "closed";
@@ -169,8 +169,8 @@ TEST(ConfirmDialog, ADeletionOrLeaveWhileOfflineIsRefusedAndTheDialogStays)
     for (auto const& c : cases) {
         ViewFixture f;
         with_room(f.app());
-        f.app().connection_state = c.state;
-        f.app().pending_confirm = c.confirm;
+        f.app().account.connection_state = c.state;
+        f.app().account.pending_confirm = c.confirm;
         show_dialogs(f);
         f.frames(3);
         ASSERT_TRUE(f.click(c.button));
@@ -178,7 +178,7 @@ TEST(ConfirmDialog, ADeletionOrLeaveWhileOfflineIsRefusedAndTheDialogStays)
         EXPECT_TRUE(same(pending_texts(f.app()), ui::confirm_texts(c.confirm)));
         ASSERT_TRUE(f.app().queued_status);
         EXPECT_EQ(f.app().queued_status->text, c.status);
-        EXPECT_EQ(f.app().open_chat, app::ChatTarget::room(3));
+        EXPECT_EQ(f.app().conversation.open_chat, app::ChatTarget::room(3));
         f.frames(2);
         EXPECT_TRUE(f.shows(c.button)) << "still open for another try";
     }
@@ -205,12 +205,12 @@ TEST(ConfirmDialog, ClosesWithoutEffectByCancelXBackdropOrEscape)
     for (auto const& c : cases) {
         ViewFixture f;
         with_room(f.app());
-        f.app().pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
+        f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
         show_dialogs(f);
         f.frames(3);
         c.act(f);
         f.frames(1);
-        EXPECT_EQ(!f.app().pending_confirm, c.closes) << c.how;
+        EXPECT_EQ(!f.app().account.pending_confirm, c.closes) << c.how;
         EXPECT_TRUE(f.net().commands.empty()) << c.how;
     }
 }
@@ -219,10 +219,10 @@ TEST(ConfirmDialog, ANewerConfirmationReplacesTheShownOne)
 {
     ViewFixture f;
     with_room(f.app());
-    f.app().pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
+    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
     show_dialogs(f);
     f.frames(3);
-    f.app().pending_confirm = app::confirm::KickMember { "Carol", 3, 4 };
+    f.app().account.pending_confirm = app::confirm::KickMember { "Carol", 3, 4 };
     f.frames(3);
     EXPECT_FALSE(f.shows("Delete this message?"));
     ASSERT_TRUE(f.click("Kick"));
@@ -234,17 +234,17 @@ TEST(DialogHost, StatesThatCannotShowAreCleared)
 {
     ViewFixture f;
     signed_in(f.app());
-    f.app().invite_open = true;
-    f.app().open_chat = app::ChatTarget::private_chat("db-2");
-    f.app().contact_requests_open = true;
+    f.app().account.invite_open = true;
+    f.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
+    f.app().account.contact_requests_open = true;
     records::ContactRow outgoing;
     outgoing.status = "pending";
     outgoing.direction = "outgoing";
-    f.app().contacts = { outgoing };
+    f.app().account.contacts = { outgoing };
     show_dialogs(f);
     f.frame();
-    EXPECT_FALSE(f.app().invite_open);
-    EXPECT_FALSE(f.app().contact_requests_open);
+    EXPECT_FALSE(f.app().account.invite_open);
+    EXPECT_FALSE(f.app().account.contact_requests_open);
 }
 
 TEST(DialogHost, CloseDialogResetsOnlyItsOwnState)
@@ -252,17 +252,17 @@ TEST(DialogHost, CloseDialogResetsOnlyItsOwnState)
     ViewFixture f;
     auto& app = f.app();
     with_room(app);
-    app.invite_open = true;
-    app.invite_search_text = "bo";
-    app.rename_room_text = app::RenameDraft { 3, "X" };
-    app.pending_confirm = app::confirm::DeleteMessage { "m", {} };
+    app.account.invite_open = true;
+    app.account.invite_search_text = "bo";
+    app.account.rename_room_text = app::RenameDraft { 3, "X" };
+    app.account.pending_confirm = app::confirm::DeleteMessage { "m", {} };
     ui::close_dialog(app, DialogKind::Invite);
-    EXPECT_FALSE(app.invite_open);
-    EXPECT_TRUE(app.invite_search_text.empty());
-    EXPECT_TRUE(app.rename_room_text);
+    EXPECT_FALSE(app.account.invite_open);
+    EXPECT_TRUE(app.account.invite_search_text.empty());
+    EXPECT_TRUE(app.account.rename_room_text);
     ui::close_dialog(app, DialogKind::RenameRoom);
-    EXPECT_FALSE(app.rename_room_text);
-    EXPECT_TRUE(app.pending_confirm);
+    EXPECT_FALSE(app.account.rename_room_text);
+    EXPECT_TRUE(app.account.pending_confirm);
 }
 
 }
