@@ -61,8 +61,10 @@ class Chooser(dbus.service.Object):
         for key, value in options.items():
             if key == "filters" or key == "current_filter":
                 plain[key] = json.loads(json.dumps(value))
+            elif isinstance(value, dbus.Boolean):
+                plain[key] = bool(value)
             else:
-                plain[key] = value if isinstance(value, (str, bool)) else str(value)
+                plain[key] = str(value)
         self._log({"method": method, "parent": str(parent), "title": str(title), "options": plain})
         if self.mode == "fail":
             raise dbus.exceptions.DBusException("the dialog broke", name="org.freedesktop.portal.Error.Failed")

@@ -22,7 +22,8 @@ TEST(FileChooser, ExtensionsBecomeGlobsInBothCases)
 {
     EXPECT_EQ(filter_globs({ "Pictures", { "png", "JPG", "heic" } }),
         (std::vector<std::string> { "*.png", "*.PNG", "*.jpg", "*.JPG", "*.heic", "*.HEIC" }));
-    EXPECT_EQ(filter_globs({ "Digits", { "7z" } }), (std::vector<std::string> { "*.7z" }));
+    // Without letters there is one case only.
+    EXPECT_EQ(filter_globs({ "Parts", { "001" } }), (std::vector<std::string> { "*.001" }));
 }
 
 TEST(FileChooser, OnlyLocalFileUrisArePaths)

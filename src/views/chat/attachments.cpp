@@ -15,6 +15,7 @@
 namespace chat {
 
 using namespace ui;
+using icons::Icon;
 
 namespace {
 
@@ -91,7 +92,7 @@ void file_row(app::App& app, Ui& ui, records::FileRef const& file, float column_
         painter.rect(rect, CornerRadii::same(12), p.control, Stroke { 1, p.border });
         Rect tile = Rect::from_min_size({ rect.left() + 10, middle - 18 }, { 36, 36 });
         painter.rect_filled(tile, 8, p.accent_soft);
-        kit::paint_icon(painter, Rect::from_center_size(tile.center(), { 17, 17 }), Icon::File, p.accent_text);
+        icons::paint_icon(painter, Rect::from_center_size(tile.center(), { 17, 17 }), Icon::File, p.accent_text);
 
         float text_x = rect.left() + 56;
         auto name = kit::elide(ui.ctx(), file.filename, 13.5f, theme::weight::semibold, std::max(width - 102, 0.0f));
@@ -102,7 +103,7 @@ void file_row(app::App& app, Ui& ui, records::FileRef const& file, float column_
 
         if (button.hovered)
             painter.circle(save.center(), 16, p.control_hover, Stroke { 1, p.border });
-        kit::paint_icon(painter, Rect::from_center_size(save.center(), { 16, 16 }), Icon::Download,
+        icons::paint_icon(painter, Rect::from_center_size(save.center(), { 16, 16 }), Icon::Download,
             button.hovered ? p.text : p.text_secondary);
     }
     if (button.clicked) {

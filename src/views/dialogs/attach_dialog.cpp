@@ -8,6 +8,8 @@
 
 namespace ui {
 
+using icons::Icon;
+
 void run_attach_choice(app::App& app, AttachChoice choice)
 {
     switch (choice) {

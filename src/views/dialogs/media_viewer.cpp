@@ -16,6 +16,8 @@
 
 namespace ui {
 
+using icons::Icon;
+
 namespace {
 
 constexpr float full_side = 2048;
@@ -38,7 +40,7 @@ void file_card(Ui& ui, app::App& app, records::FileRef const& file)
         column.add_space(24);
         auto [tile, _] = column.allocate_exact_size({ 56, 56 }, Sense::hover());
         column.painter().rect_filled(tile, 14, p.accent_soft);
-        kit::paint_icon(column.painter(), Rect::from_center_size(tile.center(), { 26, 26 }), Icon::File, p.accent_text);
+        icons::paint_icon(column.painter(), Rect::from_center_size(tile.center(), { 26, 26 }), Icon::File, p.accent_text);
         column.add_space(12);
         kit::elided_label(column, file.filename, 15, theme::weight::semibold, p.text, column.available_width());
         column.add_space(4);
@@ -105,8 +107,8 @@ bool media_viewer_header(Ui& ui, records::FileRef const& file, app::App& app)
 bool media_viewer_buttons(Ui& ui, app::App& app, records::FileRef const& file)
 {
     auto const& p = theme::active_palette();
-    bool close = kit::round_icon_button(ui, Icon::X, 32, p.text_muted).labelled("Close viewer").clicked;
-    bool save = kit::round_icon_button(ui, Icon::Download, 32, p.text_secondary).on_hover_text("Save").clicked;
+    bool close = icons::round_icon_button(ui, Icon::X, 32, p.text_muted).labelled("Close viewer").clicked;
+    bool save = icons::round_icon_button(ui, Icon::Download, 32, p.text_secondary).on_hover_text("Save").clicked;
     if (save) {
         app.save_attachment(file);
         ui.ctx().request_repaint();
@@ -124,7 +126,10 @@ void media_picture(Ui& ui, TextureId texture, Vec2 natural, float scale)
 void media_spinner(Ui& ui)
 {
     ui.add_space(30);
-    spinner(ui, 22, theme::active_palette().text_muted);
+    // Turned by delayed repaints rather than a frame each time.
+    auto [rect, _] = ui.allocate_exact_size({ 22, 22 }, Sense::hover());
+    if (ui.is_rect_visible(rect))
+        paint_spinner(ui.painter(), rect, theme::active_palette().text_muted, ui.ctx().time());
     ui.add_space(30);
     ui.ctx().request_repaint_after(0.12);
 }
