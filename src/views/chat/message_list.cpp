@@ -1,0 +1,283 @@
+#include "views/chat/message_list.h"
+
+#include "ui/core/virtual_list.h"
+#include "ui/core/widgets.h"
+#include "ui/kit/icon_paint.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/theme_paint.h"
+#include "views/chat/timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace chat {
+
+namespace {
+
+using ui::Color;
+using ui::Rect;
+using ui::Vec2;
+
+app::Timeline const& open_messages(app::App const& app)
+{
+    static app::Timeline const none;
+    if (app.open_chat.room_id())
+        return app.room_messages;
+    if (auto const* peer = app.open_chat.peer_key()) {
+        auto it = app.private_messages.find(*peer);
+        if (it != app.private_messages.end())
+            return it->second;
+    }
+    return none;
+}
+
+float snap(float v)
+{
+    return std::round(v * 32) / 32;
+}
+
+MessageContext message_context(app::App const& app, InRoom in_room)
+{
+    std::vector<std::string> names;
+    for (auto const& user : app.room_users)
+        names.push_back(user.name);
+    for (auto const& member : app.room_members)
+        names.push_back(member.name);
+    if (auto const* peer = app.open_chat.peer_key())
+        names.push_back(app.display_name_of(*peer));
+    std::string own = app.me ? app.me->name : "You";
+    names.push_back(own);
+    return MessageContext { mention_names(std::move(names)), own, in_room == InRoom::Yes, app.narrow };
+}
+
+void loading_earlier_row(ui::Ui& ui)
+{
+    auto const& p = ui::theme::active_palette();
+    auto label = ui.ctx().layout_simple("Loading earlier messages\xE2\x80\xA6",
+        ui::TextFormat { .size = 12.5f, .weight = 400, .color = p.text_muted });
+    float width = label->size().x + 22;
+    ui.add_space(14);
+    ui.horizontal([&](ui::Ui& row) {
+        row.add_space(snap(std::max(0.0f, (row.available_width() - width) / 2)));
+        row.set_item_spacing_x(8);
+        ui::spinner(row, 14, p.text_muted);
+        auto [rect, r] = row.allocate_exact_size(label->size(), ui::Sense::hover());
+        row.painter().galley(rect.min, label);
+    });
+    ui.add_space(4);
+}
+
+// Returns true when the pill was clicked.
+bool new_messages_pill(ui::Ui& ui, Rect visible, std::uint32_t count)
+{
+    auto const& p = ui::theme::active_palette();
+    std::string text = count == 1 ? std::string("New message") : fmt::format("{} new messages", count);
+    auto g = ui.ctx().layout_simple(text, ui::TextFormat { .size = 12.8f, .weight = 600, .color = Color::white() });
+    Vec2 size { g->size().x + 45, 32 };
+    Rect pill = Rect::from_min_size({ visible.center().x - size.x / 2, visible.max.y - 14 - size.y }, size);
+    auto response = ui.interact(pill, ui.make_id("jump-pill"), ui::Sense::click_only());
+    response.on_hover_cursor(ui::Cursor::PointingHand).labelled(text);
+    ui::Painter painter = ui.painter();
+    painter.shadow(pill, ui::CornerRadii::same(16), p.shadow.scaled(0.7f), 26, { 0, 8 });
+    float lift = response.hovered ? 1.08f : 1.0f;
+    ui::theme::gradient_rect(painter, pill, 255, p.accent_start.scaled(lift), p.accent_end.scaled(lift));
+    painter.rect_stroke(pill, 16, ui::Stroke { 1, Color::white_alpha(0x24) });
+    ui::icons::paint_icon(painter, Rect::from_center_size({ pill.min.x + 17.5f, pill.center().y }, { 15, 15 }),
+        ui::icons::Icon::ChevronDown, Color::white());
+    painter.galley({ pill.min.x + 31, pill.center().y - g->size().y / 2 }, g);
+    return response.clicked;
+}
+
+}
+
+void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
+{
+    auto& ctx = ui.ctx();
+    double const now = ui.input().time();
+
+    // Sticking: a request forces the end into view for 1.5 s; scrolling by
+    // the user ends it at once.
+    bool const bottom_requested = std::exchange(app.scroll_to_bottom, false);
+    if (bottom_requested) {
+        app.stick_until = now + 1.5;
+        app.stick_to_bottom = true;
+    }
+    bool const user_scrolling = std::abs(ui.input().scroll_delta().y) > 0.5f
+        || (ui.input().is_decidedly_dragging() && ui.input().any_down());
+    if (!bottom_requested && user_scrolling) {
+        app.stick_until = 0;
+        app.stick_to_bottom = false;
+    }
+
+    std::optional<std::string> jump_id;
+    if (app.pending_jump && app.pending_jump->target != app.open_chat)
+        app.pending_jump.reset();
+    if (app.pending_jump) {
+        jump_id = app.pending_jump->message_id;
+        app.stick_until = 0;
+        app.stick_to_bottom = false;
+    }
+
+    std::optional<std::string> highlight_id;
+    if (app.highlight && app.highlight_until > now) {
+        highlight_id = app.highlight;
+        ctx.request_repaint();
+    }
+
+    std::optional<std::string> marker_id;
+    if (app.unread_marker && app.unread_marker->target != app.open_chat) {
+        app.unread_marker.reset();
+        app.scroll_to_marker = false;
+    }
+    if (app.unread_marker)
+        marker_id = app.unread_marker->message_id;
+
+    bool const to_marker = marker_id && app.scroll_to_marker && !jump_id;
+    bool const forced = app.stick_until > now || bottom_requested;
+    bool const stick = !jump_id && !to_marker && (forced || app.stick_to_bottom);
+    if (stick && forced)
+        ctx.request_repaint();
+
+    auto [has_more, loading] = app.history_flags();
+    auto const& messages = open_messages(app);
+
+    if (app.marker_settle_frames > 0) {
+        --app.marker_settle_frames;
+        ui.multiply_opacity(0);
+        ctx.request_repaint();
+    }
+    // The virtual list keeps the rows on screen still when an older page is
+    // put in front, so the recorded anchor is not needed.
+    app.scroll_anchor_pending = false;
+
+    TimelineFrame frame;
+    frame.context = message_context(app, in_room);
+    frame.highlight_id = highlight_id;
+    frame.now = now;
+    frame.today = local_today();
+    frame.margin = std::floor(std::clamp(0.04f * ui.available_width(), 10.0f, 40.0f));
+
+    if (loading)
+        loading_earlier_row(ui);
+
+    if (messages.empty()) {
+        app.at_bottom = true;
+        if (app.awaiting_history || loading)
+            return;
+        ui.add_space(snap(0.3f * ui.available_height()));
+        if (auto room = app.open_chat.room_id())
+            empty_conversation(ui, fmt::format("Welcome to {}", room_display_name(app, *room)),
+                "No messages yet. Say hello to get things going.");
+        else
+            empty_conversation(ui, "No messages yet", "Say hello \xE2\x80\x94 they will be notified.");
+        return;
+    }
+
+    RowRules rules { marker_id, &app.muted_users };
+    bool const at_beginning = !has_more && !loading;
+    std::string beginning;
+    if (at_beginning) {
+        if (auto room = app.open_chat.room_id())
+            beginning = fmt::format("This is the very beginning of {}.", room_display_name(app, *room));
+        else
+            beginning = "This is the beginning of your conversation.";
+    }
+    std::size_t const count = messages.size();
+    std::uint64_t const outer = std::hash<std::string> {}(beginning) ^ (app.narrow ? 1u : 0u);
+    auto shape_of = [&](std::size_t i) { return row_shape(messages, i, rules); };
+
+    auto list = ui::VirtualList(ui.make_id("messages"))
+                    .estimated_row_height(64)
+                    .short_content(ui::ShortContent::AtEnd)
+                    .stick_to_end(stick);
+    if (jump_id)
+        list.scroll_to(ui::Id::make(*jump_id), ui::Align::Center);
+    else if (to_marker)
+        list.scroll_to(ui::Id::make(*marker_id), ui::Align::Min, 12);
+    if (app.pending_scroll_offset)
+        list.scroll_offset(*std::exchange(app.pending_scroll_offset, std::nullopt));
+
+    auto out = list.show(
+        ui, count,
+        [&](std::size_t i) {
+            auto const& m = messages[i];
+            std::uint64_t extra = (i == 0 ? outer + 1 : 0) + (i + 1 == count ? 2 : 0);
+            if (app.editing && app.editing->message_id == m.id)
+                extra += std::hash<std::string> {}(app.editing->text) + 3;
+            if (app.pinned_ids.contains(m.id))
+                extra += 5;
+            if (highlight_id && *highlight_id == m.id)
+                extra += 7;
+            return ui::RowId { ui::Id::make(m.id), row_version(m, shape_of(i), extra) };
+        },
+        [&](ui::Ui& row, std::size_t i) {
+            row.set_item_spacing_y(0);
+            if (i == 0) {
+                row.add_space(18);
+                if (at_beginning) {
+                    row.add_space(4);
+                    beginning_label(row, beginning);
+                    row.add_space(6);
+                }
+            }
+            timeline_row(app, row, messages[i], shape_of(i), frame);
+            if (i + 1 == count)
+                row.add_space(10);
+        });
+
+    if (jump_id) {
+        bool hidden = false;
+        if (out.target_found) {
+            auto it = std::find_if(messages.begin(), messages.end(), [&](auto const& m) { return m.id == *jump_id; });
+            hidden = it != messages.end() && is_hidden(*it, rules);
+        }
+        if (out.target_found && !hidden) {
+            app.highlight = *jump_id;
+            app.highlight_until = now + 1.5;
+            app.pending_jump.reset();
+            ctx.request_repaint();
+        } else {
+            auto [more, still_loading] = app.history_flags();
+            bool const exhausted = !more || app.pending_jump->attempts >= 60;
+            if (!still_loading && (hidden || exhausted)) {
+                app.pending_jump.reset();
+                app.queued_status = app::QueuedStatus { "That message is not in the loaded history.", app::StatusKind::Info };
+            } else {
+                if (app.pending_jump->attempts <= 59 && more && !still_loading) {
+                    app.load_older_history();
+                    if (app.history_flags().second && app.pending_jump)
+                        ++app.pending_jump->attempts;
+                }
+                ctx.request_repaint();
+            }
+        }
+    }
+    if (to_marker) {
+        if (app.marker_settle_frames == 0)
+            app.scroll_to_marker = false;
+        app.stick_until = 0;
+        app.stick_to_bottom = false;
+        ctx.request_repaint();
+    }
+
+    app.list_offset = out.scroll.offset;
+    app.list_content_height = out.scroll.content_height;
+    app.at_bottom = out.at_end;
+    if (user_scrolling && !bottom_requested)
+        app.stick_to_bottom = out.at_end;
+
+    if (out.at_end)
+        app.new_below.count = 0;
+    if (app.new_below.count > 0 && app.new_below.target == app.open_chat
+        && new_messages_pill(ui, out.scroll.inner_rect, app.new_below.count)) {
+        app.new_below.count = 0;
+        app.scroll_to_bottom = true;
+    }
+
+    bool const near_top = out.scroll.offset < 80 || out.scroll.content_height <= out.scroll.viewport_height + 1;
+    if (near_top && !stick && !jump_id)
+        app.load_older_history();
+}
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The parts of one message row: the body stacked in the bubble column and
+// the bubble (rich text, large emoji, the deleted placeholder).
+
+#include "app/app.h"
+#include "app/timeline.h"
+#include "ui/core/geometry.h"
+#include "ui/core/ui.h"
+#include "ui/rich/run.h"
+
+#include <string>
+#include <vector>
+
+namespace chat {
+
+// What every message of a frame is drawn with.
+struct MessageContext {
+    std::vector<std::string> mention_names;
+    std::string own_name;
+    bool in_room { false };
+    bool narrow { false };
+};
+
+enum class GroupPlace : std::uint8_t {
+    Starts,
+    Continues,
+};
+
+struct BubbleResult {
+    ui::Rect rect { ui::Rect::nothing() };
+    bool clicked { false };
+};
+
+BubbleResult message_body(app::App& app, ui::Ui& ui, app::TimelineMessage const& message,
+    MessageContext const& context, GroupPlace place, float max_width);
+
+BubbleResult message_text(app::App& app, ui::Ui& ui, app::TimelineMessage const& message,
+    MessageContext const& context, GroupPlace place, float max_width);
+
+// The number of emoji when the runs are one to three emoji and white space
+// only, else 0.
+std::size_t large_emoji_count(rich::Runs const& runs);
+
+ui::CornerRadii bubble_radii(bool mine, GroupPlace place);
+
+inline app::Rect to_app_rect(ui::Rect r)
+{
+    return { r.min.x, r.min.y, r.max.x, r.max.y };
+}
+
+
+}
