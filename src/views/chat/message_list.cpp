@@ -32,6 +32,15 @@ app::Timeline const& open_messages(app::App const& app)
     return none;
 }
 
+// The oldest loaded message, and the message kept still when older ones
+// come in front with its top relative to the view's top, after the last
+// frame.
+struct FrontPlace {
+    std::string front_id;
+    std::string id;
+    float screen_top { 0 };
+};
+
 float snap(float v)
 {
     return std::round(v * 32) / 32;
@@ -158,10 +167,9 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
     frame.today = local_today();
     frame.margin = std::floor(std::clamp(0.04f * ui.available_width(), 10.0f, 40.0f));
 
-    if (loading)
-        loading_earlier_row(ui);
-
     if (messages.empty()) {
+        if (loading)
+            loading_earlier_row(ui);
         app.at_bottom = true;
         if (app.awaiting_history || loading)
             return;
@@ -183,45 +191,65 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         else
             beginning = "This is the beginning of your conversation.";
     }
-    std::size_t const count = messages.size();
-    std::uint64_t const outer = std::hash<std::string> {}(beginning) ^ (app.narrow ? 1u : 0u);
+    // Row 0 is the top of the list (margin, loading row, beginning of the
+    // history); messages follow from row 1, so no message row changes when
+    // an older page comes in front of it.
+    std::size_t const count = messages.size() + 1;
+    std::uint64_t const top_version = std::hash<std::string> {}(beginning) + (loading ? 1 : 0);
     auto shape_of = [&](std::size_t i) { return row_shape(messages, i, rules); };
+    static ui::Id const top_key = ui::Id::make("list-top");
 
-    auto list = ui::VirtualList(ui.make_id("messages"))
+    ui::Id const list_id = ui.make_id("messages");
+    auto& memory = ctx.memory();
+    auto last_front = memory.get_temp<FrontPlace>(list_id);
+    auto list = ui::VirtualList(list_id)
                     .estimated_row_height(64)
                     .short_content(ui::ShortContent::AtEnd)
+                    .revision(std::hash<std::string> {}(messages.front().id))
                     .stick_to_end(stick);
+    // The virtual list keeps the top row of the view still; while the top of
+    // the list is in view that row is the list's top, so an older page put
+    // in front is answered here by keeping the former second-oldest message
+    // where it stood on screen (the oldest itself may lose its day separator
+    // or join a group of the page).
     if (jump_id)
         list.scroll_to(ui::Id::make(*jump_id), ui::Align::Center);
     else if (to_marker)
         list.scroll_to(ui::Id::make(*marker_id), ui::Align::Min, 12);
+    else if (last_front && last_front->front_id != messages.front().id && last_front->screen_top >= 0 && !stick)
+        list.scroll_to(ui::Id::make(last_front->id), ui::Align::Min, last_front->screen_top);
     if (app.pending_scroll_offset)
         list.scroll_offset(*std::exchange(app.pending_scroll_offset, std::nullopt));
 
     auto out = list.show(
         ui, count,
         [&](std::size_t i) {
-            auto const& m = messages[i];
-            std::uint64_t extra = (i == 0 ? outer + 1 : 0) + (i + 1 == count ? 2 : 0);
+            if (i == 0)
+                return ui::RowId { top_key, top_version };
+            auto const& m = messages[i - 1];
+            std::uint64_t extra = (i + 1 == count ? 2 : 0) + (app.narrow ? 11 : 0);
             if (app.editing && app.editing->message_id == m.id)
                 extra += std::hash<std::string> {}(app.editing->text) + 3;
             if (app.pinned_ids.contains(m.id))
                 extra += 5;
             if (highlight_id && *highlight_id == m.id)
                 extra += 7;
-            return ui::RowId { ui::Id::make(m.id), row_version(m, shape_of(i), extra) };
+            return ui::RowId { ui::Id::make(m.id), row_version(m, shape_of(i - 1), extra) };
         },
         [&](ui::Ui& row, std::size_t i) {
             row.set_item_spacing_y(0);
             if (i == 0) {
+                if (loading)
+                    loading_earlier_row(row);
                 row.add_space(18);
                 if (at_beginning) {
                     row.add_space(4);
                     beginning_label(row, beginning);
                     row.add_space(6);
                 }
+                return;
             }
-            timeline_row(app, row, messages[i], shape_of(i), frame);
+            timeline_row(app, row, messages[i - 1], shape_of(i - 1), frame);
             if (i + 1 == count)
                 row.add_space(10);
         });
@@ -261,6 +289,11 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         ctx.request_repaint();
     }
 
+    auto const& kept = messages[std::min<std::size_t>(1, messages.size() - 1)];
+    if (auto place = ui::VirtualList::place_of(ctx, list_id, ui::Id::make(kept.id)))
+        memory.insert_temp(list_id,
+            FrontPlace { messages.front().id, kept.id, static_cast<float>(place->top) - out.scroll.offset });
+
     app.list_offset = out.scroll.offset;
     app.list_content_height = out.scroll.content_height;
     app.at_bottom = out.at_end;
@@ -275,8 +308,10 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         app.scroll_to_bottom = true;
     }
 
-    bool const near_top = out.scroll.offset < 80 || out.scroll.content_height <= out.scroll.viewport_height + 1;
-    if (near_top && !stick && !jump_id)
+    // A conversation shorter than the view asks at once, even while it
+    // follows its end: the page comes in above without moving anything.
+    bool const short_content = out.scroll.content_height <= out.scroll.viewport_height + 1;
+    if (((out.scroll.offset < 80 && !stick) || short_content) && !jump_id)
         app.load_older_history();
 }
 
