@@ -1,6 +1,7 @@
 #include "views/chat/timeline.h"
 
 #include "ui/kit/avatar.h"
+#include "views/chat/message_actions.h"
 #include "ui/kit/icon_paint.h"
 #include "ui/kit/palette.h"
 #include "views/root/app_pictures.h"
@@ -83,6 +84,53 @@ void call_row(ui::Ui& ui, app::TimelineMessage const& message)
     if (!message.time_label.empty())
         ui.painter().galley({ x, pill.center().y - time->size().y / 2 }, time);
     ui.add_space(6);
+}
+
+struct ActionBarPlace {
+    Rect timeline;
+    Rect row;
+    Rect column;
+    Rect bubble;
+};
+
+// The wide layout shows the bar of the hovered message beside its bubble;
+// the narrow one the bar of the tapped message under (or above) it.
+void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, TimelineFrame const& frame,
+    ActionBarPlace const& at)
+{
+    bool const in_room = frame.context.in_room;
+    Vec2 size = action_bar_size(message_actions(message, in_room).size());
+    Rect bubble = at.bubble.is_positive() ? at.bubble : at.column;
+    if (frame.context.narrow) {
+        if (app.selected_message != message.id)
+            return;
+        float x = message.mine ? std::max(at.timeline.min.x, bubble.max.x - size.x)
+                               : std::min(bubble.min.x, at.timeline.max.x - size.x);
+        float y = bubble.max.y + 4;
+        if (y + size.y > ui.clip_rect().max.y - 2)
+            y = bubble.min.y - 38;
+        message_action_bar(app, ui, Rect::from_min_size({ x, y }, size), message, in_room, Interactive::Yes);
+        return;
+    }
+    float x = message.mine ? bubble.min.x - 10 - size.x : bubble.max.x + 10;
+    x = std::max(x, at.timeline.min.x);
+    float y = std::max(at.row.center().y - 17, at.row.min.y);
+    Rect bar = Rect::from_min_size({ x, y }, size);
+    auto& memory = ui.ctx().memory();
+    ui::Id const up_id = ui.make_id("msg-toolbar-up", message.id);
+    Rect area = at.column;
+    if (memory.get_temp<bool>(up_id).value_or(false))
+        area = area.unite(bar);
+    auto pointer = ui.input().pointer_pos();
+    bool const over = pointer && area.contains(*pointer) && ui.clip_rect().contains(*pointer) && !ui.input().is_decidedly_dragging();
+    bool const wanted = app.reaction_picker_for == message.id || over;
+    memory.insert_temp(up_id, wanted);
+    float t = ui.ctx().animate_bool(ui.make_id("msg-toolbar", message.id), wanted, 0.12f);
+    if (t <= 0)
+        return;
+    ui::Ui layer = ui.child(bar, ui::Layout::left_to_right());
+    layer.multiply_opacity(t);
+    message_action_bar(app, layer, bar, message, in_room, wanted ? Interactive::Yes : Interactive::No);
 }
 
 }
@@ -171,6 +219,10 @@ void timeline_row(app::App& app, ui::Ui& row, app::TimelineMessage const& messag
         }
         if (frame.context.narrow && bubble.clicked && !message.deleted && !ui.ctx().is_measuring())
             app.toggle_message_toolbar(message.id);
+        if (!message.deleted && !ui.ctx().is_measuring()) {
+            Rect row_rect = Rect::from_min_max({ inner.min.x, row_top }, { inner.max.x, bottom });
+            action_bar(app, ui, message, frame, ActionBarPlace { inner, row_rect, used, bubble.rect });
+        }
     }
 
     if (slot) {
