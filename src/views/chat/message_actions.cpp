@@ -46,16 +46,16 @@ void run_message_action(app::App& app, ui::Context& ctx, std::string_view label,
     app::Rect anchor)
 {
     if (label == "React") {
-        if (app.reaction_picker_for == message.id) {
-            app.reaction_picker_for.reset();
+        if (app.conversation.reaction_picker_for == message.id) {
+            app.conversation.reaction_picker_for.reset();
         } else {
-            app.reaction_picker_for = message.id;
-            app.reaction_anchor = anchor;
+            app.conversation.reaction_picker_for = message.id;
+            app.conversation.reaction_anchor = anchor;
         }
         return;
     }
     if (label == "Reply") {
-        app.reply_to = app::ReplyDraft { message.id, message.sender_name, excerpt_of(message.text) };
+        app.conversation.reply_to = app::ReplyDraft { message.id, message.sender_name, excerpt_of(message.text) };
     } else if (label == "Copy text") {
         ctx.copy_text(message.text);
         app.queued_status = app::QueuedStatus { "Copied", app::StatusKind::Info };
@@ -63,17 +63,17 @@ void run_message_action(app::App& app, ui::Context& ctx, std::string_view label,
         // Refused with the error status while the live session is down.
         app.toggle_pin(message.id);
     } else if (label == "Edit") {
-        app.editing = app::EditDraft { message.id, message.text };
-        app.edit_focus_pending = true;
+        app.conversation.editing = app::EditDraft { message.id, message.text };
+        app.conversation.edit_focus_pending = true;
     } else if (label == "Delete") {
         std::optional<std::string> peer;
-        if (auto const* key = app.open_chat.peer_key())
+        if (auto const* key = app.conversation.open_chat.peer_key())
             peer = *key;
-        else if (!app.open_chat.room_id())
+        else if (!app.conversation.open_chat.room_id())
             return;
-        app.pending_confirm = app::confirm::DeleteMessage { message.id, peer };
+        app.account.account.pending_confirm = app::confirm::DeleteMessage { message.id, peer };
     }
-    app.selected_message.reset();
+    app.conversation.selected_message.reset();
 }
 
 void message_action_bar(app::App& app, ui::Ui& ui, ui::Rect rect, app::TimelineMessage const& message, bool in_room,
@@ -91,7 +91,7 @@ void message_action_bar(app::App& app, ui::Ui& ui, ui::Rect rect, app::TimelineM
         ui::Rect button = ui::Rect::from_min_size({ rect.min.x + 3 + 31.0f * static_cast<float>(i), rect.min.y + 3 }, { 30, 28 });
         auto response = ui.interact(button, ui.make_id("msg-action", message.id, action.label),
             live ? ui::Sense::click_only() : ui::Sense::hover());
-        bool const pinned = action.label == "Pin" && app.pinned_ids.contains(message.id);
+        bool const pinned = action.label == "Pin" && app.account.account.pinned_ids.contains(message.id);
         std::string_view tip = pinned ? std::string_view("Unpin") : action.label;
         ui::Color tint = p.text_secondary;
         if (pinned) {

@@ -67,14 +67,14 @@ BubbleResult message_edit_bubble(app::App& app, ui::Ui& ui, app::TimelineMessage
 {
     float editor_width = std::max(max_width, 266.0f);
     auto field_id = ui::Id::make("msg-edit", message.id);
-    std::string text = app.editing->text;
+    std::string text = app.conversation.editing->text;
     auto slot = ui.painter().add_slot();
     auto outcome = EditOutcome::None;
     auto response = ui::Frame::none()
                         .with_inner_margin(ui::Margin { 13, 13, 9, 9 })
                         .show(ui, [&](ui::Ui& inner) {
                             inner.set_width(editor_width - 26);
-                            outcome = message_edit_box(inner, editor_width, field_id, text, app.edit_focus_pending);
+                            outcome = message_edit_box(inner, editor_width, field_id, text, app.conversation.edit_focus_pending);
                         });
     auto const& p = ui::theme::active_palette();
     ui.painter().set_slot(slot,
@@ -84,10 +84,10 @@ BubbleResult message_edit_bubble(app::App& app, ui::Ui& ui, app::TimelineMessage
     // Measuring passes draw the box without acting on it.
     if (ui.ctx().is_measuring())
         return { response.rect, false };
-    if (app.editing)
-        app.editing->text = text;
+    if (app.conversation.editing)
+        app.conversation.editing->text = text;
     if (outcome == EditOutcome::Cancel)
-        app.editing.reset();
+        app.conversation.editing.reset();
     else if (outcome == EditOutcome::Save)
         app.submit_edit();
     return { response.rect, false };

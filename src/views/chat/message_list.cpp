@@ -22,11 +22,11 @@ using ui::Vec2;
 app::Timeline const& open_messages(app::App const& app)
 {
     static app::Timeline const none;
-    if (app.open_chat.room_id())
-        return app.room_messages;
-    if (auto const* peer = app.open_chat.peer_key()) {
-        auto it = app.private_messages.find(*peer);
-        if (it != app.private_messages.end())
+    if (app.conversation.open_chat.room_id())
+        return app.account.room_messages;
+    if (auto const* peer = app.conversation.open_chat.peer_key()) {
+        auto it = app.account.private_messages.find(*peer);
+        if (it != app.account.private_messages.end())
             return it->second;
     }
     return none;
@@ -49,13 +49,13 @@ float snap(float v)
 MessageContext message_context(app::App const& app, InRoom in_room)
 {
     std::vector<std::string> names;
-    for (auto const& user : app.room_users)
+    for (auto const& user : app.account.account.room_users)
         names.push_back(user.name);
-    for (auto const& member : app.room_members)
+    for (auto const& member : app.account.room_members)
         names.push_back(member.name);
-    if (auto const* peer = app.open_chat.peer_key())
+    if (auto const* peer = app.conversation.open_chat.peer_key())
         names.push_back(app.display_name_of(*peer));
-    std::string own = app.me ? app.me->name : "You";
+    std::string own = app.account.account.me ? app.account.account.me->name : "You";
     names.push_back(own);
     return MessageContext { mention_names(std::move(names)), own, in_room == InRoom::Yes, app.narrow };
 }
@@ -107,58 +107,58 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
 
     // Sticking: a request forces the end into view for 1.5 s; scrolling by
     // the user ends it at once.
-    bool const bottom_requested = std::exchange(app.scroll_to_bottom, false);
+    bool const bottom_requested = std::exchange(app.conversation.scroll_to_bottom, false);
     if (bottom_requested) {
-        app.stick_until = now + 1.5;
-        app.stick_to_bottom = true;
+        app.conversation.stick_until = now + 1.5;
+        app.conversation.stick_to_bottom = true;
     }
     bool const user_scrolling = std::abs(ui.input().scroll_delta().y) > 0.5f
         || (ui.input().is_decidedly_dragging() && ui.input().any_down());
     if (!bottom_requested && user_scrolling) {
-        app.stick_until = 0;
-        app.stick_to_bottom = false;
+        app.conversation.stick_until = 0;
+        app.conversation.stick_to_bottom = false;
     }
 
     std::optional<std::string> jump_id;
-    if (app.pending_jump && app.pending_jump->target != app.open_chat)
-        app.pending_jump.reset();
-    if (app.pending_jump) {
-        jump_id = app.pending_jump->message_id;
-        app.stick_until = 0;
-        app.stick_to_bottom = false;
+    if (app.conversation.pending_jump && app.conversation.pending_jump->target != app.conversation.open_chat)
+        app.conversation.pending_jump.reset();
+    if (app.conversation.pending_jump) {
+        jump_id = app.conversation.pending_jump->message_id;
+        app.conversation.stick_until = 0;
+        app.conversation.stick_to_bottom = false;
     }
 
     std::optional<std::string> highlight_id;
-    if (app.highlight && app.highlight_until > now) {
-        highlight_id = app.highlight;
+    if (app.conversation.highlight && app.conversation.highlight_until > now) {
+        highlight_id = app.conversation.highlight;
         ctx.request_repaint();
     }
 
     std::optional<std::string> marker_id;
-    if (app.unread_marker && app.unread_marker->target != app.open_chat) {
-        app.unread_marker.reset();
-        app.scroll_to_marker = false;
+    if (app.conversation.unread_marker && app.conversation.unread_marker->target != app.conversation.open_chat) {
+        app.conversation.unread_marker.reset();
+        app.conversation.scroll_to_marker = false;
     }
-    if (app.unread_marker)
-        marker_id = app.unread_marker->message_id;
+    if (app.conversation.unread_marker)
+        marker_id = app.conversation.unread_marker->message_id;
 
-    bool const to_marker = marker_id && app.scroll_to_marker && !jump_id;
-    bool const forced = app.stick_until > now || bottom_requested;
-    bool const stick = !jump_id && !to_marker && (forced || app.stick_to_bottom);
+    bool const to_marker = marker_id && app.conversation.scroll_to_marker && !jump_id;
+    bool const forced = app.conversation.stick_until > now || bottom_requested;
+    bool const stick = !jump_id && !to_marker && (forced || app.conversation.stick_to_bottom);
     if (stick && forced)
         ctx.request_repaint();
 
     auto [has_more, loading] = app.history_flags();
     auto const& messages = open_messages(app);
 
-    if (app.marker_settle_frames > 0) {
-        --app.marker_settle_frames;
+    if (app.conversation.marker_settle_frames > 0) {
+        --app.conversation.marker_settle_frames;
         ui.multiply_opacity(0);
         ctx.request_repaint();
     }
     // The virtual list keeps the rows on screen still when an older page is
     // put in front, so the recorded anchor is not needed.
-    app.scroll_anchor_pending = false;
+    app.conversation.scroll_anchor_pending = false;
 
     TimelineFrame frame;
     frame.context = message_context(app, in_room);
@@ -170,11 +170,11 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
     if (messages.empty()) {
         if (loading)
             loading_earlier_row(ui);
-        app.at_bottom = true;
-        if (app.awaiting_history || loading)
+        app.conversation.at_bottom = true;
+        if (app.conversation.awaiting_history || loading)
             return;
         ui.add_space(snap(0.3f * ui.available_height()));
-        if (auto room = app.open_chat.room_id())
+        if (auto room = app.conversation.open_chat.room_id())
             empty_conversation(ui, fmt::format("Welcome to {}", room_display_name(app, *room)),
                 "No messages yet. Say hello to get things going.");
         else
@@ -182,11 +182,11 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         return;
     }
 
-    RowRules rules { marker_id, &app.muted_users };
+    RowRules rules { marker_id, &app.account.account.muted_users };
     bool const at_beginning = !has_more && !loading;
     std::string beginning;
     if (at_beginning) {
-        if (auto room = app.open_chat.room_id())
+        if (auto room = app.conversation.open_chat.room_id())
             beginning = fmt::format("This is the very beginning of {}.", room_display_name(app, *room));
         else
             beginning = "This is the beginning of your conversation.";
@@ -218,8 +218,8 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         list.scroll_to(ui::Id::make(*marker_id), ui::Align::Min, 12);
     else if (last_front && last_front->front_id != messages.front().id && last_front->screen_top >= 0 && !stick)
         list.scroll_to(ui::Id::make(last_front->id), ui::Align::Min, last_front->screen_top);
-    if (app.pending_scroll_offset)
-        list.scroll_offset(*std::exchange(app.pending_scroll_offset, std::nullopt));
+    if (app.conversation.pending_scroll_offset)
+        list.scroll_offset(*std::exchange(app.conversation.pending_scroll_offset, std::nullopt));
 
     auto out = list.show(
         ui, count,
@@ -228,9 +228,9 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
                 return ui::RowId { top_key, top_version };
             auto const& m = messages[i - 1];
             std::uint64_t extra = (i + 1 == count ? 2 : 0) + (app.narrow ? 11 : 0);
-            if (app.editing && app.editing->message_id == m.id)
-                extra += std::hash<std::string> {}(app.editing->text) + 3;
-            if (app.pinned_ids.contains(m.id))
+            if (app.conversation.editing && app.conversation.editing->message_id == m.id)
+                extra += std::hash<std::string> {}(app.conversation.editing->text) + 3;
+            if (app.account.account.pinned_ids.contains(m.id))
                 extra += 5;
             if (highlight_id && *highlight_id == m.id)
                 extra += 7;
@@ -261,31 +261,31 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
             hidden = it != messages.end() && is_hidden(*it, rules);
         }
         if (out.target_found && !hidden) {
-            app.highlight = *jump_id;
-            app.highlight_until = now + 1.5;
-            app.pending_jump.reset();
+            app.conversation.highlight = *jump_id;
+            app.conversation.highlight_until = now + 1.5;
+            app.conversation.pending_jump.reset();
             ctx.request_repaint();
         } else {
             auto [more, still_loading] = app.history_flags();
-            bool const exhausted = !more || app.pending_jump->attempts >= 60;
+            bool const exhausted = !more || app.conversation.pending_jump->attempts >= 60;
             if (!still_loading && (hidden || exhausted)) {
-                app.pending_jump.reset();
+                app.conversation.pending_jump.reset();
                 app.queued_status = app::QueuedStatus { "That message is not in the loaded history.", app::StatusKind::Info };
             } else {
-                if (app.pending_jump->attempts <= 59 && more && !still_loading) {
+                if (app.conversation.pending_jump->attempts <= 59 && more && !still_loading) {
                     app.load_older_history();
-                    if (app.history_flags().second && app.pending_jump)
-                        ++app.pending_jump->attempts;
+                    if (app.history_flags().second && app.conversation.pending_jump)
+                        ++app.conversation.pending_jump->attempts;
                 }
                 ctx.request_repaint();
             }
         }
     }
     if (to_marker) {
-        if (app.marker_settle_frames == 0)
-            app.scroll_to_marker = false;
-        app.stick_until = 0;
-        app.stick_to_bottom = false;
+        if (app.conversation.marker_settle_frames == 0)
+            app.conversation.scroll_to_marker = false;
+        app.conversation.stick_until = 0;
+        app.conversation.stick_to_bottom = false;
         ctx.request_repaint();
     }
 
@@ -294,18 +294,18 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         memory.insert_temp(list_id,
             FrontPlace { messages.front().id, kept.id, static_cast<float>(place->top) - out.scroll.offset });
 
-    app.list_offset = out.scroll.offset;
-    app.list_content_height = out.scroll.content_height;
-    app.at_bottom = out.at_end;
+    app.conversation.list_offset = out.scroll.offset;
+    app.conversation.list_content_height = out.scroll.content_height;
+    app.conversation.at_bottom = out.at_end;
     if (user_scrolling && !bottom_requested)
-        app.stick_to_bottom = out.at_end;
+        app.conversation.stick_to_bottom = out.at_end;
 
     if (out.at_end)
-        app.new_below.count = 0;
-    if (app.new_below.count > 0 && app.new_below.target == app.open_chat
-        && new_messages_pill(ui, out.scroll.inner_rect, app.new_below.count)) {
-        app.new_below.count = 0;
-        app.scroll_to_bottom = true;
+        app.conversation.new_below.count = 0;
+    if (app.conversation.new_below.count > 0 && app.conversation.new_below.target == app.conversation.open_chat
+        && new_messages_pill(ui, out.scroll.inner_rect, app.conversation.new_below.count)) {
+        app.conversation.new_below.count = 0;
+        app.conversation.scroll_to_bottom = true;
     }
 
     // A conversation shorter than the view asks at once, even while it

@@ -102,7 +102,7 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
     Vec2 size = action_bar_size(message_actions(message, in_room).size());
     Rect bubble = at.bubble.is_positive() ? at.bubble : at.column;
     if (frame.context.narrow) {
-        if (app.selected_message != message.id)
+        if (app.conversation.selected_message != message.id)
             return;
         float x = message.mine ? std::max(at.timeline.min.x, bubble.max.x - size.x)
                                : std::min(bubble.min.x, at.timeline.max.x - size.x);
@@ -123,7 +123,7 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
         area = area.unite(bar);
     auto pointer = ui.input().pointer_pos();
     bool const over = pointer && area.contains(*pointer) && ui.clip_rect().contains(*pointer) && !ui.input().is_decidedly_dragging();
-    bool const wanted = app.reaction_picker_for == message.id || over;
+    bool const wanted = app.conversation.reaction_picker_for == message.id || over;
     memory.insert_temp(up_id, wanted);
     float t = ui.ctx().animate_bool(ui.make_id("msg-toolbar", message.id), wanted, 0.12f);
     if (t <= 0)
@@ -137,7 +137,7 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
 
 std::string room_display_name(app::App const& app, std::int32_t room_id)
 {
-    for (auto const& room : app.rooms)
+    for (auto const& room : app.account.account.rooms)
         if (room.id == room_id)
             return room.name;
     return fmt::format("Room {}", room_id);
@@ -226,7 +226,7 @@ void timeline_row(app::App& app, ui::Ui& row, app::TimelineMessage const& messag
     }
 
     if (slot) {
-        float c = static_cast<float>(std::clamp((app.highlight_until - frame.now) / 1.5, 0.0, 1.0));
+        float c = static_cast<float>(std::clamp((app.conversation.highlight_until - frame.now) / 1.5, 0.0, 1.0));
         Rect r = Rect::from_min_max({ inner.min.x - 8, row_top - 3 }, { inner.max.x + 8, ui.cursor().y + 3 });
         ui.painter().set_slot(*slot,
             ui::RectShape { .rect = r, .radii = ui::CornerRadii::same(8), .fill = ui::theme::active_palette().accent_soft.scaled(c) });

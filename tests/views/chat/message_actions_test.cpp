@@ -55,15 +55,15 @@ struct Bar {
     {
         signed_in(f.app());
         auto& app = f.app();
-        app.open_chat = target;
+        app.conversation.open_chat = target;
         app::Timeline t { row("m1", "db-2", "hello from bob"), row("m2", "db-1", std::string(150, 'x')) };
         bool room = target.room_id().has_value();
         if (room)
-            app.room_messages = t;
+            app.account.room_messages = t;
         else
-            app.private_messages["db-2"] = t;
-        app.history_has_more["db-2"] = false;
-        app.scroll_to_bottom = true;
+            app.account.private_messages["db-2"] = t;
+        app.account.account.history_has_more["db-2"] = false;
+        app.conversation.scroll_to_bottom = true;
         f.show([room](app::App& a, ui::Ui& ui) { chat::message_list(a, ui, room ? chat::InRoom::Yes : chat::InRoom::No); });
         f.frames(3);
     }
@@ -85,28 +85,28 @@ TEST(MessageActions, EachActionWritesTheApp)
     auto const long_text = std::string(150, 'x');
 
     ASSERT_TRUE(b.act(long_text, "Reply"));
-    ASSERT_TRUE(b.f.app().reply_to);
-    EXPECT_EQ(b.f.app().reply_to->id, "m2");
-    EXPECT_EQ(b.f.app().reply_to->excerpt, std::string(140, 'x') + "\xE2\x80\xA6");
+    ASSERT_TRUE(b.f.app().conversation.reply_to);
+    EXPECT_EQ(b.f.app().conversation.reply_to->id, "m2");
+    EXPECT_EQ(b.f.app().conversation.reply_to->excerpt, std::string(140, 'x') + "\xE2\x80\xA6");
 
     ASSERT_TRUE(b.act(long_text, "Copy text"));
     ASSERT_TRUE(b.f.app().queued_status);
     EXPECT_EQ(b.f.app().queued_status->text, "Copied");
 
     ASSERT_TRUE(b.act(long_text, "Delete"));
-    auto const* del = b.f.app().pending_confirm ? std::get_if<app::confirm::DeleteMessage>(&*b.f.app().pending_confirm) : nullptr;
+    auto const* del = b.f.app().account.account.pending_confirm ? std::get_if<app::confirm::DeleteMessage>(&*b.f.app().account.account.pending_confirm) : nullptr;
     ASSERT_TRUE(del);
     EXPECT_EQ(del->message_id, "m2");
     EXPECT_EQ(del->peer, std::optional<std::string>("db-2"));
 
     ASSERT_TRUE(b.act(long_text, "React"));
-    EXPECT_EQ(b.f.app().reaction_picker_for, std::optional<std::string>("m2"));
+    EXPECT_EQ(b.f.app().conversation.reaction_picker_for, std::optional<std::string>("m2"));
     ASSERT_TRUE(b.act(long_text, "React"));
-    EXPECT_FALSE(b.f.app().reaction_picker_for);
+    EXPECT_FALSE(b.f.app().conversation.reaction_picker_for);
 
     ASSERT_TRUE(b.act(long_text, "Edit"));
-    ASSERT_TRUE(b.f.app().editing);
-    EXPECT_EQ(b.f.app().editing->text, long_text);
+    ASSERT_TRUE(b.f.app().conversation.editing);
+    EXPECT_EQ(b.f.app().conversation.editing->text, long_text);
 }
 
 TEST(MessageActions, PinInARoomIsSentAndRefusedWhileTheSessionIsDown)
@@ -116,11 +116,11 @@ TEST(MessageActions, PinInARoomIsSentAndRefusedWhileTheSessionIsDown)
     EXPECT_EQ(b.f.net().messages<protocol::client::PinMessage>().size(), 1u);
 
     // A pinned message shows "Unpin" and sends the same message.
-    b.f.app().pinned_ids.insert("m1");
+    b.f.app().account.account.pinned_ids.insert("m1");
     ASSERT_TRUE(b.act("hello from bob", "Unpin"));
     EXPECT_EQ(b.f.net().messages<protocol::client::PinMessage>().size(), 2u);
 
-    b.f.app().connection_state = app::ConnectionState::Disconnected;
+    b.f.app().account.account.connection_state = app::ConnectionState::Disconnected;
     ASSERT_TRUE(b.act("hello from bob", "Unpin"));
     EXPECT_EQ(b.f.net().messages<protocol::client::PinMessage>().size(), 2u);
     ASSERT_TRUE(b.f.app().queued_status);
@@ -132,7 +132,7 @@ TEST(MessageActions, DeleteInARoomNamesNoPeer)
     Bar b(app::ChatTarget::room(7));
     auto const long_text = std::string(150, 'x');
     ASSERT_TRUE(b.act(long_text, "Delete"));
-    auto const* del = std::get_if<app::confirm::DeleteMessage>(&*b.f.app().pending_confirm);
+    auto const* del = std::get_if<app::confirm::DeleteMessage>(&*b.f.app().account.account.pending_confirm);
     ASSERT_TRUE(del);
     EXPECT_FALSE(del->peer);
 }

@@ -40,11 +40,11 @@ struct RoomList {
     {
         signed_in(f.app());
         auto& app = f.app();
-        app.open_chat = app::ChatTarget::room(7);
-        app.joined_room = 7;
-        app.room_messages = std::move(timeline);
-        app.room_has_more = has_more;
-        app.scroll_to_bottom = true;
+        app.conversation.open_chat = app::ChatTarget::room(7);
+        app.account.account.joined_room = 7;
+        app.account.room_messages = std::move(timeline);
+        app.account.account.room_has_more = has_more;
+        app.conversation.scroll_to_bottom = true;
         f.show([](app::App& a, ui::Ui& ui) { chat::message_list(a, ui, chat::InRoom::Yes); });
         f.frames(3);
     }
@@ -73,15 +73,15 @@ TEST(MessageList, FollowsTheNewestMessageUntilTheUserScrollsUp)
     EXPECT_FALSE(r.shows("message number 0"));
 
     // A message arriving at the bottom stays in view.
-    r.app().room_messages.push_back(message(200));
+    r.app().account.room_messages.push_back(message(200));
     r.app().count_new_below(false);
     r.f.frames(2);
     EXPECT_TRUE(r.shows("message number 200"));
 
     // One wheel movement ends the forced period at once.
     r.wheel(300, 3);
-    EXPECT_FALSE(r.app().stick_to_bottom);
-    EXPECT_FALSE(r.app().at_bottom);
+    EXPECT_FALSE(r.app().conversation.stick_to_bottom);
+    EXPECT_FALSE(r.app().conversation.at_bottom);
     EXPECT_FALSE(r.shows("message number 200"));
 }
 
@@ -90,13 +90,13 @@ TEST(MessageList, ThePillCountsArrivalsWhileReadingAndTakesTheViewDown)
     RoomList r(messages(0, 200));
     r.wait(2);
     r.wheel(400, 3);
-    ASSERT_FALSE(r.app().at_bottom);
+    ASSERT_FALSE(r.app().conversation.at_bottom);
 
-    r.app().room_messages.push_back(message(200));
+    r.app().account.room_messages.push_back(message(200));
     r.app().count_new_below(false);
     r.f.frame();
     EXPECT_TRUE(r.f.shows("New message"));
-    r.app().room_messages.push_back(message(201));
+    r.app().account.room_messages.push_back(message(201));
     r.app().count_new_below(false);
     r.f.frame();
     EXPECT_TRUE(r.f.shows("2 new messages"));
@@ -106,7 +106,7 @@ TEST(MessageList, ThePillCountsArrivalsWhileReadingAndTakesTheViewDown)
     r.f.frames(2);
     EXPECT_TRUE(r.shows("message number 201"));
     EXPECT_FALSE(r.f.shows("2 new messages"));
-    EXPECT_EQ(r.app().new_below.count, 0u);
+    EXPECT_EQ(r.app().conversation.new_below.count, 0u);
 }
 
 TEST(MessageList, ThePillOfAnotherConversationIsNotShown)
@@ -114,7 +114,7 @@ TEST(MessageList, ThePillOfAnotherConversationIsNotShown)
     RoomList r(messages(0, 200));
     r.wait(2);
     r.wheel(400, 3);
-    r.app().new_below = app::NewBelow { app::ChatTarget::room(8), 3 };
+    r.app().conversation.new_below = app::NewBelow { app::ChatTarget::room(8), 3 };
     r.f.frame();
     EXPECT_FALSE(r.f.shows("3 new messages"));
 }
@@ -133,8 +133,8 @@ TEST(MessageList, AnOlderPageInFrontKeepsTheReadMessagesInPlace)
     auto before = r.f.screen().rect_of("message number 103");
     ASSERT_TRUE(before);
     auto page = messages(50, 100);
-    r.app().room_messages.insert(r.app().room_messages.begin(), page.begin(), page.end());
-    r.app().room_history_loading = false;
+    r.app().account.room_messages.insert(r.app().account.room_messages.begin(), page.begin(), page.end());
+    r.app().account.account.room_history_loading = false;
     r.f.frames(2);
     auto after = r.f.screen().rect_of("message number 103");
     ASSERT_TRUE(after);
@@ -169,8 +169,8 @@ TEST(MessageList, AJumpBringsTheMessageIntoViewAndHighlightsIt)
     r.app().jump_to_message("m5");
     r.f.frames(2);
     EXPECT_TRUE(r.shows("message number 5"));
-    EXPECT_FALSE(r.app().pending_jump);
-    EXPECT_EQ(r.app().highlight, std::optional<std::string>("m5"));
+    EXPECT_FALSE(r.app().conversation.pending_jump);
+    EXPECT_EQ(r.app().conversation.highlight, std::optional<std::string>("m5"));
 }
 
 TEST(MessageList, AJumpToAnUnloadedMessageLoadsOlderPagesThenGivesUp)
@@ -179,13 +179,13 @@ TEST(MessageList, AJumpToAnUnloadedMessageLoadsOlderPagesThenGivesUp)
     r.app().jump_to_message("m3");
     r.f.frame();
     EXPECT_EQ(r.f.net().requests<net::rest::LoadOlderRoomHistory>().size(), 1u);
-    EXPECT_EQ(r.app().pending_jump->attempts, 1u);
+    EXPECT_EQ(r.app().conversation.pending_jump->attempts, 1u);
 
     // The page came and the history ends there: the message is not in it.
-    r.app().room_history_loading = false;
-    r.app().room_has_more = false;
+    r.app().account.account.room_history_loading = false;
+    r.app().account.account.room_has_more = false;
     r.f.frame();
-    EXPECT_FALSE(r.app().pending_jump);
+    EXPECT_FALSE(r.app().conversation.pending_jump);
     ASSERT_TRUE(r.app().queued_status);
     EXPECT_EQ(r.app().queued_status->text, "That message is not in the loaded history.");
 }
@@ -193,10 +193,10 @@ TEST(MessageList, AJumpToAnUnloadedMessageLoadsOlderPagesThenGivesUp)
 TEST(MessageList, AJumpToAMutedSendersMessageGivesUp)
 {
     RoomList r(messages(0, 20));
-    r.app().muted_users.insert("db-2");
+    r.app().account.account.muted_users.insert("db-2");
     r.app().jump_to_message("m4");
     r.f.frame();
-    EXPECT_FALSE(r.app().pending_jump);
+    EXPECT_FALSE(r.app().conversation.pending_jump);
     ASSERT_TRUE(r.app().queued_status);
 }
 
@@ -206,14 +206,14 @@ TEST(MessageList, DaySeparatorsAndTheUnreadMarkerAcrossAnOlderPage)
     for (auto& m : t)
         m.day_label = "2026-12-21";
     RoomList r(t, true);
-    r.app().unread_marker = app::UnreadMarker { app::ChatTarget::room(7), "m12" };
+    r.app().conversation.unread_marker = app::UnreadMarker { app::ChatTarget::room(7), "m12" };
     r.f.frames(2);
     EXPECT_TRUE(r.f.screen().rect_of("NEW MESSAGES"));
     EXPECT_EQ(r.f.screen().count_shown("Dec 21, 2026"), 1);
 
     // An older page of the day before: one more separator, the marker stays.
     auto page = messages(6, 10);
-    r.app().room_messages.insert(r.app().room_messages.begin(), page.begin(), page.end());
+    r.app().account.room_messages.insert(r.app().account.room_messages.begin(), page.begin(), page.end());
     r.f.frames(2);
     EXPECT_EQ(r.f.screen().count_shown("Dec 20, 2026"), 1);
     EXPECT_EQ(r.f.screen().count_shown("Dec 21, 2026"), 1);
@@ -236,11 +236,11 @@ struct Editing : RoomList {
     Editing()
         : RoomList(messages(0, 4))
     {
-        app().editing = app::EditDraft { "m3", "message number 3" };
-        app().edit_focus_pending = true;
+        app().conversation.editing = app::EditDraft { "m3", "message number 3" };
+        app().conversation.edit_focus_pending = true;
         f.frames(2);
     }
-    app::TimelineMessage const& edited() { return app().room_messages[3]; }
+    app::TimelineMessage const& edited() { return app().account.room_messages[3]; }
 };
 
 TEST(MessageEdit, EnterSavesTheTextAsItStandsShiftEnterBreaksTheLine)
@@ -251,7 +251,7 @@ TEST(MessageEdit, EnterSavesTheTextAsItStandsShiftEnterBreaksTheLine)
     e.f.press(ui::Key::Enter, ui::Modifiers::shift_only());
     e.f.type("more");
     e.f.press(ui::Key::Enter);
-    EXPECT_FALSE(e.app().editing);
+    EXPECT_FALSE(e.app().conversation.editing);
     EXPECT_EQ(e.edited().text, "message number 3!\nmore");
     EXPECT_TRUE(e.edited().edited);
     auto sent = e.f.net().messages<protocol::client::EditMessage>();
@@ -268,7 +268,7 @@ TEST(MessageEdit, EscapeAndCancelKeepTheMessageUnchanged)
             ASSERT_TRUE(e.f.click("Cancel"));
         else
             e.f.press(ui::Key::Escape);
-        EXPECT_FALSE(e.app().editing) << by_button;
+        EXPECT_FALSE(e.app().conversation.editing) << by_button;
         EXPECT_EQ(e.edited().text, "message number 3") << by_button;
         EXPECT_TRUE(e.f.net().messages<protocol::client::EditMessage>().empty());
     }
@@ -277,21 +277,21 @@ TEST(MessageEdit, EscapeAndCancelKeepTheMessageUnchanged)
 TEST(MessageEdit, ABlankTextCannotBeSaved)
 {
     Editing e;
-    e.app().editing->text = "   ";
+    e.app().conversation.editing->text = "   ";
     e.f.frame();
     EXPECT_FALSE(e.f.screen().clickable("Save"));
     e.f.press(ui::Key::Enter);
-    EXPECT_TRUE(e.app().editing);
+    EXPECT_TRUE(e.app().conversation.editing);
     EXPECT_TRUE(e.f.net().messages<protocol::client::EditMessage>().empty());
 }
 
 TEST(MessageEdit, WhileTheSessionIsDownTheEditStaysOpenAndNothingChanges)
 {
     Editing e;
-    e.app().connection_state = app::ConnectionState::Disconnected;
+    e.app().account.account.connection_state = app::ConnectionState::Disconnected;
     e.f.type("!");
     e.f.press(ui::Key::Enter);
-    EXPECT_TRUE(e.app().editing);
+    EXPECT_TRUE(e.app().conversation.editing);
     EXPECT_EQ(e.edited().text, "message number 3");
     EXPECT_FALSE(e.edited().edited);
     EXPECT_TRUE(e.app().queued_status);
