@@ -71,7 +71,7 @@ void run_message_action(app::App& app, ui::Context& ctx, std::string_view label,
             peer = *key;
         else if (!app.conversation.open_chat.room_id())
             return;
-        app.account.account.pending_confirm = app::confirm::DeleteMessage { message.id, peer };
+        app.account.pending_confirm = app::confirm::DeleteMessage { message.id, peer };
     }
     app.conversation.selected_message.reset();
 }
@@ -91,7 +91,7 @@ void message_action_bar(app::App& app, ui::Ui& ui, ui::Rect rect, app::TimelineM
         ui::Rect button = ui::Rect::from_min_size({ rect.min.x + 3 + 31.0f * static_cast<float>(i), rect.min.y + 3 }, { 30, 28 });
         auto response = ui.interact(button, ui.make_id("msg-action", message.id, action.label),
             live ? ui::Sense::click_only() : ui::Sense::hover());
-        bool const pinned = action.label == "Pin" && app.account.account.pinned_ids.contains(message.id);
+        bool const pinned = action.label == "Pin" && app.account.pinned_ids.contains(message.id);
         std::string_view tip = pinned ? std::string_view("Unpin") : action.label;
         ui::Color tint = p.text_secondary;
         if (pinned) {

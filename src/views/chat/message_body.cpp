@@ -37,7 +37,7 @@ void pin_mark(ui::Ui& ui)
 void sender_line(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, MessageContext const& context)
 {
     auto const& p = ui::theme::active_palette();
-    bool pinned = context.in_room && app.account.account.pinned_ids.contains(message.id);
+    bool pinned = context.in_room && app.account.pinned_ids.contains(message.id);
     ui.add_space(6);
     auto layout = message.mine ? ui::Layout::right_to_left(ui::Align::Center) : ui::Layout::left_to_right(ui::Align::Center);
     ui.allocate_ui_with_layout({ ui.available_width(), 18 }, layout, [&](ui::Ui& row) {

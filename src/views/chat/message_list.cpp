@@ -49,13 +49,13 @@ float snap(float v)
 MessageContext message_context(app::App const& app, InRoom in_room)
 {
     std::vector<std::string> names;
-    for (auto const& user : app.account.account.room_users)
+    for (auto const& user : app.account.room_users)
         names.push_back(user.name);
     for (auto const& member : app.account.room_members)
         names.push_back(member.name);
     if (auto const* peer = app.conversation.open_chat.peer_key())
         names.push_back(app.display_name_of(*peer));
-    std::string own = app.account.account.me ? app.account.account.me->name : "You";
+    std::string own = app.account.me ? app.account.me->name : "You";
     names.push_back(own);
     return MessageContext { mention_names(std::move(names)), own, in_room == InRoom::Yes, app.narrow };
 }
@@ -182,7 +182,7 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         return;
     }
 
-    RowRules rules { marker_id, &app.account.account.muted_users };
+    RowRules rules { marker_id, &app.account.muted_users };
     bool const at_beginning = !has_more && !loading;
     std::string beginning;
     if (at_beginning) {
@@ -230,7 +230,7 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
             std::uint64_t extra = (i + 1 == count ? 2 : 0) + (app.narrow ? 11 : 0);
             if (app.conversation.editing && app.conversation.editing->message_id == m.id)
                 extra += std::hash<std::string> {}(app.conversation.editing->text) + 3;
-            if (app.account.account.pinned_ids.contains(m.id))
+            if (app.account.pinned_ids.contains(m.id))
                 extra += 5;
             if (highlight_id && *highlight_id == m.id)
                 extra += 7;

@@ -120,7 +120,7 @@ BubbleResult message_text(app::App& app, ui::Ui& ui, app::TimelineMessage const&
         painter.rect_filled(rect, radii, p.background);
         painter.rect_filled(rect, radii, p.control);
     }
-    if (context.in_room && app.account.account.pinned_ids.contains(message.id)) {
+    if (context.in_room && app.account.pinned_ids.contains(message.id)) {
         ui::Painter bar = painter;
         bar.set_clip_rect(Rect::from_min_size(rect.min, { 3, rect.height() }).intersect(painter.clip_rect()));
         bar.rect_filled(rect, radii, p.accent_text);

@@ -137,7 +137,7 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
 
 std::string room_display_name(app::App const& app, std::int32_t room_id)
 {
-    for (auto const& room : app.account.account.rooms)
+    for (auto const& room : app.account.rooms)
         if (room.id == room_id)
             return room.name;
     return fmt::format("Room {}", room_id);

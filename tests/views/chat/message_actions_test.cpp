@@ -62,7 +62,7 @@ struct Bar {
             app.account.room_messages = t;
         else
             app.account.private_messages["db-2"] = t;
-        app.account.account.history_has_more["db-2"] = false;
+        app.account.history_has_more["db-2"] = false;
         app.conversation.scroll_to_bottom = true;
         f.show([room](app::App& a, ui::Ui& ui) { chat::message_list(a, ui, room ? chat::InRoom::Yes : chat::InRoom::No); });
         f.frames(3);
@@ -94,7 +94,7 @@ TEST(MessageActions, EachActionWritesTheApp)
     EXPECT_EQ(b.f.app().queued_status->text, "Copied");
 
     ASSERT_TRUE(b.act(long_text, "Delete"));
-    auto const* del = b.f.app().account.account.pending_confirm ? std::get_if<app::confirm::DeleteMessage>(&*b.f.app().account.account.pending_confirm) : nullptr;
+    auto const* del = b.f.app().account.pending_confirm ? std::get_if<app::confirm::DeleteMessage>(&*b.f.app().account.pending_confirm) : nullptr;
     ASSERT_TRUE(del);
     EXPECT_EQ(del->message_id, "m2");
     EXPECT_EQ(del->peer, std::optional<std::string>("db-2"));
@@ -116,11 +116,11 @@ TEST(MessageActions, PinInARoomIsSentAndRefusedWhileTheSessionIsDown)
     EXPECT_EQ(b.f.net().messages<protocol::client::PinMessage>().size(), 1u);
 
     // A pinned message shows "Unpin" and sends the same message.
-    b.f.app().account.account.pinned_ids.insert("m1");
+    b.f.app().account.pinned_ids.insert("m1");
     ASSERT_TRUE(b.act("hello from bob", "Unpin"));
     EXPECT_EQ(b.f.net().messages<protocol::client::PinMessage>().size(), 2u);
 
-    b.f.app().account.account.connection_state = app::ConnectionState::Disconnected;
+    b.f.app().account.connection_state = app::ConnectionState::Disconnected;
     ASSERT_TRUE(b.act("hello from bob", "Unpin"));
     EXPECT_EQ(b.f.net().messages<protocol::client::PinMessage>().size(), 2u);
     ASSERT_TRUE(b.f.app().queued_status);
@@ -132,7 +132,7 @@ TEST(MessageActions, DeleteInARoomNamesNoPeer)
     Bar b(app::ChatTarget::room(7));
     auto const long_text = std::string(150, 'x');
     ASSERT_TRUE(b.act(long_text, "Delete"));
-    auto const* del = std::get_if<app::confirm::DeleteMessage>(&*b.f.app().account.account.pending_confirm);
+    auto const* del = std::get_if<app::confirm::DeleteMessage>(&*b.f.app().account.pending_confirm);
     ASSERT_TRUE(del);
     EXPECT_FALSE(del->peer);
 }

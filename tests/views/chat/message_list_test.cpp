@@ -41,9 +41,9 @@ struct RoomList {
         signed_in(f.app());
         auto& app = f.app();
         app.conversation.open_chat = app::ChatTarget::room(7);
-        app.account.account.joined_room = 7;
+        app.account.joined_room = 7;
         app.account.room_messages = std::move(timeline);
-        app.account.account.room_has_more = has_more;
+        app.account.room_has_more = has_more;
         app.conversation.scroll_to_bottom = true;
         f.show([](app::App& a, ui::Ui& ui) { chat::message_list(a, ui, chat::InRoom::Yes); });
         f.frames(3);
@@ -134,7 +134,7 @@ TEST(MessageList, AnOlderPageInFrontKeepsTheReadMessagesInPlace)
     ASSERT_TRUE(before);
     auto page = messages(50, 100);
     r.app().account.room_messages.insert(r.app().account.room_messages.begin(), page.begin(), page.end());
-    r.app().account.account.room_history_loading = false;
+    r.app().account.room_history_loading = false;
     r.f.frames(2);
     auto after = r.f.screen().rect_of("message number 103");
     ASSERT_TRUE(after);
@@ -182,8 +182,8 @@ TEST(MessageList, AJumpToAnUnloadedMessageLoadsOlderPagesThenGivesUp)
     EXPECT_EQ(r.app().conversation.pending_jump->attempts, 1u);
 
     // The page came and the history ends there: the message is not in it.
-    r.app().account.account.room_history_loading = false;
-    r.app().account.account.room_has_more = false;
+    r.app().account.room_history_loading = false;
+    r.app().account.room_has_more = false;
     r.f.frame();
     EXPECT_FALSE(r.app().conversation.pending_jump);
     ASSERT_TRUE(r.app().queued_status);
@@ -193,7 +193,7 @@ TEST(MessageList, AJumpToAnUnloadedMessageLoadsOlderPagesThenGivesUp)
 TEST(MessageList, AJumpToAMutedSendersMessageGivesUp)
 {
     RoomList r(messages(0, 20));
-    r.app().account.account.muted_users.insert("db-2");
+    r.app().account.muted_users.insert("db-2");
     r.app().jump_to_message("m4");
     r.f.frame();
     EXPECT_FALSE(r.app().conversation.pending_jump);
@@ -288,7 +288,7 @@ TEST(MessageEdit, ABlankTextCannotBeSaved)
 TEST(MessageEdit, WhileTheSessionIsDownTheEditStaysOpenAndNothingChanges)
 {
     Editing e;
-    e.app().account.account.connection_state = app::ConnectionState::Disconnected;
+    e.app().account.connection_state = app::ConnectionState::Disconnected;
     e.f.type("!");
     e.f.press(ui::Key::Enter);
     EXPECT_TRUE(e.app().conversation.editing);
