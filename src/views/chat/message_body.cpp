@@ -1,6 +1,8 @@
-// The column of one message: sender line, reply quote, bubble, and in a
+// The column of one message: sender line, reply quote, the bubble or the
+// task-list card, the link preview, attachments and reactions, and in a
 // private conversation the time under it.
 
+#include "views/chat/message_extras.h"
 #include "views/chat/message_view.h"
 
 #include "ui/core/frame.h"
@@ -99,8 +101,18 @@ BubbleResult message_body(app::App& app, ui::Ui& ui, app::TimelineMessage const&
             app.jump_to_message(message.reply_to->id);
     }
     BubbleResult result;
-    if (message.deleted || !message.text.empty())
+    bool const editing = app.conversation.editing && app.conversation.editing->message_id == message.id;
+    if (message.task_list_id && !message.deleted && context.in_room) {
+        task_list_card(app, ui, *message.task_list_id, message.text, max_width);
+    } else if (message.deleted || !message.text.empty()) {
         result = message_text(app, ui, message, context, place, max_width);
+        if (!message.deleted && !editing)
+            link_preview_card(app, ui, message, context, max_width);
+    }
+    if (!message.deleted && !message.files.empty())
+        attachments(app, ui, message, max_width);
+    if (!message.deleted)
+        reactions_row(app, ui, message);
     if (!context.in_room && !message.time_label.empty()) {
         ui.add_space(3);
         auto layout = message.mine ? ui::Layout::right_to_left(ui::Align::Center) : ui::Layout::left_to_right(ui::Align::Center);

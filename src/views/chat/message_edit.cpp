@@ -47,17 +47,20 @@ EditOutcome message_edit_box(ui::Ui& ui, float width, ui::Id field_id, std::stri
                        .id(field_id)
                        .frame(false)
                        .desired_width(std::max(1.0f, width - 26 - 20))
-                       .desired_rows(1)
+                       .format(ui::TextFormat { .size = 15, .weight = 400, .color = p.text })
+                       .char_limit(4000)
+                       .desired_rows(2)
                        .max_rows(8)
                        .show(inner);
         out.response.test_id("msg-edit-field");
     });
     ui.allocate_ui_with_layout({ width - 26, 28 }, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+        row.set_item_spacing_x(6);
+        if (ui::kit::secondary_button(row, ui::kit::no_icon, "Cancel", 28, ui::kit::Width::Fitted, 0, p.text).clicked)
+            outcome = EditOutcome::Cancel;
         auto enabled = is_blank(text) ? ui::kit::Enabled::No : ui::kit::Enabled::Yes;
         if (ui::kit::primary_button(row, ui::kit::no_icon, "Save", 28, ui::kit::Width::Fitted, 0, enabled).clicked)
             outcome = EditOutcome::Save;
-        if (ui::kit::secondary_button(row, ui::kit::no_icon, "Cancel", 28, ui::kit::Width::Fitted, 0, p.text).clicked)
-            outcome = EditOutcome::Cancel;
     });
     return outcome;
 }

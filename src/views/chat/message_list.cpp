@@ -60,6 +60,31 @@ MessageContext message_context(app::App const& app, InRoom in_room)
     return MessageContext { mention_names(std::move(names)), own, in_room == InRoom::Yes, app.narrow };
 }
 
+// What arrives after a row was measured and may change its height: link
+// previews, thumbnails and the task list it posts. Only rows that can show
+// them take these in, so an arrival re-measures just those.
+std::uint64_t arrivals_version(app::App const& app, app::TimelineMessage const& m)
+{
+    std::uint64_t v = 0;
+    if (!m.files.empty())
+        v += 13 * (app.account.thumbnails.size() + 1);
+    if (m.text.find("://") != std::string::npos || m.text.find("www.") != std::string::npos)
+        v += 17 * (app.link_previews.size() + 1);
+    if (m.task_list_id) {
+        auto const& lists = app.account.tasks.lists;
+        auto it = std::find_if(lists.begin(), lists.end(), [&](auto const& list) { return list.id == *m.task_list_id; });
+        if (it != lists.end()) {
+            std::uint64_t h = std::hash<std::string> {}(it->title);
+            for (auto const& item : it->items)
+                h = h * 31 + std::hash<std::string> {}(item.text) + std::hash<std::string> {}(item.status) + static_cast<std::uint64_t>(item.comment_count) + (item.assignee_id ? 1 : 0) + (item.note ? 2 : 0);
+            v += h;
+        } else {
+            v += 19;
+        }
+    }
+    return v;
+}
+
 void loading_earlier_row(ui::Ui& ui)
 {
     auto const& p = ui::theme::active_palette();
@@ -234,6 +259,7 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
                 extra += 5;
             if (highlight_id && *highlight_id == m.id)
                 extra += 7;
+            extra += arrivals_version(app, m);
             return ui::RowId { ui::Id::make(m.id), row_version(m, shape_of(i - 1), extra) };
         },
         [&](ui::Ui& row, std::size_t i) {

@@ -1,5 +1,7 @@
 #include "views/chat/timeline.h"
 
+#include "ui/core/area.h"
+#include "ui/core/ctx_helpers.h"
 #include "ui/kit/avatar.h"
 #include "views/chat/message_actions.h"
 #include "ui/kit/icon_paint.h"
@@ -93,11 +95,19 @@ struct ActionBarPlace {
     Rect bubble;
 };
 
+// The layer the hover bars are painted on: above the messages (the next
+// row must not cover a bar that reaches into it), below popups.
+ui::LayerId toolbar_layer()
+{
+    return { ui::Order::Middle, ui::Id::make("msg-toolbars") };
+}
+
 // The wide layout shows the bar of the hovered message beside its bubble;
 // the narrow one the bar of the tapped message under (or above) it.
 void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, TimelineFrame const& frame,
     ActionBarPlace const& at)
 {
+    auto& ctx = ui.ctx();
     bool const in_room = frame.context.in_room;
     Vec2 size = action_bar_size(message_actions(message, in_room).size());
     Rect bubble = at.bubble.is_positive() ? at.bubble : at.column;
@@ -109,27 +119,43 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
         float y = bubble.max.y + 4;
         if (y + size.y > ui.clip_rect().max.y - 2)
             y = bubble.min.y - 38;
-        message_action_bar(app, ui, Rect::from_min_size({ x, y }, size), message, in_room, Interactive::Yes);
+        ui::Area(ui::Id::make("msg-toolbar-phone", message.id))
+            .fixed_pos({ x, y })
+            .fixed_size(size)
+            .frame(ui::Frame::none())
+            .show(ctx, [&](ui::Ui& area) {
+                message_action_bar(app, area, Rect::from_min_size({ x, y }, size), message, in_room, Interactive::Yes);
+            });
         return;
     }
     float x = message.mine ? bubble.min.x - 10 - size.x : bubble.max.x + 10;
     x = std::max(x, at.timeline.min.x);
     float y = std::max(at.row.center().y - 17, at.row.min.y);
     Rect bar = Rect::from_min_size({ x, y }, size);
-    auto& memory = ui.ctx().memory();
+    auto& memory = ctx.memory();
     ui::Id const up_id = ui.make_id("msg-toolbar-up", message.id);
+    bool const was_up = memory.get_temp<bool>(up_id).value_or(false);
     Rect area = at.column;
-    if (memory.get_temp<bool>(up_id).value_or(false))
+    if (was_up)
         area = area.unite(bar);
+    Rect const visible = ui.clip_rect();
     auto pointer = ui.input().pointer_pos();
-    bool const over = pointer && area.contains(*pointer) && ui.clip_rect().contains(*pointer) && !ui.input().is_decidedly_dragging();
+    // A click that just happened does not call a bar up (a link or a bubble
+    // was clicked); a bar already up keeps taking the clicks on its buttons.
+    bool const over = pointer && area.contains(*pointer) && visible.contains(*pointer)
+        && (ctx.is_topmost_at(ui.painter().layer(), *pointer) || ctx.is_topmost_at(toolbar_layer(), *pointer))
+        && (was_up || !ui::ctx::recent_click(ctx)) && !ui.input().is_decidedly_dragging();
     bool const wanted = app.conversation.reaction_picker_for == message.id || over;
     memory.insert_temp(up_id, wanted);
-    float t = ui.ctx().animate_bool(ui.make_id("msg-toolbar", message.id), wanted, 0.12f);
+    float t = ctx.animate_bool(ui.make_id("msg-toolbar", message.id), wanted, 0.12f);
     if (t <= 0)
         return;
-    ui::Ui layer = ui.child(bar, ui::Layout::left_to_right());
+    ui::Painter painter = ctx.layer_painter(toolbar_layer());
+    painter.set_clip_rect(visible);
+    ui::Ui layer(ctx, ui.id(), painter, bar, ui::Layout::left_to_right());
     layer.multiply_opacity(t);
+    if (wanted)
+        ctx.register_layer_rect(toolbar_layer(), bar.intersect(visible));
     message_action_bar(app, layer, bar, message, in_room, wanted ? Interactive::Yes : Interactive::No);
 }
 
