@@ -2,6 +2,7 @@
 
 #include "ui/kit/icon_paint.h"
 #include "ui/kit/palette.h"
+#include "views/chat/chat_text.h"
 #include "views/chat/message_view.h"
 
 namespace chat {
@@ -10,21 +11,8 @@ namespace {
 
 using ui::icons::Icon;
 
-// A reply quotes at most this many characters (Unicode scalars).
+// A reply quotes at most this many characters.
 constexpr std::size_t excerpt_chars = 140;
-
-std::string excerpt_of(std::string_view text)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            continue;
-        if (chars == excerpt_chars)
-            return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
-        ++chars;
-    }
-    return std::string(text);
-}
 
 }
 
@@ -55,7 +43,7 @@ void run_message_action(app::App& app, ui::Context& ctx, std::string_view label,
         return;
     }
     if (label == "Reply") {
-        app.conversation.reply_to = app::ReplyDraft { message.id, message.sender_name, excerpt_of(message.text) };
+        app.conversation.reply_to = app::ReplyDraft { message.id, message.sender_name, truncate_ellipsis(message.text, excerpt_chars) };
     } else if (label == "Copy text") {
         ctx.copy_text(message.text);
         app.queued_status = app::QueuedStatus { "Copied", app::StatusKind::Info };
