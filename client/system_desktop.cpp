@@ -2,6 +2,7 @@
 
 #include "client/desktop_queues.h"
 #include "client/parent_window.h"
+#include "client/portal_dialogs.h"
 #include "client/token_hand_over.h"
 #include "desktop/login_listener.h"
 #include "desktop/single_instance.h"
@@ -138,47 +139,11 @@ desktop::FileChooser* SystemDesktop::chooser()
     return m_chooser.get();
 }
 
-namespace {
-
-constexpr std::string_view no_dialog_text = "No file dialog is available on this desktop.";
-
-desktop::FileDialogOptions options_of(app::FileDialogRequest request)
-{
-    desktop::FileDialogOptions options;
-    switch (request.kind) {
-    case app::FileDialogKind::OpenOne:
-        options.kind = desktop::FileDialogKind::OpenOne;
-        break;
-    case app::FileDialogKind::OpenMany:
-        options.kind = desktop::FileDialogKind::OpenMany;
-        break;
-    case app::FileDialogKind::Save:
-        options.kind = desktop::FileDialogKind::Save;
-        break;
-    }
-    options.title = std::move(request.title);
-    if (request.filter)
-        options.filter = desktop::FileTypeFilter { std::move(request.filter->name), std::move(request.filter->extensions) };
-    options.default_name = std::move(request.default_name);
-    options.parent_window = portal_parent_window();
-    return options;
-}
-
-}
-
 void SystemDesktop::show_file_dialog(app::FileDialogRequest request, std::uint64_t id,
     net::Sender<app::FileDialogReply> replies)
 {
-    auto* dialogs = chooser();
-    if (!dialogs) {
-        replies.send(app::FileDialogReply { id, util::unexpected(std::string(no_dialog_text)) });
-        return;
-    }
-    dialogs->show(options_of(std::move(request)),
-        [id, replies = std::move(replies), repaint = m_repaint](desktop::FileDialogOutcome outcome) {
-            if (replies.send(app::FileDialogReply { id, std::move(outcome) }))
-                desktop::request_repaint(repaint);
-        });
+    show_portal_dialog(chooser(), portal_dialog_options(std::move(request), portal_parent_window()), id,
+        std::move(replies), m_repaint);
 }
 
 std::vector<std::filesystem::path> SystemDesktop::wait_for_dialog(desktop::FileDialogOptions options)
@@ -199,12 +164,12 @@ std::vector<std::filesystem::path> SystemDesktop::wait_for_dialog(desktop::FileD
 
 std::vector<std::filesystem::path> SystemDesktop::pick_files(std::string_view title, std::optional<app::FileFilter> filter)
 {
-    return wait_for_dialog(options_of({ app::FileDialogKind::OpenMany, std::string(title), std::move(filter), {} }));
+    return wait_for_dialog(portal_dialog_options({ app::FileDialogKind::OpenMany, std::string(title), std::move(filter), {} }, portal_parent_window()));
 }
 
 std::optional<std::filesystem::path> SystemDesktop::pick_file(std::string_view title, std::optional<app::FileFilter> filter)
 {
-    auto paths = wait_for_dialog(options_of({ app::FileDialogKind::OpenOne, std::string(title), std::move(filter), {} }));
+    auto paths = wait_for_dialog(portal_dialog_options({ app::FileDialogKind::OpenOne, std::string(title), std::move(filter), {} }, portal_parent_window()));
     if (paths.empty())
         return std::nullopt;
     return paths.front();
@@ -213,7 +178,7 @@ std::optional<std::filesystem::path> SystemDesktop::pick_file(std::string_view t
 std::optional<std::filesystem::path> SystemDesktop::pick_save_path(std::string_view title, std::string_view default_name)
 {
     auto paths = wait_for_dialog(
-        options_of({ app::FileDialogKind::Save, std::string(title), std::nullopt, std::string(default_name) }));
+        portal_dialog_options({ app::FileDialogKind::Save, std::string(title), std::nullopt, std::string(default_name) }, portal_parent_window()));
     if (paths.empty())
         return std::nullopt;
     return paths.front();

@@ -16,6 +16,7 @@
 #include "app/testing/fakes.h"
 #include "call/call_types.h"
 #include "desktop/fake_link_opener.h"
+#include "desktop/file_chooser.h"
 #include "support/test_service.h"
 #include "ui/testing/harness.h"
 
@@ -51,6 +52,10 @@ struct ClientOptions {
     // registry of this client's own, which its network thread routes to;
     // without one they ring but never start an engine.
     call::EngineEntry call_engine;
+    // File dialogs through the real portal code on the session bus (a test
+    // runs on a private one with the stand-in portal) instead of the fake's
+    // answers.
+    bool portal_dialogs { false };
 };
 
 // The desktop layer of a test client. Everything but the browser sign-in
@@ -96,12 +101,16 @@ public:
     {
         return fake.pick_save_path(title, default_name);
     }
+    // Through the portal when the client has one, else the fake's answers.
+    void show_file_dialog(app::FileDialogRequest request, std::uint64_t id,
+        net::Sender<app::FileDialogReply> replies) override;
 
     // The addresses that passed the check and would have reached the browser.
     std::vector<std::string> opened() const { return links.opened(); }
 
     app::testing::FakeDesktop fake;
     desktop::FakeLinkOpener links;
+    std::unique_ptr<desktop::FileChooser> portal;
 };
 
 class Client {

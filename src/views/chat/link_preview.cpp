@@ -1,5 +1,7 @@
 #include "views/chat/link_preview.h"
 
+#include "views/chat/message_extras.h"
+
 #include "app/text.h"
 #include "ui/core/paint/painter.h"
 #include "ui/kit/fonts.h"
@@ -159,6 +161,12 @@ void link_preview_card(app::App& app, Ui& ui, app::TimelineMessage const& messag
     // The message's own link, not the preview's url field.
     if (response.clicked)
         app.desktop().open_url(*url);
+}
+
+void link_preview_card(app::App& app, Ui& ui, app::TimelineMessage const& message, MessageContext const& context,
+    float width)
+{
+    link_preview_card(app, ui, message, context.mention_names, context.own_name, width);
 }
 
 }

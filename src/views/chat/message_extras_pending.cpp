@@ -9,10 +9,6 @@
 
 namespace chat {
 
-void link_preview_card(app::App&, ui::Ui&, app::TimelineMessage const&, MessageContext const&, float) { }
-
-void attachments(app::App&, ui::Ui&, app::TimelineMessage const&, float) { }
-
 void reactions_row(app::App&, ui::Ui&, app::TimelineMessage const&) { }
 
 }
