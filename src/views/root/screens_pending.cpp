@@ -11,10 +11,6 @@ void dialogs(app::App&, Ui&) { }
 void details_side_panel(app::App&, Ui&) { }
 void details_page(app::App&, Ui&) { }
 
-namespace admin {
-void admin_panel(app::App&, Ui&) { }
-}
-
 }
 
 namespace chat {
