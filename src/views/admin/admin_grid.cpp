@@ -169,8 +169,11 @@ void card_title(Ui& ui, std::string_view name, std::int64_t id)
 {
     auto const& p = theme::active_palette();
     ui.horizontal([&](Ui& row) {
-        label(row, name, TextFormat::simple(15, theme::weight::semibold, p.text));
-        label(row, fmt::format("#{}", id), TextFormat::simple(12.5f, theme::weight::regular, p.text_muted));
+        auto number = kit::text_galley(row.ctx(), fmt::format("#{}", id), 12.5f, theme::weight::regular, p.text_muted);
+        // A long name gives way to the number, which stays whole.
+        float room = row.available_width() - number->size().x - row.item_spacing().x;
+        kit::elided_label(row, name, 15, theme::weight::semibold, p.text, std::max(0.0f, room));
+        galley_label(row, number);
     });
 }
 

@@ -34,6 +34,7 @@ std::optional<app::PendingAdminAction> room_card(Ui& ui, RoomRow const& room, st
     auto const& p = theme::active_palette();
     std::optional<app::PendingAdminAction> chosen;
     ui.set_item_spacing_y(0);
+    ui.set_min_width(ui.available_width());
     card_title(ui, room.name, room.id);
     ui.add_space(4);
     label(ui, room_card_line(room, online), TextFormat::simple(12.5f, theme::weight::regular, p.text_muted));

@@ -159,6 +159,7 @@ void UsersItems::user_card(Ui& ui, std::size_t index)
     auto const& p = theme::active_palette();
     UserRow user = read_user(m_context.app.account.admin_users[index]);
     ui.set_item_spacing_y(0);
+    ui.set_min_width(ui.available_width());
     card_title(ui, user.name, user.id);
     ui.add_space(3);
     auto line = user_card_line(user);
