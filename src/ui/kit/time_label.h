@@ -3,6 +3,7 @@
 // Short texts shared by lists and screens: the relative time of a row, the
 // account key parser and the username rule.
 
+#include "util/db_id.h"
 #include "util/rfc3339.h"
 #include "util/username.h"
 
@@ -31,9 +32,7 @@ inline std::optional<std::chrono::system_clock::time_point> parse_timestamp(std:
 
 namespace ui {
 
-// The account id of a "db-" key: a decimal 32-bit signed number after the
-// prefix, with an optional sign and nothing else.
-std::optional<int32_t> parse_db_id(std::string_view text);
+using util::parse_db_id;
 
 using util::is_valid_username;
 
