@@ -1,11 +1,8 @@
 #pragma once
 
-// Short texts shared by lists and screens: the relative time of a row, the
-// account key parser and the username rule.
+// The relative time of a list row.
 
-#include "util/db_id.h"
 #include "util/rfc3339.h"
-#include "util/username.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,13 +24,5 @@ inline std::optional<std::chrono::system_clock::time_point> parse_timestamp(std:
 {
     return util::parse_rfc3339(text);
 }
-
-}
-
-namespace ui {
-
-using util::parse_db_id;
-
-using util::is_valid_username;
 
 }
