@@ -44,6 +44,7 @@ void TaskPanelState::remove_list(std::int32_t room, std::int32_t list_id)
 
 void TaskPanelState::set_comments(std::int32_t item_id, std::vector<records::TaskComment> item_comments)
 {
+    comments_loading.erase(item_id);
     comments[item_id] = std::move(item_comments);
     comments_shown.insert(item_id);
 }

@@ -25,9 +25,13 @@ struct TaskPanelState {
     std::map<std::int32_t, std::vector<records::TaskComment>> comments;
     // Items whose comments are shown.
     std::set<std::int32_t> comments_shown;
+    // Items whose comments were asked for and have not arrived.
+    std::set<std::int32_t> comments_loading;
 
     // View drafts and marks.
     std::optional<std::int32_t> focused_list;
+    // A list to bring into view the next time the Tasks section is drawn.
+    std::optional<std::int32_t> open_list;
     std::optional<std::string> rename_draft;
     std::map<std::int32_t, std::string> stuck_note_drafts;
     std::map<std::int32_t, std::string> edit_drafts;
