@@ -8,8 +8,8 @@ namespace {
 namespace rest = net::rest;
 
 // The App's task fields, read in one place.
-app::TaskPanelState& panel(app::App& app) { return app.tasks; }
-bool& tasks_open(app::App& app) { return app.tasks_open; }
+app::TaskPanelState& panel(app::App& app) { return app.account.tasks; }
+bool& tasks_open(app::App& app) { return app.account.tasks_open; }
 
 void send(app::App& app, net::RestRequest request) { app.send(app::Rest { std::move(request) }); }
 
@@ -20,24 +20,13 @@ void update(app::App& app, std::int32_t item_id, json::JsonValue::Object patch)
     send(app, rest::UpdateTaskItem { item_id, json::JsonValue::object(std::move(patch)) });
 }
 
-records::TaskItem const* find_item(app::TaskPanelState const& state, std::int32_t item_id)
-{
-    for (auto const& list : state.lists) {
-        for (auto const& item : list.items) {
-            if (item.id == item_id)
-                return &item;
-        }
-    }
-    return nullptr;
-}
-
 struct Apply {
     app::App& app;
     std::int32_t room_id;
 
     void operator()(action::ToggleDone& a)
     {
-        auto const* item = find_item(panel(app), a.item_id);
+        auto const* item = panel(app).find_item(a.item_id);
         if (!item)
             return;
         update(app, a.item_id, { { "status", item->status == "done" ? "open" : "done" } });

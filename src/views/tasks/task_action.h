@@ -79,6 +79,9 @@ using TaskAction = std::variant<action::ToggleDone, action::SetStatus, action::M
     action::EditText, action::DeleteItem, action::AddComment, action::DeleteComment, action::LoadComments,
     action::CreateList, action::RenameList, action::DeleteList, action::AddItem, action::OpenList>;
 
+// The actions one frame's widgets pushed, in order.
+using Actions = std::vector<TaskAction>;
+
 // Applies the actions of one frame in the order they were pushed, for the
 // open room. Texts are trimmed here but not filtered: the widgets push only
 // non-empty ones.

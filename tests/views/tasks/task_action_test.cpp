@@ -45,12 +45,12 @@ protected:
         : owned(app::App::create(fakes.services()))
         , app(*owned)
     {
-        app.tasks.reset_for_room(room);
+        app.account.tasks.reset_for_room(room);
         records::TaskList list;
         list.id = 1;
         list.room_id = room;
         list.items = { item(10, "open"), item(11, "done"), item(12, "blocked") };
-        app.tasks.replace_lists(room, { list });
+        app.account.tasks.replace_lists(room, { list });
         net().commands.clear();
     }
 
@@ -83,23 +83,24 @@ TEST_F(TaskActions, ItemChangesSendTheirPatch)
     struct Case {
         char const* name;
         TaskAction action;
+        std::int32_t item;
         M patch;
     };
     Case const cases[] = {
-        { "set status", SetStatus { "open", 11 }, { { "status", "open" } } },
-        { "mark stuck", MarkStuck { "  waiting for parts \n", 10 }, { { "note", "waiting for parts" }, { "status", "blocked" } } },
-        { "stuck, blank note", MarkStuck { " \t ", 10 }, { { "note", "" }, { "status", "blocked" } } },
-        { "assign, untrimmed", SetAssignee { " bob ", 10 }, { { "assignee_id", " bob " } } },
-        { "clear assignee", SetAssignee { "", 10 }, { { "assignee_id", "" } } },
-        { "edit text", EditText { "  New text\xC2\xA0", 12 }, { { "text", "New text" } } },
-        { "edit to blank", EditText { "   ", 12 }, { { "text", "" } } },
+        { "set status", SetStatus { "open", 11 }, 11, { { "status", "open" } } },
+        { "mark stuck", MarkStuck { "  waiting for parts \n", 10 }, 10, { { "note", "waiting for parts" }, { "status", "blocked" } } },
+        { "stuck, blank note", MarkStuck { " \t ", 10 }, 10, { { "note", "" }, { "status", "blocked" } } },
+        { "assign, untrimmed", SetAssignee { " bob ", 10 }, 10, { { "assignee_id", " bob " } } },
+        { "clear assignee", SetAssignee { "", 10 }, 10, { { "assignee_id", "" } } },
+        { "edit text", EditText { "  New text\xC2\xA0", 12 }, 12, { { "text", "New text" } } },
+        { "edit to blank", EditText { "   ", 12 }, 12, { { "text", "" } } },
     };
     for (auto const& c : cases) {
         net().commands.clear();
         apply({ c.action });
         auto const sent = updates();
         ASSERT_EQ(sent.size(), 1u) << c.name;
-        EXPECT_EQ(sent[0].item_id, std::visit([](auto const& a) { return a.item_id; }, c.action)) << c.name;
+        EXPECT_EQ(sent[0].item_id, c.item) << c.name;
         EXPECT_EQ(members(sent[0].patch), c.patch) << c.name;
         EXPECT_EQ(net().commands.size(), 1u) << c.name << ": comments never loaded, so no reload";
     }
@@ -107,12 +108,12 @@ TEST_F(TaskActions, ItemChangesSendTheirPatch)
 
 TEST_F(TaskActions, MarkStuckReloadsLoadedCommentsEvenWhileLoading)
 {
-    app.tasks.set_comments(10, {});
+    app.account.tasks.set_comments(10, {});
     apply({ LoadComments { 10 }, MarkStuck { "x", 10 } });
     auto const loads = net().requests<rest::LoadTaskComments>();
     ASSERT_EQ(loads.size(), 2u);
     EXPECT_EQ(loads[1].item_id, 10);
-    EXPECT_TRUE(app.tasks.comments_loading.contains(10));
+    EXPECT_TRUE(app.account.tasks.comments_loading.contains(10));
     ASSERT_TRUE(std::holds_alternative<app::Rest>(net().commands[1]));
     EXPECT_TRUE(std::holds_alternative<rest::UpdateTaskItem>(std::get<app::Rest>(net().commands[1]).request))
         << "the patch goes before the reload";
@@ -123,8 +124,8 @@ TEST_F(TaskActions, LoadCommentsAsksOnceUntilTheyArrive)
     apply({ LoadComments { 10 }, LoadComments { 10 } });
     apply({ LoadComments { 10 } });
     EXPECT_EQ(net().requests<rest::LoadTaskComments>().size(), 1u);
-    app.tasks.set_comments(10, {});
-    EXPECT_FALSE(app.tasks.comments_loading.contains(10));
+    app.account.tasks.set_comments(10, {});
+    EXPECT_FALSE(app.account.tasks.comments_loading.contains(10));
     apply({ LoadComments { 10 } });
     EXPECT_EQ(net().requests<rest::LoadTaskComments>().size(), 2u);
 }
@@ -193,13 +194,13 @@ TEST_F(TaskActions, ActionsOfAFrameAreSentInOrder)
 TEST_F(TaskActions, OpenListOpensTheSectionAndSendsNothing)
 {
     apply({ OpenList { 1 } });
-    EXPECT_TRUE(app.tasks_open);
-    EXPECT_EQ(app.tasks.open_list, 1);
+    EXPECT_TRUE(app.account.tasks_open);
+    EXPECT_EQ(app.account.tasks.open_list, 1);
 
-    app.tasks_open = false;
+    app.account.tasks_open = false;
     apply({ OpenList { 404 } });
-    EXPECT_TRUE(app.tasks_open) << "an unknown list still opens the section";
-    EXPECT_EQ(app.tasks.open_list, 404);
+    EXPECT_TRUE(app.account.tasks_open) << "an unknown list still opens the section";
+    EXPECT_EQ(app.account.tasks.open_list, 404);
     EXPECT_TRUE(net().commands.empty());
 }
 
