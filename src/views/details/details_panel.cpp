@@ -43,7 +43,7 @@ void section_gap(Ui& ui)
 
 void files_section(app::App& app, Ui& ui, bool& open)
 {
-    if (details_section(ui, Icon::File, "Shared files", true, app.account.room_files.size(), std::nullopt))
+    if (details_section(ui, Icon::File, "Shared files", true, app.account.room_files.size(), std::nullopt, app.narrow))
         open = false;
     // A copy: opening the viewer must not change the list under the rows.
     std::vector<records::RoomFile> files = app.account.room_files;
@@ -55,7 +55,7 @@ void members_section(app::App& app, Ui& ui, bool& open)
 {
     MemberRows const& rows = member_rows(app, ui.ctx());
     std::string suffix = fmt::format("{}/{}", rows.online, rows.rows.size());
-    if (details_section(ui, Icon::Users, "Members", false, 0, suffix))
+    if (details_section(ui, Icon::Users, "Members", false, 0, suffix, app.narrow))
         open = false;
     member_list(rows.rows, app, ui, members_max_height(ui.available_height()));
     ui.add_space(10);
@@ -69,7 +69,7 @@ void members_section(app::App& app, Ui& ui, bool& open)
 
 void pins_section(app::App& app, Ui& ui, bool& open)
 {
-    if (details_section(ui, Icon::Pin, "Pinned", true, app.account.pinned_messages.size(), std::nullopt))
+    if (details_section(ui, Icon::Pin, "Pinned", true, app.account.pinned_messages.size(), std::nullopt, app.narrow))
         open = false;
     if (auto id = pinned_list(app.account.pinned_messages, app, ui)) {
         app.jump_to_message(*id);
@@ -79,7 +79,7 @@ void pins_section(app::App& app, Ui& ui, bool& open)
 
 void search_section(app::App& app, Ui& ui, bool& open)
 {
-    if (details_section(ui, Icon::Search, "Search history", false, 0, std::nullopt))
+    if (details_section(ui, Icon::Search, "Search history", false, 0, std::nullopt, app.narrow))
         open = false;
     if (auto id = history_search(app, ui)) {
         app.jump_to_message(*id);
@@ -206,11 +206,12 @@ void room_details(app::App& app, Ui& ui)
 }
 
 bool details_section(Ui& ui, Icon icon, std::string_view title, bool show_count, std::uint64_t count,
-    std::optional<std::string_view> suffix)
+    std::optional<std::string_view> suffix, bool narrow)
 {
     auto const& p = theme::active_palette();
     bool closed = false;
-    bool wide = ui.ctx().screen_rect().width() >= close_controls_from;
+    // The narrow page closes everything with its Back instead.
+    bool wide = ui.ctx().screen_rect().width() >= close_controls_from && !narrow;
     Layout row_layout = ui.layout().main_dir == Direction::RightToLeft ? Layout::right_to_left(Align::Center)
                                                                         : Layout::left_to_right(Align::Center);
     ui.allocate_ui_with_layout({ ui.available_width(), 28 }, row_layout, [&](Ui& row) {

@@ -45,9 +45,10 @@ void details_header_row(Ui& ui, DetailsFlags flags);
 void details_body(app::App& app, Ui& ui);
 void room_details(app::App& app, Ui& ui);
 
-// A section's header row; true when its close control was clicked (the
-// control shows only in windows at least 600 wide).
+// A section's header row; true when its close control was clicked. The
+// control shows only in windows at least 600 wide, and never on the narrow
+// page, whose Back closes every section.
 bool details_section(Ui& ui, icons::Icon icon, std::string_view title, bool show_count, std::uint64_t count,
-    std::optional<std::string_view> suffix);
+    std::optional<std::string_view> suffix, bool narrow);
 
 }

@@ -35,12 +35,12 @@ struct CachedRows {
 };
 
 void mix(std::uint64_t& h, std::uint64_t value) { h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); }
-void mix(std::uint64_t& h, std::string_view text) { mix(h, std::hash<std::string_view> {}(text)); }
-void mix(std::uint64_t& h, std::optional<std::string> const& text)
+void mix_text(std::uint64_t& h, std::string_view text) { mix(h, std::hash<std::string_view> {}(text)); }
+void mix_optional(std::uint64_t& h, std::optional<std::string> const& text)
 {
     mix(h, text.has_value());
     if (text)
-        mix(h, *text);
+        mix_text(h, *text);
 }
 
 // Everything the rows are built from: the members, the names the App
@@ -51,20 +51,20 @@ std::uint64_t rows_fingerprint(app::App const& app)
     std::uint64_t h = a.room_members.size();
     for (auto const& m : a.room_members) {
         mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(m.id)));
-        mix(h, m.name);
-        mix(h, m.role);
-        mix(h, m.photo_url);
-        mix(h, m.username);
+        mix_text(h, m.name);
+        mix_optional(h, m.role);
+        mix_optional(h, m.photo_url);
+        mix_optional(h, m.username);
         mix(h, m.online);
     }
     for (auto const& c : a.contacts) {
         mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.user_id)));
-        mix(h, c.status);
-        mix(h, c.nickname);
+        mix_text(h, c.status);
+        mix_optional(h, c.nickname);
     }
     for (auto const& c : a.conversations) {
-        mix(h, c.peer_id);
-        mix(h, c.peer_name);
+        mix_text(h, c.peer_id);
+        mix_text(h, c.peer_name);
     }
     if (auto room = app.conversation.open_chat.room_id()) {
         mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(*room)));
@@ -73,7 +73,7 @@ std::uint64_t rows_fingerprint(app::App const& app)
                 mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(*r.owner_id)));
         }
     }
-    mix(h, a.my_key);
+    mix_text(h, a.my_key);
     return h;
 }
 
