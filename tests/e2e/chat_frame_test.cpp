@@ -13,7 +13,7 @@ class ChatFrame : public test_support::TestServiceFixture { };
 
 bool in_room(Client& c, std::int32_t id)
 {
-    return c.run_until([&] { return c.app().open_chat.room_id() == id && c.app().joined_room == id; });
+    return c.run_until([&] { return c.app().conversation.open_chat.room_id() == id && c.app().account.joined_room == id; });
 }
 
 TEST_F(ChatFrame, ARoomOpensWithItsHeader)
