@@ -4,14 +4,8 @@
 // rows in view are laid out and what the tabs derive from the lists is
 // kept between frames, so the ratios at the end stay near 1.
 
-#include "app/app.h"
-#include "app/testing/fakes.h"
-#include "ui/kit/fonts.h"
-#include "ui/kit/theme.h"
-#include "ui/testing/harness.h"
-#include "views/root/root.h"
-
 #include "ratio_report.h"
+#include "root_view.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -58,42 +52,18 @@ std::vector<json::JsonValue> sessions(std::size_t count)
     return rows;
 }
 
-struct Panel {
+struct Panel : bench::RootView {
     Panel(std::size_t count, Width width, app::AdminTab tab)
-        : harness(width == Width::Wide ? ui::Vec2 { 1180, 780 } : ui::Vec2 { 560, 780 })
+        : RootView(width == Width::Wide ? ui::Vec2 { 1180, 780 } : ui::Vec2 { 560, 780 })
     {
-        app = app::App::create(fakes.services());
-        ui::theme::install_fonts(harness.ctx());
-        ui::theme::apply_theme(harness.ctx(), "midnight");
         auto& a = *app;
-        a.account.restoring_session = false;
-        a.account.auth_busy = false;
-        a.stored_token.reset();
-        a.account.token = "bench";
-        records::UserInfo me;
-        me.id = 1;
-        me.name = "Alice Martin";
-        me.username = "alice";
-        me.role = "superadmin";
-        a.account.me = me;
-        a.account.my_key = "db-1";
-        a.account.connection_state = app::ConnectionState::Connected;
+        bench::sign_in(a).role = "superadmin";
         a.account.admin_open = true;
         a.account.admin_tab = tab;
         a.replace_admin_list("rooms", rooms(count));
         a.replace_admin_list("users", users(count));
         a.replace_admin_list("active-users", sessions(count));
     }
-    void frame()
-    {
-        harness.frame([&](ui::Ui& root) {
-            fakes.gui->time = harness.ctx().time();
-            ui::draw_root(*app, root);
-        });
-    }
-    app::testing::Harness fakes;
-    ui::testkit::Harness harness;
-    std::unique_ptr<app::App> app;
 };
 
 void panel_frame(benchmark::State& state, Width width, app::AdminTab tab)
