@@ -1,5 +1,6 @@
 #include "views/dialogs/dialog_host.h"
 
+#include "ui/core/ctx_helpers.h"
 #include "ui/core/modal.h"
 #include "ui/kit/palette.h"
 #include "views/dialogs/dialog_slots.h"
@@ -46,8 +47,12 @@ void dialog_layer(app::App& app, Context& ctx, DialogKind kind, DialogContent co
         [&](Ui& ui) { step = content(ui, width); });
     if (step == DialogStep::Held)
         return;
-    if (step == DialogStep::Done || response.should_close())
+    if (step == DialogStep::Done || response.should_close()) {
         close_dialog(app, kind);
+        // The next opening of the password prompt focuses its field again.
+        if (kind == DialogKind::RoomPassword)
+            ctx::take_room_password_opened(ctx);
+    }
 }
 
 std::string_view dialog_id(DialogKind kind)
@@ -177,6 +182,10 @@ void dialogs(app::App& app, Ui& ui)
             dialog_layer(app, ctx, DialogKind::ContactRequests, [&](Ui& c, float w) { return contact_requests_dialog(app, c, w); });
     }
     if constexpr (room_password_dialog_built) {
+        // However the prompt ended (by the host, a join or the Back key),
+        // the next opening focuses its field again.
+        if (!app.account.password_dialog_room)
+            ctx::take_room_password_opened(ctx);
         if (app.account.password_dialog_room)
             dialog_layer(app, ctx, DialogKind::RoomPassword, [&](Ui& c, float w) { return room_password_dialog(app, c, w); });
     }
