@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "ui/core/geometry.h"
 #include "ui/core/ui.h"
+#include "views/root/app_rect.h"
 
 #include <array>
 #include <string>
@@ -47,7 +48,7 @@ void emoji_picker_popup(app::App& app, ui::Context& ctx);
 // (the picker closes).
 void apply_picked_emoji(app::App& app, ui::Context& ctx, std::string const& emoji);
 
-inline ui::Rect to_ui_rect(app::Rect r) { return ui::Rect::from_min_max({ r.min_x, r.min_y }, { r.max_x, r.max_y }); }
-inline app::Rect to_app_rect(ui::Rect r) { return { r.min.x, r.min.y, r.max.x, r.max.y }; }
+using ui::to_app_rect;
+using ui::to_ui_rect;
 
 }
