@@ -6,6 +6,7 @@
 #include "app/net_event_handler.h"
 
 #include "app/text.h"
+#include "app/unique_records.h"
 #include "app/user_text.h"
 #include "log/log.h"
 
@@ -241,7 +242,8 @@ void NetEventHandler::operator()(net::event::InviteSent& event)
 
 void NetEventHandler::operator()(net::event::ContactList& event)
 {
-    app.contacts = std::move(event.contacts);
+    // A record listed twice would be shown and keyed twice.
+    app.contacts = first_of_each_id(std::move(event.contacts));
     // A peer one could not write to may be an accepted contact now: the
     // conversation's permission is asked for again.
     std::vector<std::string> reopened;
@@ -325,7 +327,7 @@ void NetEventHandler::operator()(net::event::UserSearchResults& event)
 void NetEventHandler::operator()(net::event::PeopleSearchResults& event)
 {
     if (event.query == normalize_username(app.people_search_text))
-        app.people_search_results = std::move(event.hits);
+        app.people_search_results = first_of_each_id(std::move(event.hits));
 }
 
 void NetEventHandler::operator()(net::event::InviteeSearchResults& event)

@@ -3,6 +3,7 @@
 // Each look-up falls back step by step and never fails.
 
 #include "app/app.h"
+#include "app/text.h"
 
 #include <fmt/format.h>
 
@@ -27,7 +28,8 @@ std::string App::display_name_of(std::string const& key) const
     if (auto account = parse_db_id(key)) {
         auto const* contact = first_where(contacts,
             [&](auto const& row) { return row.user_id == *account && row.status == "accepted"; });
-        if (contact && contact->nickname)
+        // A blank nickname is no nickname: the name shows instead.
+        if (contact && contact->nickname && !is_blank(*contact->nickname))
             return *contact->nickname;
     }
     if (auto const* entry = first_where(conversations, [&](auto const& c) { return c.peer_id == key; }))

@@ -4,6 +4,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace app {
@@ -67,6 +68,23 @@ std::string lower_case(std::string_view text)
     }
     ucasemap_close(map);
     return std::string(text);
+}
+
+bool contains_lower_cased(std::string_view text, std::string_view lowered)
+{
+    bool ascii = true;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii)
+        return lower_case(text).find(lowered) != std::string::npos;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+    return std::search(text.begin(), text.end(), lowered.begin(), lowered.end(),
+               [&](char a, char b) { return lower(a) == b; })
+        != text.end();
 }
 
 bool is_blank(std::string_view text)

@@ -24,6 +24,10 @@ std::string_view trim(std::string_view text);
 // The number of Unicode scalar values (an invalid byte counts as one).
 std::size_t scalar_count(std::string_view text);
 
+// Whether the lower case of `text` contains `lowered`, a text already in
+// lower case. Plain ASCII is compared in place, without a copy.
+bool contains_lower_cased(std::string_view text, std::string_view lowered);
+
 // Byte order of the lower-cased texts; a prefix comes first.
 bool less_ignoring_case(std::string_view a, std::string_view b);
 

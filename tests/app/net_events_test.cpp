@@ -147,9 +147,11 @@ TEST(ContactEvents, AcceptedContactsAreAskedForTheirConversationAgain)
     SessionApp s;
     s.app->messaging_blocked = { "db-2", "db-3", "guest" };
     records::ContactRow accepted;
+    accepted.id = 1;
     accepted.user_id = 2;
     accepted.status = "accepted";
     records::ContactRow pending;
+    pending.id = 2;
     pending.user_id = 3;
     pending.status = "pending";
     s.deliver(net::event::ContactList { { accepted, pending } });
@@ -158,6 +160,45 @@ TEST(ContactEvents, AcceptedContactsAreAskedForTheirConversationAgain)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].peer_id, "db-2");
     EXPECT_TRUE(s.app->history_fetched.contains("db-2"));
+}
+
+TEST(ContactEvents, ARecordListedTwiceIsKeptOnce)
+{
+    SessionApp s;
+    auto row = [](std::int32_t id, std::int32_t user, char const* name) {
+        records::ContactRow r;
+        r.id = id;
+        r.user_id = user;
+        r.name = name;
+        r.status = "accepted";
+        return r;
+    };
+    s.deliver(net::event::ContactList { { row(1, 2, "Bob"), row(2, 3, "Cy"), row(1, 2, "Bob again"), row(3, 2, "Bob's second record") } });
+    ASSERT_EQ(s.app->contacts.size(), 3u);
+    EXPECT_EQ(s.app->contacts[0].name, "Bob");
+    EXPECT_EQ(s.app->contacts[2].name, "Bob's second record") << "another record of the same person stays";
+
+    s.app->people_search_text = "bo";
+    s.deliver(net::event::PeopleSearchResults { "bo", { hit(2, "Bob"), hit(2, "Bob"), hit(4, "Bo") } });
+    ASSERT_EQ(s.app->people_search_results.size(), 2u);
+    EXPECT_EQ(s.app->people_search_results[1].name, "Bo");
+}
+
+TEST(ContactEvents, ABlankNicknameIsNoName)
+{
+    SessionApp s;
+    records::ContactRow row;
+    row.id = 1;
+    row.user_id = 2;
+    row.name = "Bob";
+    row.status = "accepted";
+    row.nickname = "  ";
+    s.deliver(net::event::ContactList { { row } });
+    s.app->conversation_entry("db-2").peer_name = "Bob Stone";
+    EXPECT_EQ(s.app->display_name_of("db-2"), "Bob Stone");
+    row.nickname = "Bobby";
+    s.deliver(net::event::ContactList { { row } });
+    EXPECT_EQ(s.app->display_name_of("db-2"), "Bobby");
 }
 
 TEST(SearchEvents, AnswersAreKeptOnlyForTheCurrentText)

@@ -23,6 +23,27 @@ TEST(Text, FullLowerCase)
         EXPECT_EQ(lower_case(c.text), c.lower) << c.text;
 }
 
+TEST(Text, ContainsTheLowerCasedNeedle)
+{
+    struct Case {
+        char const* text;
+        char const* lowered;
+        bool found;
+    };
+    Case const cases[] = {
+        { "Annabel", "ann", true },
+        { "ANNABEL", "nab", true },
+        { "Annabel", "Ann", false },      // the needle is already lower case
+        { "Bob", "", true },
+        { "", "a", false },
+        { "\xC3\x89lan Vital", "\xC3\xA9lan", true }, // É found as é
+        { "\xC3\x89lan", "elan", false },
+        { "ab", "abc", false },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(contains_lower_cased(c.text, c.lowered), c.found) << c.text << " / " << c.lowered;
+}
+
 TEST(Text, WhiteSpaceIsUnicodeWhiteSpace)
 {
     EXPECT_TRUE(is_blank(""));

@@ -86,6 +86,21 @@ records::ConversationSummary conversation(std::string key, std::string name, std
     return c;
 }
 
+records::ContactRow contact(std::int32_t id, std::int32_t user, std::string name, std::optional<std::string> username,
+    std::string status, std::string direction, bool online)
+{
+    records::ContactRow c;
+    c.id = id;
+    c.user_id = user;
+    c.name = std::move(name);
+    c.username = std::move(username);
+    c.role = "user";
+    c.status = std::move(status);
+    c.direction = std::move(direction);
+    c.online = online;
+    return c;
+}
+
 }
 
 void signed_in(app::App& app)
@@ -108,12 +123,23 @@ void signed_in(app::App& app)
         room(2, "Random", false, 4, false),
         room(3, "Project X", true, 3, false),
         room(4, "Locked", false, 2, false),
+        room(5, "Design reviews", false, 5, true),
     };
+    app.rooms[4].is_new = true;
+    app.rooms[3].last_activity = "not a time";
     app.conversations = {
         conversation("db-2", "Bob Stone", "See you at the stand-up", 2),
         conversation("db-3", "Carol Diaz", "Thanks, that works for me!", 0),
         conversation("db-4", "Dave Okafor", "\U0001F44D", 0),
     };
+    app.contacts = {
+        contact(11, 2, "Bob Stone", "bob", "accepted", "outgoing", true),
+        contact(12, 3, "Carol Diaz", "carol", "accepted", "incoming", false),
+        contact(13, 4, "Dave Okafor", std::nullopt, "pending", "incoming", true),
+        contact(14, 6, "Erin Walsh", std::nullopt, "accepted", "outgoing", false),
+        contact(15, 7, "Frank Li", "frank", "pending", "outgoing", false),
+    };
+    app.contacts[1].nickname = "Caz";
 }
 
 }

@@ -66,10 +66,7 @@ void on_ice_candidate(GstElement*, guint mline, gchar* text, gpointer data)
         candidate.type = candidate_type_from_token(parsed->type);
         candidate.init = CandidateInit { line, std::nullopt, static_cast<std::uint16_t>(mline), std::nullopt };
     }
-    core.post([&core, candidate = std::move(candidate)] {
-        if (core.on_local_candidate)
-            core.on_local_candidate(candidate);
-    });
+    core.post([&core, candidate = std::move(candidate)] { core.call(&Core::on_local_candidate, candidate); });
 }
 
 void on_gathering_state(GObject* webrtc, GParamSpec*, gpointer data)
@@ -84,10 +81,7 @@ void on_gathering_state(GObject* webrtc, GParamSpec*, gpointer data)
         core.gathering = state;
     }
     if (completed) {
-        core.post([&core] {
-            if (core.on_local_candidate)
-                core.on_local_candidate(std::nullopt);
-        });
+        core.post([&core] { core.call(&Core::on_local_candidate, std::optional<LocalCandidate> {}); });
     }
 }
 
@@ -96,10 +90,7 @@ void on_ice_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
     auto& core = *static_cast<Core*>(data);
     GstWebRTCICEConnectionState state {};
     g_object_get(webrtc, "ice-connection-state", &state, nullptr);
-    core.post([&core, mapped = ice_state(state)] {
-        if (core.on_ice_state)
-            core.on_ice_state(mapped);
-    });
+    core.post([&core, mapped = ice_state(state)] { core.call(&Core::on_ice_state, mapped); });
 }
 
 void on_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
@@ -113,8 +104,7 @@ void on_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
             check_peer_certificate(core);
             return;
         }
-        if (core.on_pc_state)
-            core.on_pc_state(mapped);
+        core.call(&Core::on_pc_state, mapped);
     });
 }
 
@@ -127,10 +117,7 @@ GstPadProbeReturn on_inbound_packet(GstPad*, GstPadProbeInfo*, gpointer data)
         change = core.liveness.on_packet(std::chrono::steady_clock::now());
     }
     if (change == Liveness::Change::Back) {
-        core.post([&core] {
-            if (core.on_pc_state)
-                core.on_pc_state(PeerConnectionState::Connected);
-        });
+        core.post([&core] { core.call(&Core::on_pc_state, PeerConnectionState::Connected); });
     }
     return GST_PAD_PROBE_OK;
 }
@@ -146,10 +133,7 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data)
         return;
     }
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, on_inbound_packet, &core, nullptr);
-    core.post([&core, track] {
-        if (core.on_remote_track)
-            core.on_remote_track(track);
-    });
+    core.post([&core, track] { core.call(&Core::on_remote_track, track); });
 }
 
 void drain_bus(Core& core)
@@ -215,8 +199,7 @@ void check_peer_certificate(Core& core)
     auto why = fingerprint_mismatch(peer_certificate(core), fingerprint_of(remote, 0));
     if (!why.empty()) {
         log().warn("call: connection refused: {}", why);
-        if (core.on_fault)
-            core.on_fault("dtls: " + why);
+        core.call(&Core::on_fault, "dtls: " + why);
         stop_pipeline(core);
         return;
     }
@@ -226,8 +209,7 @@ void check_peer_certificate(Core& core)
         core.liveness.arm(std::chrono::steady_clock::now());
     }
     core.media_flowing = true;
-    if (core.on_pc_state)
-        core.on_pc_state(PeerConnectionState::Connected);
+    core.call(&Core::on_pc_state, PeerConnectionState::Connected);
 }
 
 Result<std::shared_ptr<WebrtcbinPeer>> WebrtcbinPeer::create(Configuration const& config, WebrtcbinOptions const& options)
@@ -305,8 +287,8 @@ void WebrtcbinPeer::run_events(util::Receiver<std::function<void()>> rx)
             std::lock_guard lock(m_core->mutex);
             change = m_core->liveness.poll(std::chrono::steady_clock::now());
         }
-        if (change == Liveness::Change::Lost && m_core->on_pc_state)
-            m_core->on_pc_state(PeerConnectionState::Disconnected);
+        if (change == Liveness::Change::Lost)
+            m_core->call(&Core::on_pc_state, PeerConnectionState::Disconnected);
         drain_bus(*m_core);
     }
 }
@@ -318,15 +300,21 @@ Result<AddedTrack> WebrtcbinPeer::add_track(TrackOptions const& options)
 
 void WebrtcbinPeer::on_local_candidate(std::function<void(std::optional<LocalCandidate>)> f)
 {
-    m_core->on_local_candidate = std::move(f);
+    m_core->set(&Core::on_local_candidate, std::move(f));
 }
-void WebrtcbinPeer::on_ice_state(std::function<void(IceConnectionState)> f) { m_core->on_ice_state = std::move(f); }
-void WebrtcbinPeer::on_pc_state(std::function<void(PeerConnectionState)> f) { m_core->on_pc_state = std::move(f); }
+void WebrtcbinPeer::on_ice_state(std::function<void(IceConnectionState)> f)
+{
+    m_core->set(&Core::on_ice_state, std::move(f));
+}
+void WebrtcbinPeer::on_pc_state(std::function<void(PeerConnectionState)> f)
+{
+    m_core->set(&Core::on_pc_state, std::move(f));
+}
 void WebrtcbinPeer::on_remote_track(std::function<void(std::shared_ptr<RemoteTrack>)> f)
 {
-    m_core->on_remote_track = std::move(f);
+    m_core->set(&Core::on_remote_track, std::move(f));
 }
-void WebrtcbinPeer::on_fault(std::function<void(std::string)> f) { m_core->on_fault = std::move(f); }
+void WebrtcbinPeer::on_fault(std::function<void(std::string)> f) { m_core->set(&Core::on_fault, std::move(f)); }
 
 Result<SessionDescription> WebrtcbinPeer::create_description(SdpType type, OfferOptions const&)
 {
@@ -488,11 +476,19 @@ Result<void> WebrtcbinPeer::close()
             m_event_thread.join();
         // No handler runs after close; what they hold (the engine's queues
         // and shared records) is released now.
-        m_core->on_local_candidate = nullptr;
-        m_core->on_ice_state = nullptr;
-        m_core->on_pc_state = nullptr;
-        m_core->on_remote_track = nullptr;
-        m_core->on_fault = nullptr;
+        std::function<void(std::optional<LocalCandidate>)> local_candidate;
+        std::function<void(IceConnectionState)> ice;
+        std::function<void(PeerConnectionState)> pc;
+        std::function<void(std::shared_ptr<RemoteTrack>)> track;
+        std::function<void(std::string)> fault;
+        {
+            std::lock_guard lock(m_core->mutex);
+            local_candidate.swap(m_core->on_local_candidate);
+            ice.swap(m_core->on_ice_state);
+            pc.swap(m_core->on_pc_state);
+            track.swap(m_core->on_remote_track);
+            fault.swap(m_core->on_fault);
+        }
     }
     return {};
 }

@@ -62,6 +62,26 @@ struct Core : std::enable_shared_from_this<Core> {
     }
     // Runs on the event thread, never on a GStreamer thread.
     void post(std::function<void()> work) { events.send(std::move(work)); }
+
+    // Handlers are set by the engine's thread while events may already be
+    // running on the event thread: both sides go through the lock.
+    template<typename... Args, typename... Given>
+    void call(std::function<void(Args...)> Core::*member, Given&&... args)
+    {
+        std::function<void(Args...)> handler;
+        {
+            std::lock_guard lock(mutex);
+            handler = this->*member;
+        }
+        if (handler)
+            handler(std::forward<Given>(args)...);
+    }
+    template<typename F>
+    void set(F Core::*member, F handler)
+    {
+        std::lock_guard lock(mutex);
+        this->*member = std::move(handler);
+    }
 };
 
 class WebrtcbinPeer final : public PeerConnection {

@@ -17,11 +17,6 @@ void admin_panel(app::App&, Ui&) { }
 
 }
 
-namespace home {
-void dashboard(app::App&, ui::Ui&) { }
-void side_list(app::App&, ui::Ui&) { }
-}
-
 namespace chat {
 void chat_view(app::App&, ui::Ui&) { }
 }

@@ -154,6 +154,15 @@ public:
         return wait_for_text(log_path(side), "status connected", limit);
     }
 
+    // Ends a user's live session abruptly; the client reconnects, resumes
+    // the call and tells its engine.
+    void drop_live_session(std::string const& user)
+    {
+        auto command = "curl -s -X POST -H 'Content-Type: application/json' -d '{\"user\":\"" + user
+            + "\",\"mode\":\"abort\"}' " + m_base_url + "/__control/drop > /dev/null";
+        ASSERT_EQ(test_netns::shell(command), 0);
+    }
+
     void link(bool up) { ASSERT_EQ(test_netns::shell(std::string("ip link set v0 ") + (up ? "up" : "down")), 0); }
 
     void finish()
@@ -195,15 +204,17 @@ private:
         return;                                                                                                       \
     }
 
-TEST(RealCall, TonesCrossAndAFiveSecondOutageRecovers)
+TEST(RealCall, TonesCrossASessionResumesAndAFiveSecondOutageRecovers)
 {
-    IN_NAMESPACE("TonesCrossAndAFiveSecondOutageRecovers");
-    Call call({ .seconds = 42 });
+    IN_NAMESPACE("TonesCrossASessionResumesAndAFiveSecondOutageRecovers");
+    Call call({ .seconds = 46 });
     call.start();
     ASSERT_TRUE(call.connected("a", 30s)) << call.log("a") << call.log("b");
     ASSERT_TRUE(call.connected("b", 10s)) << call.log("b");
     // Tones for 22 s: the reports of ticks 10 and 20 come before the outage.
     std::this_thread::sleep_for(22s);
+    call.drop_live_session("db-1");
+    std::this_thread::sleep_for(4s);
     call.link(false);
     std::this_thread::sleep_for(5s);
     call.link(true);
@@ -229,6 +240,8 @@ TEST(RealCall, TonesCrossAndAFiveSecondOutageRecovers)
         EXPECT_GE(received, 400) << *log;
         EXPECT_LE(received, 560) << *log;
     }
+    // The dropped live session came back and resumed the call.
+    EXPECT_NE(a.find(R"(: socket_back {"answered":true,"lost":false})"), std::string::npos) << a;
     EXPECT_NE(a.find(": recovered {"), std::string::npos) << a;
     EXPECT_NE(a.find(": ice_restart {"), std::string::npos) << a;
     EXPECT_NE(b.find(": recovered {"), std::string::npos) << b;

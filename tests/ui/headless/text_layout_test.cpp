@@ -301,3 +301,35 @@ TEST(TextLayout, PaintedGlyphsComeFromTheirSectionsFaceWithOrWithoutSpecialChara
         }
     }
 }
+
+TEST(GalleyCache, EntriesKeptThroughChurnAreStillFound)
+{
+    // Thousands of entries, a changing part of them used in each frame:
+    // an entry used in one of the two frames before is found again (the
+    // same galley), and the count is what the rule keeps: until a frame
+    // ends, what was used in it or the two frames before.
+    GalleyCache cache;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back("text " + std::to_string(i));
+    std::vector<Galley const*> seen(texts.size(), nullptr);
+    std::vector<int> last_used(texts.size(), -10);
+    for (int frame = 0; frame < 12; ++frame) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            // Each text is used in some frames only, in a pattern of its own.
+            if ((i * 7 + static_cast<size_t>(frame)) % (2 + i % 5) != 0)
+                continue;
+            auto g = cache.layout_simple(texts[i], body(), 300);
+            bool kept = last_used[i] >= frame - 2;
+            if (kept)
+                ASSERT_EQ(g.get(), seen[i]) << "text " << i << " frame " << frame;
+            seen[i] = g.get();
+            last_used[i] = frame;
+        }
+        size_t expected = 0;
+        for (int used : last_used)
+            expected += used >= frame - 2;
+        ASSERT_EQ(cache.size(), expected) << "frame " << frame;
+        cache.end_frame();
+    }
+}

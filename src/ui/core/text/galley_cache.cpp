@@ -79,22 +79,30 @@ std::shared_ptr<Galley const> GalleyCache::layout_simple(std::string_view text, 
 
 void GalleyCache::end_frame()
 {
-    // Entries unused for two frames go; the rest are placed again, since
-    // an open-addressed array cannot simply leave holes in probe chains.
-    size_t keep = 0;
-    for (auto const& slot : m_slots)
-        keep += slot.hash != 0 && slot.last_used + 1 >= m_frame;
-    if (keep != m_count) {
-        size_t size = m_slots.size();
-        while (size > 64 && keep * 8 < size)
-            size /= 2;
-        std::vector<Slot> kept(size);
-        for (auto& slot : m_slots) {
-            if (slot.hash != 0 && slot.last_used + 1 >= m_frame)
-                place(kept, std::move(slot));
+    // Entries unused for two frames go. A slot is emptied by moving later
+    // entries of its probe chain back into it (so no chain is broken and no
+    // array is made anew); an entry moved into the slot being looked at is
+    // looked at in turn.
+    size_t mask = m_slots.size() - 1;
+    for (size_t i = 0; i < m_slots.size();) {
+        auto& slot = m_slots[i];
+        if (slot.hash == 0 || slot.last_used + 1 >= m_frame) {
+            ++i;
+            continue;
         }
-        m_slots = std::move(kept);
-        m_count = keep;
+        size_t hole = i;
+        m_slots[hole] = {};
+        --m_count;
+        for (size_t j = (hole + 1) & mask; m_slots[j].hash != 0; j = (j + 1) & mask) {
+            size_t home = m_slots[j].hash & mask;
+            // The entry may stay when its home lies cyclically in (hole, j].
+            bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (stays)
+                continue;
+            m_slots[hole] = std::move(m_slots[j]);
+            m_slots[j] = {};
+            hole = j;
+        }
     }
     ++m_frame;
 }

@@ -1,0 +1,96 @@
+// The home dashboard and the side list: with the demo data and empty, on
+// each tab of the narrow form, with the account menu open, in Find people,
+// and beside an open room and an open private conversation.
+
+#include "tour/tour.h"
+
+#include "ui/core/context.h"
+#include "views/root/root.h"
+
+#include <gtest/gtest.h>
+
+namespace tour {
+namespace {
+
+records::UserSearchHit hit(std::int32_t id, std::string name, std::optional<std::string> username)
+{
+    records::UserSearchHit h;
+    h.id = id;
+    h.name = std::move(name);
+    h.username = std::move(username);
+    return h;
+}
+
+TEST(Tour, Home)
+{
+    shoot({ "home", [](app::App& app) { demo::signed_in(app); } });
+    shoot({ "home-empty", [](app::App& app) {
+               demo::signed_in(app);
+               app.rooms.clear();
+               app.conversations.clear();
+               app.contacts.clear();
+               app.connection_state = app::ConnectionState::Disconnected;
+               app.disconnect_reason = "Connection lost";
+           } });
+}
+
+TEST(Tour, HomeTabs)
+{
+    shoot({ "home-rooms-tab", [](app::App& app) {
+               demo::signed_in(app);
+               app.home_tab = app::HomeTab::Rooms;
+           } });
+    shoot({ "home-contacts-tab", [](app::App& app) {
+               demo::signed_in(app);
+               app.home_tab = app::HomeTab::Contacts;
+           } });
+}
+
+TEST(Tour, HomeAccountMenu)
+{
+    shoot({ "home-account-menu", [](app::App& app) { demo::signed_in(app); },
+        [](app::App& app, ui::Ui& ui) {
+            ui.ctx().open_popup(ui::Id::make("account-menu"));
+            ui::draw_root(app, ui);
+        } });
+}
+
+TEST(Tour, HomeFindPeople)
+{
+    shoot({ "home-find-people", [](app::App& app) {
+               demo::signed_in(app);
+               app.home_tab = app::HomeTab::Contacts;
+               app.find_people = true;
+               app.people_search_text = "@an";
+               app.people_search_sent = "an";
+               app.people_search_results = { hit(2, "Bob Stone", "bob"), hit(4, "Dave Okafor", std::nullopt),
+                   hit(7, "Frank Li", "frank"), hit(21, "Anna Berg", "anna"), hit(22, "Daniel Novak", std::nullopt) };
+           } });
+    shoot({ "home-contacts-filter", [](app::App& app) {
+               demo::signed_in(app);
+               app.home_tab = app::HomeTab::Contacts;
+               app.contact_filter = "zz";
+               app.nickname_edit = app::NicknameDraft { 12, "Caz" };
+           } });
+    shoot({ "home-nickname", [](app::App& app) {
+               demo::signed_in(app);
+               app.home_tab = app::HomeTab::Contacts;
+               app.nickname_edit = app::NicknameDraft { 12, "Caz" };
+           } });
+}
+
+TEST(Tour, SideList)
+{
+    shoot({ "side-list-room", [](app::App& app) {
+               demo::signed_in(app);
+               app.open_chat = app::ChatTarget::room(1);
+               app.joined_room = 1;
+           } });
+    shoot({ "side-list-private", [](app::App& app) {
+               demo::signed_in(app);
+               app.open_chat = app::ChatTarget::private_chat("db-3");
+           } });
+}
+
+}
+}
