@@ -11,6 +11,7 @@
 #include "ui/kit/palette.h"
 #include "ui/kit/push_buttons.h"
 #include "views/chat/composer_parts.h"
+#include "views/chat/pending_tray.h"
 
 #include <fmt/format.h>
 
@@ -57,10 +58,16 @@ void composer_frame(app::App& app, ui::Ui& ui)
         cancel_reply = reply_bar(*app.reply_to, ui);
         ui.add_space(8);
     }
+    TrayClicks tray;
+    if (!app.attachments.empty()) {
+        tray = pending_attachments_tray(app, app.attachments, ui);
+        ui.add_space(8);
+    }
     composer_input_row(app, app.narrow ? Layout::Narrow : Layout::Wide, ui);
     // Acted on after drawing, so the frame drew one consistent state.
     if (cancel_reply)
         app.reply_to.reset();
+    apply_tray_clicks(tray, app.attachments);
 }
 
 ui::Response composer_text_edit(float width, app::ChatTarget const& target, std::string& text, Id field_id, ui::Ui& ui)
