@@ -54,20 +54,20 @@ void composer_panel(app::App& app, ui::Ui& ui)
 void composer_frame(app::App& app, ui::Ui& ui)
 {
     bool cancel_reply = false;
-    if (app.reply_to) {
-        cancel_reply = reply_bar(*app.reply_to, ui);
+    if (app.conversation.reply_to) {
+        cancel_reply = reply_bar(*app.conversation.reply_to, ui);
         ui.add_space(8);
     }
     TrayClicks tray;
-    if (!app.attachments.empty()) {
-        tray = pending_attachments_tray(app, app.attachments, ui);
+    if (!app.conversation.attachments.empty()) {
+        tray = pending_attachments_tray(app, app.conversation.attachments, ui);
         ui.add_space(8);
     }
     composer_input_row(app, app.narrow ? Layout::Narrow : Layout::Wide, ui);
     // Acted on after drawing, so the frame drew one consistent state.
     if (cancel_reply)
-        app.reply_to.reset();
-    apply_tray_clicks(tray, app.attachments);
+        app.conversation.reply_to.reset();
+    apply_tray_clicks(tray, app.conversation.attachments);
 }
 
 ui::Response composer_text_edit(float width, app::ChatTarget const& target, std::string& text, Id field_id, ui::Ui& ui)
@@ -114,7 +114,7 @@ namespace {
 
     void send_button(app::App& app, Layout layout, Id field_id, ui::Ui& row)
     {
-        bool sendable = !app::trim(app.composer_text).empty() || !app.attachments.empty();
+        bool sendable = !app::trim(app.conversation.composer_text).empty() || !app.conversation.attachments.empty();
         bool clicked = false;
         if (layout == Layout::Wide) {
             clicked = ui::kit::primary_button(row, ui::kit::no_icon, "Send", 44, ui::kit::Width::Fitted, 0).clicked;
@@ -133,7 +133,7 @@ namespace {
         if (!clicked || !sendable)
             return;
         app.send_message();
-        if (layout == Layout::Narrow && app.composer_focused_at_press)
+        if (layout == Layout::Narrow && app.conversation.composer_focused_at_press)
             row.ctx().request_focus(field_id);
     }
 
@@ -151,8 +151,8 @@ void composer_input_row(app::App& app, Layout layout, ui::Ui& ui)
             auto [cell, response] = row.allocate_exact_size({ 38, 38 }, Sense::click_only());
             emoji_button(app, row, cell, response);
         }
-        if (app.uploads_in_flight != 0) {
-            sending_state(app.uploads_in_flight, row);
+        if (app.account.uploads_in_flight != 0) {
+            sending_state(app.account.uploads_in_flight, row);
             return;
         }
 
@@ -164,22 +164,22 @@ void composer_input_row(app::App& app, Layout layout, ui::Ui& ui)
 
         Id field_id = Id::make(composer_field_name);
         bool focused = ctx.focused_id() == field_id;
-        if (focused && !app.composer_focused)
-            app.scroll_to_bottom = true;
-        app.composer_focused = focused;
+        if (focused && !app.conversation.composer_focused)
+            app.conversation.scroll_to_bottom = true;
+        app.conversation.composer_focused = focused;
         if (row.input().any_pressed())
-            app.composer_focused_at_press = focused;
+            app.conversation.composer_focused_at_press = focused;
 
         if (focused && paste_shortcut(ctx) && app.paste_from_clipboard(app.gui()))
             ui::ctx::paste_event(ctx);
-        ComposerKeys keys = focused ? take_composer_keys(ctx, app.mention_box.has_value()) : ComposerKeys {};
+        ComposerKeys keys = focused ? take_composer_keys(ctx, app.conversation.mention_box.has_value()) : ComposerKeys {};
 
         auto ring = row.painter().add_slot();
         auto body = row.painter().add_slot();
         ui::Margin margin { narrow ? 14.0f : 16.0f, narrow ? 40.0f : 16.0f, 11, 11 };
         ui::Response field;
         auto framed = ui::Frame::none().with_inner_margin(margin).show(row, [&](ui::Ui& inner) {
-            field = composer_text_edit(text_width, app.open_chat, app.composer_text, field_id, inner);
+            field = composer_text_edit(text_width, app.conversation.open_chat, app.conversation.composer_text, field_id, inner);
         });
         paint_field_frame(row.painter(), ring, body, framed.rect, focused);
 
@@ -190,8 +190,8 @@ void composer_input_row(app::App& app, Layout layout, ui::Ui& ui)
             emoji_button(app, row, cell, response);
         }
 
-        if (app.focus_composer) {
-            app.focus_composer = false;
+        if (app.conversation.focus_composer) {
+            app.conversation.focus_composer = false;
             ctx.request_focus(field_id);
         }
         if (field.changed)

@@ -40,7 +40,7 @@ void attach_button(app::App& app, Layout layout, ui::Ui& row)
     if (!response.clicked)
         return;
     if (narrow)
-        app.attach_menu_open = true;
+        app.account.attach_menu_open = true;
     else
         app.pick_files_to_attach(app.gui());
 }
@@ -50,7 +50,7 @@ void emoji_button(app::App& app, ui::Ui& ui, Rect cell, ui::Response const& resp
     auto const& p = ui::theme::active_palette();
     ui::Response hover = response;
     hover.on_hover_text("Emoji");
-    bool lit = app.emoji_picker_open || response.hovered;
+    bool lit = app.account.emoji_picker_open || response.hovered;
     if (ui.is_rect_visible(cell)) {
         if (lit)
             ui.painter().circle_filled(cell.center(), cell.width() / 2, p.control);
@@ -59,13 +59,13 @@ void emoji_button(app::App& app, ui::Ui& ui, Rect cell, ui::Response const& resp
     }
     app::Rect anchor { cell.left(), cell.top(), cell.right(), cell.bottom() };
     if (response.clicked) {
-        app.emoji_picker_open = !app.emoji_picker_open;
-        app.emoji_picker_for.reset();
-        app.emoji_search.clear();
-        if (app.emoji_picker_open)
-            app.reaction_anchor = anchor;
-    } else if (app.emoji_picker_open && !app.emoji_picker_for) {
-        app.reaction_anchor = anchor;
+        app.account.emoji_picker_open = !app.account.emoji_picker_open;
+        app.account.emoji_picker_for.reset();
+        app.account.emoji_search.clear();
+        if (app.account.emoji_picker_open)
+            app.conversation.reaction_anchor = anchor;
+    } else if (app.account.emoji_picker_open && !app.account.emoji_picker_for) {
+        app.conversation.reaction_anchor = anchor;
     }
 }
 
@@ -90,8 +90,8 @@ void sending_state(std::uint32_t files, ui::Ui& row)
 
 std::optional<std::string> typing_line(app::App const& app)
 {
-    if (app.open_chat.room_id()) {
-        auto const& typers = app.room_typing;
+    if (app.conversation.open_chat.room_id()) {
+        auto const& typers = app.account.room_typing;
         if (typers.empty())
             return std::nullopt;
         if (typers.size() == 1)
@@ -100,9 +100,9 @@ std::optional<std::string> typing_line(app::App const& app)
             return fmt::format("{} and {} are typing", typers[0].name, typers[1].name);
         return std::string("Several people are typing");
     }
-    if (auto const* peer = app.open_chat.peer_key()) {
-        auto it = app.private_typing.find(*peer);
-        if (it == app.private_typing.end())
+    if (auto const* peer = app.conversation.open_chat.peer_key()) {
+        auto it = app.account.private_typing.find(*peer);
+        if (it == app.account.private_typing.end())
             return std::nullopt;
         return fmt::format("{} is typing", it->second.name);
     }

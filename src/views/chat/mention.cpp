@@ -38,37 +38,37 @@ void mention_box(app::App& app, ui::Id field_id, Rect field, bool enter_taken, b
     // remembered: the "@" it dismissed opens nothing until another one is
     // typed or the fragment ends.
     ui::Id const dismissed_key = ui::Id::make("mention-dismissed");
-    if (escape_taken && app.mention_box)
-        ui::ctx::temp_set_u32(ctx, dismissed_key, static_cast<std::uint32_t>(app.mention_at));
+    if (escape_taken && app.conversation.mention_box)
+        ui::ctx::temp_set_u32(ctx, dismissed_key, static_cast<std::uint32_t>(app.conversation.mention_at));
     auto cursor = ui::TextEdit::cursor(ctx, field_id);
     bool over_box = false;
-    if (app.mention_box) {
+    if (app.conversation.mention_box) {
         auto pointer = ctx.input().pointer_pos();
-        over_box = pointer && box_rect(field, app.mention_box->size()).contains(*pointer);
+        over_box = pointer && box_rect(field, app.conversation.mention_box->size()).contains(*pointer);
     }
     bool focused = ctx.focused_id() == field_id;
-    if (!cursor || !(over_box || focused || enter_taken) || !app.open_chat.room_id()) {
-        app.mention_box.reset();
+    if (!cursor || !(over_box || focused || enter_taken) || !app.conversation.open_chat.room_id()) {
+        app.conversation.mention_box.reset();
         return;
     }
 
-    auto fragment = mention_fragment(app.composer_text, cursor->cursor);
+    auto fragment = mention_fragment(app.conversation.composer_text, cursor->cursor);
     auto dismissed = ui::ctx::temp_get_u32(ctx, dismissed_key);
     if (dismissed && (!fragment || fragment->at != *dismissed)) {
         ui::ctx::temp_set_u32(ctx, dismissed_key, UINT32_MAX);
         dismissed.reset();
     }
     if (!fragment || dismissed == fragment->at) {
-        app.mention_box.reset();
+        app.conversation.mention_box.reset();
         return;
     }
     auto candidates = app.mention_candidates(fragment->query);
     if (candidates.empty()) {
-        app.mention_box.reset();
+        app.conversation.mention_box.reset();
         return;
     }
-    app.mention_at = fragment->at;
-    app.mention_box = candidates;
+    app.conversation.mention_at = fragment->at;
+    app.conversation.mention_box = candidates;
 
     std::optional<std::string> chosen;
     if (enter_taken)
@@ -111,9 +111,9 @@ void mention_box(app::App& app, ui::Id field_id, Rect field, bool enter_taken, b
 
     if (!chosen)
         return;
-    auto inserted = insert_mention(app.composer_text, fragment->at, cursor->cursor, *chosen);
-    app.composer_text = std::move(inserted.text);
-    app.mention_box.reset();
+    auto inserted = insert_mention(app.conversation.composer_text, fragment->at, cursor->cursor, *chosen);
+    app.conversation.composer_text = std::move(inserted.text);
+    app.conversation.mention_box.reset();
     ui::TextEdit::set_cursor(ctx, field_id, ui::CursorRange::at(inserted.cursor));
     ctx.request_focus(field_id);
 }

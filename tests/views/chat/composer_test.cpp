@@ -19,7 +19,7 @@ struct ComposerFixture : ::testing::Test {
     ComposerFixture()
     {
         views_test::signed_in(f.app());
-        f.app().open_chat = app::ChatTarget::room(7);
+        f.app().conversation.open_chat = app::ChatTarget::room(7);
         f.show([](app::App& app, ui::Ui& ui) { chat::composer_panel(app, ui); });
         settle();
     }
@@ -30,7 +30,7 @@ struct ComposerFixture : ::testing::Test {
     // Focuses the field with `text` in it and the cursor at `cursor`.
     void write(std::string text, std::uint32_t cursor)
     {
-        f.app().composer_text = std::move(text);
+        f.app().conversation.composer_text = std::move(text);
         settle();
         EXPECT_TRUE(f.click_id(chat::composer_field_name));
         ui::TextEdit::set_cursor(f.ctx(), field_id(), ui::CursorRange::at(cursor));
@@ -77,7 +77,7 @@ TEST_F(ComposerFixture, EnterSendsAsTypedAndShiftEnterBreaksTheLineAtTheCursor)
         write(c.text, c.cursor);
         f.press(ui::Key::Enter, c.modifiers);
         EXPECT_EQ(sent_texts(), c.sent);
-        EXPECT_EQ(f.app().composer_text, c.left);
+        EXPECT_EQ(f.app().conversation.composer_text, c.left);
         // Sending or not, the keyboard stays in the field.
         EXPECT_TRUE(f.has_focus(chat::composer_field_name));
     }
@@ -92,7 +92,7 @@ TEST_F(ComposerFixture, TwoEntersInOneFrameSendOnce)
     f.screen().key_up(ui::Key::Enter);
     f.frame();
     EXPECT_EQ(sent_texts(), std::vector<std::string> { "once" });
-    EXPECT_EQ(f.app().composer_text, "");
+    EXPECT_EQ(f.app().conversation.composer_text, "");
 }
 
 TEST_F(ComposerFixture, TextOutsideTheBasicPlaneSurvivesTypingBreaksCursorMovesAndSending)
@@ -105,7 +105,7 @@ TEST_F(ComposerFixture, TextOutsideTheBasicPlaneSurvivesTypingBreaksCursorMovesA
     f.press(ui::Key::ArrowLeft);
     f.press(ui::Key::ArrowLeft);
     f.type("\xF0\x9F\x98\x80");                     // grinning face
-    EXPECT_EQ(f.app().composer_text, "hi \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD\xF0\x9F\x98\x80\n\xF0\x9D\x84\x9E");
+    EXPECT_EQ(f.app().conversation.composer_text, "hi \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD\xF0\x9F\x98\x80\n\xF0\x9D\x84\x9E");
     f.press(ui::Key::Enter);
     EXPECT_EQ(sent_texts(),
         std::vector<std::string> { "hi \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD\xF0\x9F\x98\x80\n\xF0\x9D\x84\x9E" });
@@ -129,11 +129,11 @@ TEST_F(ComposerFixture, TypingNoticesGoOutOnChangeAtMostEveryThreeSeconds)
 
 TEST_F(ComposerFixture, SendButtonSendsOnlyWhatIsSendable)
 {
-    f.app().composer_text = "   ";
+    f.app().conversation.composer_text = "   ";
     f.frame();
     ASSERT_TRUE(f.click("Send"));
     EXPECT_TRUE(f.net().commands.empty()) << "a blank draft is not sent by the button";
-    f.app().composer_text = " hi ";
+    f.app().conversation.composer_text = " hi ";
     f.frame();
     ASSERT_TRUE(f.click("Send"));
     EXPECT_EQ(sent_texts(), std::vector<std::string> { "hi" });
@@ -142,43 +142,43 @@ TEST_F(ComposerFixture, SendButtonSendsOnlyWhatIsSendable)
 TEST_F(ComposerFixture, HintNamesTheKindOfConversation)
 {
     EXPECT_TRUE(f.shows("Type a message\u2026"));
-    f.app().open_chat = app::ChatTarget::private_chat("db-2");
+    f.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
     f.frame();
     EXPECT_TRUE(f.shows("Private message\u2026"));
 }
 
 TEST_F(ComposerFixture, ReplyBarShowsTheTargetOnOneLineAndCancelClearsIt)
 {
-    f.app().reply_to = app::ReplyDraft { "m-1", "Bob", "first line\nsecond line" };
+    f.app().conversation.reply_to = app::ReplyDraft { "m-1", "Bob", "first line\nsecond line" };
     settle();
     EXPECT_TRUE(f.shows("Replying to Bob"));
     EXPECT_TRUE(f.shows("first line second line"));
     ASSERT_TRUE(f.click("Cancel"));
-    EXPECT_FALSE(f.app().reply_to);
+    EXPECT_FALSE(f.app().conversation.reply_to);
     settle();
     EXPECT_FALSE(f.shows("Replying to Bob"));
 }
 
 TEST_F(ComposerFixture, SendingClearsTheReplyTarget)
 {
-    f.app().reply_to = app::ReplyDraft { "m-1", "Bob", "hey" };
+    f.app().conversation.reply_to = app::ReplyDraft { "m-1", "Bob", "hey" };
     settle();
     write("sure", 4);
     f.press(ui::Key::Enter);
     auto chats = f.net().messages<protocol::client::Chat>();
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].reply_to, "m-1");
-    EXPECT_FALSE(f.app().reply_to);
+    EXPECT_FALSE(f.app().conversation.reply_to);
 }
 
 TEST_F(ComposerFixture, WhileFilesUploadTheRowShowsTheSendingStateOnly)
 {
-    f.app().uploads_in_flight = 3;
+    f.app().account.uploads_in_flight = 3;
     f.frame();
     EXPECT_TRUE(f.shows("Sending 3 files\u2026"));
     EXPECT_FALSE(f.shows("Send"));
     EXPECT_FALSE(f.shows("Type a message\u2026")) << "no field while files upload";
-    f.app().uploads_in_flight = 1;
+    f.app().account.uploads_in_flight = 1;
     f.frame();
     EXPECT_TRUE(f.shows("Sending\u2026"));
 }
@@ -196,11 +196,11 @@ TEST_F(ComposerFixture, TypingPillNamesWhoIsTyping)
         { { { "db-2", "Bob", until }, { "db-3", "Cy", until }, { "db-4", "Di", until } }, "Several people are typing" },
     };
     for (auto const& c : cases) {
-        f.app().room_typing = c.typers;
+        f.app().account.room_typing = c.typers;
         f.frame();
         EXPECT_TRUE(f.shows(c.line)) << c.line;
     }
-    f.app().room_typing.clear();
+    f.app().account.room_typing.clear();
     f.frame();
     EXPECT_FALSE(f.screen().shows_containing("typing"));
 }

@@ -71,8 +71,8 @@ struct MentionBox : ::testing::Test {
     MentionBox()
     {
         views_test::signed_in(f.app());
-        f.app().open_chat = app::ChatTarget::room(7);
-        f.app().room_users = {
+        f.app().conversation.open_chat = app::ChatTarget::room(7);
+        f.app().account.room_users = {
             { .id = "db-2", .name = "Bob Stone", .role = "" },
             { .id = "db-3", .name = "Anna", .role = "admin" },
             { .id = "db-4", .name = "Bobby", .role = "" },
@@ -93,19 +93,19 @@ struct MentionBox : ::testing::Test {
 TEST_F(MentionBox, NarrowsWithTypingAndEnterInsertsTheFirstWithoutSending)
 {
     f.type("hey @");
-    ASSERT_TRUE(f.app().mention_box);
-    EXPECT_EQ(f.app().mention_box->size(), 3u);
+    ASSERT_TRUE(f.app().conversation.mention_box);
+    EXPECT_EQ(f.app().conversation.mention_box->size(), 3u);
     f.type("BO");
-    ASSERT_TRUE(f.app().mention_box);
-    EXPECT_EQ(f.app().mention_box->size(), 2u) << "the match ignores case";
+    ASSERT_TRUE(f.app().conversation.mention_box);
+    EXPECT_EQ(f.app().conversation.mention_box->size(), 2u) << "the match ignores case";
     EXPECT_TRUE(f.shows("Bob Stone"));
     EXPECT_TRUE(f.shows("Bobby"));
-    EXPECT_EQ(f.app().mention_at, 4u);
+    EXPECT_EQ(f.app().conversation.mention_at, 4u);
 
     f.press(ui::Key::Enter);
-    EXPECT_EQ(f.app().composer_text, "hey @Bob Stone ");
+    EXPECT_EQ(f.app().conversation.composer_text, "hey @Bob Stone ");
     EXPECT_EQ(cursor(), 15u);
-    EXPECT_FALSE(f.app().mention_box);
+    EXPECT_FALSE(f.app().conversation.mention_box);
     EXPECT_TRUE(f.net().messages<protocol::client::Chat>().empty());
     // The next Enter sends again.
     f.press(ui::Key::Enter);
@@ -116,33 +116,33 @@ TEST_F(MentionBox, ClickOnARowPicksIt)
 {
     f.type("@bo");
     ASSERT_TRUE(f.click("Bobby"));
-    EXPECT_EQ(f.app().composer_text, "@Bobby ");
+    EXPECT_EQ(f.app().conversation.composer_text, "@Bobby ");
     EXPECT_TRUE(f.has_focus(chat::composer_field_name));
 }
 
 TEST_F(MentionBox, EscapeDismissesThatAtOnlyAndASpaceClosesTheBox)
 {
     f.type("@an");
-    ASSERT_TRUE(f.app().mention_box);
+    ASSERT_TRUE(f.app().conversation.mention_box);
     f.press(ui::Key::Escape);
-    EXPECT_FALSE(f.app().mention_box);
-    EXPECT_EQ(f.app().composer_text, "@an");
+    EXPECT_FALSE(f.app().conversation.mention_box);
+    EXPECT_EQ(f.app().conversation.composer_text, "@an");
     EXPECT_TRUE(f.has_focus(chat::composer_field_name));
 
     f.type("n");
-    EXPECT_FALSE(f.app().mention_box) << "the dismissed \"@\" stays quiet while typing on";
+    EXPECT_FALSE(f.app().conversation.mention_box) << "the dismissed \"@\" stays quiet while typing on";
     f.type(" @b");
-    ASSERT_TRUE(f.app().mention_box) << "a new \"@\" opens it again";
+    ASSERT_TRUE(f.app().conversation.mention_box) << "a new \"@\" opens it again";
     f.type(" ");
-    EXPECT_FALSE(f.app().mention_box) << "a space closes it";
+    EXPECT_FALSE(f.app().conversation.mention_box) << "a space closes it";
 }
 
 TEST_F(MentionBox, NeverOpensInAPrivateConversation)
 {
-    f.app().open_chat = app::ChatTarget::private_chat("db-2");
+    f.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
     f.frame();
     f.type("@b");
-    EXPECT_FALSE(f.app().mention_box);
+    EXPECT_FALSE(f.app().conversation.mention_box);
 }
 
 }

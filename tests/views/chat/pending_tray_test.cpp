@@ -28,7 +28,7 @@ struct TrayFixture : ::testing::Test {
     TrayFixture()
     {
         views_test::signed_in(f.app());
-        f.app().open_chat = app::ChatTarget::room(7);
+        f.app().conversation.open_chat = app::ChatTarget::room(7);
         f.show([](app::App& app, ui::Ui& ui) { chat::composer_panel(app, ui); });
         dir = std::filesystem::temp_directory_path() / ("moravine-tray-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
@@ -41,11 +41,11 @@ struct TrayFixture : ::testing::Test {
         std::ofstream(path) << std::string(bytes, 'x');
         return path;
     }
-    void add(net::AttachmentSource source) { f.app().attachments.push_back({ {}, std::move(source) }); }
+    void add(net::AttachmentSource source) { f.app().conversation.attachments.push_back({ {}, std::move(source) }); }
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;
-        for (auto const& a : f.app().attachments)
+        for (auto const& a : f.app().conversation.attachments)
             out.push_back(chat::attachment_name(a.source));
         return out;
     }
@@ -84,7 +84,7 @@ TEST_F(TrayFixture, RemoveTakesOneChipAndRemoveAllEmptiesTheTray)
     f.frames(2);
     EXPECT_TRUE(f.shows("2 file(s) attached \u2014 not sent yet"));
     ASSERT_TRUE(f.click("Remove all"));
-    EXPECT_TRUE(f.app().attachments.empty());
+    EXPECT_TRUE(f.app().conversation.attachments.empty());
     f.frames(3);
     EXPECT_FALSE(f.shows("Remove all"));
 }
@@ -115,7 +115,7 @@ TEST_F(TrayFixture, EnterAndSendPostPendingFilesWithoutText)
     for (bool by_button : { false, true }) {
         SCOPED_TRACE(by_button ? "Send button" : "Enter");
         f.net().commands.clear();
-        f.app().uploads_in_flight = 0;
+        f.app().account.uploads_in_flight = 0;
         add(net::MemorySource { "pasted.png", "image/png", "png" });
         f.frames(3);
         if (by_button) {
@@ -128,7 +128,7 @@ TEST_F(TrayFixture, EnterAndSendPostPendingFilesWithoutText)
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].files.size(), 1u);
         EXPECT_FALSE(sent[0].message);
-        EXPECT_TRUE(f.app().attachments.empty());
+        EXPECT_TRUE(f.app().conversation.attachments.empty());
     }
 }
 
