@@ -89,6 +89,45 @@ ui::Response composer_text_edit(float width, app::ChatTarget const& target, std:
 
 namespace {
 
+    // The service refuses a longer message only after the App has emptied
+    // the field, which would lose the draft: it is refused here, kept.
+    bool refuse_too_long(app::App& app)
+    {
+        std::size_t count = app::scalar_count(app::trim(app.conversation.composer_text));
+        if (count <= message_char_limit)
+            return false;
+        app.show_status(app.gui(),
+            fmt::format("This message is too long ({} characters); a message holds at most {}.", count,
+                message_char_limit),
+            app::StatusKind::Error);
+        return true;
+    }
+
+    void send_from_composer(app::App& app)
+    {
+        if (!refuse_too_long(app))
+            app.send_message();
+    }
+
+    // A paste that would take the draft past what can be sent is dropped
+    // whole before the field sees it (a huge one would also stall the
+    // field's layout).
+    void refuse_oversized_paste(app::App& app, ui::Context& ctx)
+    {
+        std::size_t pasted = 0;
+        for (auto const& e : ctx.input().events()) {
+            if (auto const* paste = std::get_if<ui::event::Paste>(&e))
+                pasted += paste->text.size() <= 4 * message_char_limit ? app::scalar_count(paste->text)
+                                                                       : paste->text.size();
+        }
+        if (pasted == 0 || app::scalar_count(app.conversation.composer_text) + pasted <= message_char_limit)
+            return;
+        ui::ctx::paste_event(ctx);
+        app.show_status(app.gui(),
+            fmt::format("The pasted text is too long; a message holds at most {} characters.", message_char_limit),
+            app::StatusKind::Error);
+    }
+
     bool paste_shortcut(ui::Context& ctx)
     {
         for (auto const& e : ctx.input().events()) {
@@ -132,7 +171,7 @@ namespace {
         }
         if (!clicked || !sendable)
             return;
-        app.send_message();
+        send_from_composer(app);
         if (layout == Layout::Narrow && app.conversation.composer_focused_at_press)
             row.ctx().request_focus(field_id);
     }
@@ -172,6 +211,8 @@ void composer_input_row(app::App& app, Layout layout, ui::Ui& ui)
 
         if (focused && paste_shortcut(ctx) && app.paste_from_clipboard(app.gui()))
             ui::ctx::paste_event(ctx);
+        if (focused)
+            refuse_oversized_paste(app, ctx);
         ComposerKeys keys = focused ? take_composer_keys(ctx, app.conversation.mention_box.has_value()) : ComposerKeys {};
 
         auto ring = row.painter().add_slot();
@@ -200,7 +241,7 @@ void composer_input_row(app::App& app, Layout layout, ui::Ui& ui)
         mention_box(app, field_id, framed.rect, keys.mention_enter, keys.mention_escape, row);
 
         if (keys.send) {
-            app.send_message();
+            send_from_composer(app);
             ctx.request_focus(field_id);
         }
         send_button(app, layout, field_id, row);

@@ -15,6 +15,9 @@ namespace chat {
 // The id of the composer's text field; tests and other views find it by it.
 inline constexpr char composer_field_name[] = "composer-field";
 
+// The longest message the service takes, in characters.
+inline constexpr std::size_t message_char_limit = 4000;
+
 enum class Layout : uint8_t {
     Wide,
     Narrow,
@@ -47,6 +50,13 @@ void composer_input_row(app::App& app, Layout layout, ui::Ui& ui);
 // its lines; the caller paints its frame.
 ui::Response composer_text_edit(float width, app::ChatTarget const& target, std::string& text, ui::Id field_id,
     ui::Ui& ui);
+
+// In place of the composer for a peer who does not take messages from
+// this account: the bottom panel "composer" with the notice below.
+void messaging_blocked_panel(app::App& app, ui::Ui& ui, std::string const& peer_key);
+// What the user can do: a line, and for an account key either the waiting
+// line of a sent request or the "Add as contact" button.
+void messaging_blocked_notice(std::string const& peer_key, app::App& app, ui::Ui& ui);
 
 // The reply bar's row; true when its cancel button was clicked.
 bool reply_bar(app::ReplyDraft const& reply, ui::Ui& ui);
