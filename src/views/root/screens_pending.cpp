@@ -7,7 +7,6 @@ namespace ui {
 
 void email_reminder(app::App&, Ui&) { }
 void settings_page(app::App&, Ui&) { }
-void dialogs(app::App&, Ui&) { }
 void details_side_panel(app::App&, Ui&) { }
 void details_page(app::App&, Ui&) { }
 
@@ -17,6 +16,3 @@ void admin_panel(app::App&, Ui&) { }
 
 }
 
-namespace chat {
-void chat_view(app::App&, ui::Ui&) { }
-}
