@@ -8,6 +8,7 @@
 #include "ui/kit/sections.h"
 #include "ui/kit/text_field.h"
 #include "ui/rich/rich_paint.h"
+#include "views/chat/chat_slots.h"
 #include "views/chat/emoji_search.h"
 #include "views/root/app_pictures.h"
 
@@ -180,6 +181,12 @@ void emoji_picker_body(std::string_view query, records::EmojiData const& data, a
         take(emoji_grid(app, ui, data.groups[g], index.groups[g], shape));
         ui.add_space(6);
     }
+}
+
+std::optional<std::string> emoji_picker(app::App& app, ui::Ui& ui, EmojiPickerArgs const& args)
+{
+    return emoji_picker(args.width, args.height, args.narrow ? Layout::Narrow : Layout::Wide, app.emoji_data.get(), app,
+        { args.columns, args.cell }, ui);
 }
 
 std::optional<std::string> emoji_picker(float width, float height, Layout layout, records::EmojiData const* data,

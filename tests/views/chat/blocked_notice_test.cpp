@@ -59,7 +59,10 @@ TEST(MessagingBlockedNotice, AddAsContactAsksForThePeerByAccountId)
     views_test::ViewFixture f;
     views_test::signed_in(f.app());
     f.app().conversation.open_chat = app::ChatTarget::private_chat("db-12");
-    f.app().account.room_users = { { .id = "db-12", .name = "Bob Stone", .role = "" } };
+    records::ConversationSummary conversation;
+    conversation.peer_id = "db-12";
+    conversation.peer_name = "Bob Stone";
+    f.app().account.conversations = { conversation };
     f.show([](app::App& app, ui::Ui& ui) { chat::messaging_blocked_panel(app, ui, "db-12"); });
     f.frames(3);
     ASSERT_TRUE(f.click("Add as contact"));

@@ -113,6 +113,7 @@ TEST_F(ComposerPaste, ADraftOverTheLimitIsRefusedAndKept)
     // Outer white space does not count: the service gets the trimmed text.
     f.app().conversation.composer_text = "  " + std::string(4000, 'z') + "\n";
     f.frames(2);
+    ASSERT_TRUE(f.click_id(chat::composer_field_name));
     f.press(ui::Key::Enter);
     ASSERT_EQ(f.net().messages<protocol::client::Chat>().size(), 1u);
 }

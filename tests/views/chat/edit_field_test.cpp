@@ -60,7 +60,9 @@ TEST_F(EditField, TheFieldStopsAtTheServiceLimit)
     ASSERT_TRUE(h.click_id("edit-field"));
     h.type("\U0001F600bcdef");
     EXPECT_EQ(app::scalar_count(text), chat::edit_char_limit);
-    EXPECT_TRUE(text.ends_with("\U0001F600b"));
+    // Typed where the click put the cursor; what passes the limit is dropped.
+    EXPECT_NE(text.find("\U0001F600b"), std::string::npos);
+    EXPECT_EQ(text.find('c'), std::string::npos);
 }
 
 }

@@ -141,9 +141,17 @@ TEST_F(PickerFixture, RecentlyUsedComesFirstMostRecentFirstAndGoesWhenEmpty)
     f.app().remember_emoji("g1-3");
     f.frames(3);
     ASSERT_TRUE(f.shows("Recently used"));
+    // Recent emoji show again in their sections: the topmost is the recent one.
+    auto topmost = [&](std::string_view text) -> std::optional<ui::Rect> {
+        std::optional<ui::Rect> best;
+        for (auto const& t : f.screen().texts())
+            if (t.text == text && (!best || t.pos.y < best->top()))
+                best = ui::Rect::from_min_size(t.pos, t.size);
+        return best;
+    };
     auto caption = f.screen().rect_of("Recently used");
-    auto first = f.screen().rect_of("g1-3");
-    auto second = f.screen().rect_of("g0-1");
+    auto first = topmost("g1-3");
+    auto second = topmost("g0-1");
     ASSERT_TRUE(caption && first && second);
     EXPECT_GT(first->top(), caption->top());
     EXPECT_LT(first->left(), second->left());
