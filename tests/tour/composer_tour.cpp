@@ -124,6 +124,11 @@ TEST(Tour, Composer)
                demo::signed_in(app);
                app.conversation.open_chat = app::ChatTarget::private_chat("db-9");
                app.account.messaging_blocked.insert("db-9");
+               records::ConversationSummary sam;
+               sam.peer_id = "db-9";
+               sam.peer_name = "Sam Reyes";
+               sam.last_message = "Hello from the conference";
+               app.account.conversations.push_back(sam);
            } });
 }
 

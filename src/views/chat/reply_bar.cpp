@@ -46,6 +46,8 @@ bool reply_bar(app::ReplyDraft const& reply, ui::Ui& ui)
             float column_width = std::max(0.0f, row.available_width() - 28 - 10);
             row.allocate_ui_with_layout({ column_width, 0 }, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& col) {
                 col.set_item_spacing_y(1);
+                // The bar spans the panel, however short the lines.
+                col.set_min_width(column_width);
                 ui::kit::elided_label(col, fmt::format("Replying to {}", reply.sender_name), 11.5f,
                     ui::theme::weight::bold, p.accent_text, text_width);
                 ui::kit::elided_label(
