@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/testing/fakes.h"
 #include "call/call_types.h"
+#include "client/x11_clipboard.h"
 #include "desktop/fake_link_opener.h"
 #include "desktop/file_chooser.h"
 #include "support/test_service.h"
@@ -56,6 +57,10 @@ struct ClientOptions {
     // runs on a private one with the stand-in portal) instead of the fake's
     // answers.
     bool portal_dialogs { false };
+    // The clipboard the window offers: its text and its encoded picture
+    // (client/x11_clipboard.h). Empty unless given.
+    std::function<std::optional<std::string>()> clipboard_text;
+    std::function<client::ClipboardBytesRead()> clipboard_picture;
 };
 
 // The desktop layer of a test client. Everything but the browser sign-in

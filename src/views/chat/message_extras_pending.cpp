@@ -9,7 +9,6 @@
 
 namespace chat {
 
-void reactions_row(app::App&, ui::Ui&, app::TimelineMessage const&) { }
 
 }
 
