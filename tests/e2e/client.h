@@ -51,6 +51,9 @@ struct ClientOptions {
     // registry of this client's own, which its network thread routes to;
     // without one they ring but never start an engine.
     call::EngineEntry call_engine;
+    // Draws in place of the root view: a road through views that the root
+    // view does not place yet.
+    std::function<void(app::App&, ui::Ui&)> scene;
 };
 
 // The desktop layer of a test client. Everything but the browser sign-in
@@ -156,6 +159,7 @@ private:
     std::shared_ptr<TestDesktop> m_desktop;
     std::shared_ptr<call::Registry> m_calls;
     std::unique_ptr<app::App> m_app;
+    std::function<void(app::App&, ui::Ui&)> m_scene;
 };
 
 }

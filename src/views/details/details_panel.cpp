@@ -20,6 +20,7 @@
 #include "views/details/shared_files.h"
 #include "views/dialogs/dialog_host.h"
 #include "views/root/screens.h"
+#include "views/tasks/room_tasks.h"
 
 #include <fmt/format.h>
 
@@ -183,10 +184,11 @@ void room_details(app::App& app, Ui& ui)
             section_gap(ui);
         first = false;
     };
-    // The Tasks section is drawn by the task views once they exist; until
-    // then it only takes its place first in the order.
-    if (flags.tasks)
+    if (flags.tasks) {
         first = false;
+        bool alone = !(flags.files || flags.members || flags.pins || flags.search);
+        tasks::room_tasks(app, ui, alone ? tasks::OnlySection::Yes : tasks::OnlySection::No);
+    }
     if (flags.files) {
         next();
         files_section(app, ui, flags.files);

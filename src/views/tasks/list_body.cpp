@@ -179,7 +179,10 @@ void add_task_field(Ui& ui, std::map<std::int32_t, std::string>& add_texts, reco
         }
         bool submit = field.has_focus && row.input().key_pressed(Key::Enter);
         bool clicked = false;
-        if (!blank) {
+        // The field's width follows the text: show the change at once.
+        if (app::is_blank(text) != blank)
+            row.ctx().request_repaint();
+        if (!app::is_blank(text)) {
             auto [rect, add] = row.allocate_exact_size({ 28, 28 }, Sense::click_only());
             if (row.is_rect_visible(rect)) {
                 row.painter().circle_filled(rect.center(), 14, add.hovered ? p.accent_text : p.border_focus);
