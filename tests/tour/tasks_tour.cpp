@@ -65,6 +65,7 @@ void with_lists(app::App& app)
     auto booked = task(12, "Book the room", "blocked");
     booked.note = "Waiting for the facilities team";
     booked.assignee_id = "db-2";
+    booked.assignee_name = "Bob Lane";
     auto slides = task(13, "Slides \U0001F4CA for the demo");
     slides.comment_count = 1;
     records::TaskList launch;
@@ -94,6 +95,9 @@ void with_lists(app::App& app)
 // The section in a side column as wide as the room details.
 void section(app::App& app, ui::Ui& ui)
 {
+    // The room details' surface behind the section.
+    ui.painter().rect_filled(ui.max_rect(), 0, ui::theme::active_palette().background);
+    ui.painter().rect_filled(ui.max_rect(), 0, ui::theme::active_palette().bar);
     ui::Frame::none().with_inner_margin(ui::Margin::same(16)).show(ui, [&](ui::Ui& inner) {
         inner.set_width(std::min(inner.available_width(), 420.0f));
         tasks::room_tasks(app, inner, tasks::OnlySection::Yes);
@@ -133,6 +137,7 @@ TEST(Tour, TaskCards)
             app.account.tasks.gone_lists.insert(9);
         },
         [](app::App& app, ui::Ui& ui) {
+            ui.painter().rect_filled(ui.max_rect(), 0, ui::theme::active_palette().background);
             ui::Frame::none().with_inner_margin(ui::Margin::same(16)).show(ui, [&](ui::Ui& timeline) {
                 timeline.set_item_spacing_y(12);
                 for (auto [id, title] : { std::pair { 1, "Launch checklist" }, std::pair { 2, "Groceries" }, std::pair { 9, "Old plans" } }) {

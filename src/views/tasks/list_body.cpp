@@ -36,9 +36,8 @@ void list_header(Ui& ui, records::TaskList const& list, app::TaskPanelState& sta
     auto count_format = TextFormat::simple(12, 700, p.text_muted);
     float count_width = ui.ctx().text_width(count, count_format);
     float width = title_area_width(ui.available_width(), count_width, manages);
-    ui.vertical([&](Ui& title) {
+    ui.allocate_ui_with_layout({ width, 20 }, Layout::left_to_right(Align::Center), [&](Ui& title) {
         title.set_width(width);
-        title.set_min_height(20);
         wrapped_text(title, list.title, TextFormat::simple(14.5f, 700, p.text), Struck::No);
     });
     ui.with_layout(Layout::right_to_left(Align::Center), [&](Ui& right) {
