@@ -8,9 +8,5 @@ namespace ui {
 void email_reminder(app::App&, Ui&) { }
 void settings_page(app::App&, Ui&) { }
 
-namespace admin {
-void admin_panel(app::App&, Ui&) { }
-}
-
 }
 
