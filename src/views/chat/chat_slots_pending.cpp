@@ -6,8 +6,5 @@
 namespace chat {
 
 void message_list(app::App&, ui::Ui&, InRoom) { }
-void composer_panel(app::App&, ui::Ui&) { }
-void messaging_blocked_panel(app::App&, ui::Ui&, std::string const&) { }
-std::optional<std::string> emoji_picker(app::App&, ui::Ui&, EmojiPickerArgs const&) { return std::nullopt; }
 
 }

@@ -11,6 +11,7 @@
 #include "views/root/app_rect.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace chat {
@@ -42,6 +43,10 @@ PickerPlace emoji_picker_place(ui::Rect anchor, ui::Rect screen, bool narrow);
 void react_popup(app::App& app, ui::Context& ctx);
 // The emoji picker popup while `emoji_picker_open`.
 void emoji_picker_popup(app::App& app, ui::Context& ctx);
+// An emoji picked in the picker: appended to the composer's text (the
+// picker stays open for more), or the reaction to the picker's message
+// (the picker closes).
+void apply_picked_emoji(app::App& app, ui::Context& ctx, std::string const& emoji);
 
 using ui::to_app_rect;
 using ui::to_ui_rect;
