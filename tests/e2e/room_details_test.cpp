@@ -88,8 +88,8 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
 
     // Alice writes; an old message first, then the one she pins.
     for (std::string text : { "The old plan was Friday", "Read chapter one", "Pin me please" }) {
-        alice.app().conversation.composer_text = text;
-        alice.app().send_message();
+        ASSERT_TRUE(alice.fill("composer-field", text));
+        alice.press(ui::Key::Enter);
         ASSERT_TRUE(alice.run_until([&] { return has_message(alice.app().account.room_messages, text); }));
     }
     auto pinned = std::find_if(alice.app().account.room_messages.begin(), alice.app().account.room_messages.end(),
