@@ -201,4 +201,14 @@ TEST(Tour, TaskAssigneePicker)
         } });
 }
 
+TEST(Tour, RoomDetailsWithTasks)
+{
+    tour::shoot({ "room-details-tasks", [](app::App& app) {
+        with_lists(app);
+        app.account.joined_room = *app.conversation.open_chat.room_id();
+        app.account.tasks.expanded = { 12 };
+        app.account.tasks.comments[12] = {};
+    } });
+}
+
 }
