@@ -51,31 +51,6 @@ bool name_order(std::string_view a, std::string_view b)
     return less_ignoring_case(a, b);
 }
 
-std::optional<std::int32_t> parse_db_id(std::string_view key)
-{
-    if (!key.starts_with("db-"))
-        return std::nullopt;
-    auto digits = key.substr(3);
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty())
-        return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    // Read with the sign so that the most negative value fits.
-    std::string text = (negative ? "-" : "") + std::string(digits);
-    std::int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 std::map<std::int64_t, std::string> id_name_map(std::vector<json::JsonValue> const& rows)
 {
     std::map<std::int64_t, std::string> names;
@@ -91,19 +66,26 @@ std::map<std::int64_t, std::string> id_name_map(std::vector<json::JsonValue> con
     return names;
 }
 
+std::string admin_search_query(std::string_view text) { return lower_case(trim(text)); }
+
+bool admin_row_matches(json::JsonValue const& row, std::string_view query)
+{
+    if (query.empty())
+        return true;
+    for (auto key : { "name", "email", "username" }) {
+        if (contains_lower_cased(string_member(row, key), query))
+            return true;
+    }
+    return false;
+}
+
 std::vector<json::JsonValue> admin_row_filter(std::vector<json::JsonValue> const& rows, std::string_view text)
 {
-    std::string query = lower_case(trim(text));
-    if (query.empty())
-        return rows;
+    std::string query = admin_search_query(text);
     std::vector<json::JsonValue> kept;
     for (auto const& row : rows) {
-        for (auto key : { "name", "email", "username" }) {
-            if (lower_case(string_member(row, key)).find(query) != std::string::npos) {
-                kept.push_back(row);
-                break;
-            }
-        }
+        if (admin_row_matches(row, query))
+            kept.push_back(row);
     }
     return kept;
 }

@@ -7,6 +7,7 @@
 #include "json/json_value.h"
 #include "records/conversation.h"
 #include "records/room_info.h"
+#include "util/db_id.h"
 
 #include <cstdint>
 #include <map>
@@ -57,13 +58,18 @@ bool conversation_order(records::ConversationSummary const& a, records::Conversa
 bool member_order(MemberRow const& a, MemberRow const& b);
 bool name_order(std::string_view a, std::string_view b);
 
-// The account id of a "db-{}" user key: decimal, an optional sign, within
-// 32 bits; none for any other key (a guest's name).
-std::optional<std::int32_t> parse_db_id(std::string_view key);
+using util::parse_db_id;
 
 // Admin table rows by their integer "id": the row's "name" when it is a
 // string, else an empty text. A later row replaces an earlier one.
 std::map<std::int64_t, std::string> id_name_map(std::vector<json::JsonValue> const& rows);
+
+// The admin search text as rows are matched against it: trimmed and
+// lower-cased.
+std::string admin_search_query(std::string_view text);
+// Whether the row's lower-cased "name", "email" or "username" contains the
+// query (of admin_search_query); every row matches an empty one.
+bool admin_row_matches(json::JsonValue const& row, std::string_view query);
 
 // The rows whose "name", "email" or "username" contains the trimmed,
 // lower-cased search text; every row when it is empty.

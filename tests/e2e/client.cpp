@@ -35,7 +35,8 @@ void TestDesktop::open_url(std::string_view url)
 Client::Client(test_support::TestService const& service, ClientOptions options)
     : m_service(service)
     , m_screen(options.size)
-    , m_gui(std::make_shared<client::ShellGui>(m_screen.ctx(), nullptr, nullptr))
+    , m_gui(std::make_shared<client::ShellGui>(
+          m_screen.ctx(), nullptr, std::move(options.clipboard_text), std::move(options.clipboard_picture)))
     , m_desktop(std::make_shared<TestDesktop>())
 {
     auto& stored = m_desktop->fake.stored_config;

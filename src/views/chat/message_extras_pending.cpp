@@ -13,8 +13,6 @@ void link_preview_card(app::App&, ui::Ui&, app::TimelineMessage const&, MessageC
 
 void attachments(app::App&, ui::Ui&, app::TimelineMessage const&, float) { }
 
-void reactions_row(app::App&, ui::Ui&, app::TimelineMessage const&) { }
-
 }
 
 namespace tasks {

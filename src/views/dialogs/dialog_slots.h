@@ -31,13 +31,13 @@ enum class DialogStep : std::uint8_t {
 
 inline constexpr bool media_viewer_built = false;
 inline constexpr bool attach_dialog_built = false;
-inline constexpr bool profile_card_built = false;
-inline constexpr bool contact_requests_dialog_built = false;
-inline constexpr bool room_password_dialog_built = false;
-inline constexpr bool new_room_dialog_built = false;
-inline constexpr bool invite_dialog_built = false;
-inline constexpr bool rename_room_dialog_built = false;
-inline constexpr bool clear_room_dialog_built = false;
+inline constexpr bool profile_card_built = true;
+inline constexpr bool contact_requests_dialog_built = true;
+inline constexpr bool room_password_dialog_built = true;
+inline constexpr bool new_room_dialog_built = true;
+inline constexpr bool invite_dialog_built = true;
+inline constexpr bool rename_room_dialog_built = true;
+inline constexpr bool clear_room_dialog_built = true;
 
 // "media": its own width (min(window width − 60, 900)), inner margin 14.
 DialogStep media_viewer(app::App& app, Ui& ui, float width);

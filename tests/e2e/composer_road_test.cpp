@@ -1,0 +1,226 @@
+// Roads through the composer between two accounts in the same room: a
+// mention picked from the box, a reply, an emoji from the picker, reactions
+// given and taken back, and files and a picture pasted from the clipboard.
+
+#include "app/png_encode.h"
+#include "e2e/client.h"
+#include "support/x11_selection_owner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace e2e {
+namespace {
+
+class ComposerRoads : public test_support::TestServiceFixture { };
+
+bool in_room(Client& c, std::int32_t id)
+{
+    return c.run_until([&] { return c.app().conversation.open_chat.room_id() == id && c.app().account.joined_room == id; });
+}
+
+app::TimelineMessage const* message_with(Client& c, std::string_view text)
+{
+    for (auto const& m : c.app().account.room_messages) {
+        if (m.text == text)
+            return &m;
+    }
+    return nullptr;
+}
+
+// Both in General, with the room's history in.
+void both_in_general(Client& alice, Client& bob)
+{
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(bob.sign_in_as("bob"));
+    ASSERT_TRUE(alice.click("General"));
+    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(bob.click("General"));
+    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app().account.room_messages.empty(); }));
+}
+
+// Frames for both until the condition holds.
+bool both_until(Client& a, Client& b, std::function<bool()> const& done)
+{
+    return a.run_until([&] {
+        b.frame();
+        return done();
+    });
+}
+
+TEST_F(ComposerRoads, MentionReachesTheOtherClient)
+{
+    Client alice(service);
+    Client bob(service);
+    both_in_general(alice, bob);
+    // Bob looks elsewhere: the mention reaches him as a notification.
+    bob.screen().set_focused(false);
+
+    ASSERT_TRUE(alice.click_id("composer-field"));
+    alice.type("@bo");
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().conversation.mention_box.has_value(); }));
+    alice.frame();
+    ASSERT_TRUE(alice.click("Bob Example"));
+    EXPECT_EQ(alice.app().conversation.composer_text, "@Bob Example ");
+    EXPECT_TRUE(alice.has_focus("composer-field"));
+    alice.type("look at this");
+    alice.press(ui::Key::Enter);
+    EXPECT_EQ(alice.app().conversation.composer_text, "");
+
+    std::string const sent = "@Bob Example look at this";
+    ASSERT_TRUE(both_until(bob, alice, [&] { return message_with(bob, sent) != nullptr; }));
+    ASSERT_TRUE(bob.run_until([&] { return !bob.desktop().fake.toasts.empty(); }));
+    EXPECT_EQ(bob.desktop().fake.toasts.back().title, "General");
+    EXPECT_EQ(bob.desktop().fake.toasts.back().body, "Alice Example: " + sent);
+}
+
+TEST_F(ComposerRoads, AReplyAndAnEmojiFromThePickerReachTheOtherClient)
+{
+    Client alice(service);
+    Client bob(service);
+    both_in_general(alice, bob);
+
+    // The reply target as the message's Reply action sets it.
+    auto const quoted = alice.app().account.room_messages.back();
+    alice.app().conversation.reply_to = app::ReplyDraft { quoted.id, quoted.sender_name, quoted.text };
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().shows_containing("Replying to "); }));
+    // The panel grows to take the bar in the frame after.
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("Emoji").has_value(); }));
+
+    // The picker fetches the catalogue when it first opens; its search
+    // has the keyboard at once.
+    ASSERT_TRUE(alice.click("Emoji"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().emoji_data != nullptr; }));
+    ASSERT_TRUE(alice.run_until([&] { return alice.has_focus("emoji-search"); }));
+    alice.type("joy");
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("\U0001F602").has_value(); }));
+    ASSERT_TRUE(alice.click("\U0001F602"));
+    EXPECT_EQ(alice.app().conversation.composer_text, "\U0001F602");
+    EXPECT_EQ(alice.app().config.recent_emoji.front(), "\U0001F602");
+    EXPECT_TRUE(alice.app().account.emoji_picker_open) << "the picker stays open for more";
+
+    // A moment later, so that the next click is no double click.
+    alice.run_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(alice.click_id("composer-field"));
+    EXPECT_FALSE(alice.app().account.emoji_picker_open) << "a press outside closes it";
+    alice.type(" agreed");
+    EXPECT_EQ(alice.app().conversation.composer_text, "\U0001F602 agreed");
+    alice.press(ui::Key::Enter);
+    std::string const sent = "\U0001F602 agreed";
+    ASSERT_TRUE(both_until(bob, alice, [&] { return message_with(bob, sent) != nullptr; }));
+    auto const* received = message_with(bob, sent);
+    ASSERT_TRUE(received->reply_to);
+    EXPECT_EQ(received->reply_to->id, quoted.id);
+    EXPECT_FALSE(alice.app().conversation.reply_to);
+}
+
+TEST_F(ComposerRoads, BothReactAndUnreactAndEachSeesTheOther)
+{
+    Client alice(service);
+    Client bob(service);
+    both_in_general(alice, bob);
+    std::string const id = alice.app().account.room_messages.back().id;
+    auto users_of = [&](Client& c, std::string_view emoji) {
+        for (auto const& m : c.app().account.room_messages) {
+            if (m.id != id)
+                continue;
+            for (auto const& r : m.reactions)
+                if (r.emoji == emoji)
+                    return r.user_ids;
+        }
+        return std::vector<std::string> {};
+    };
+    std::string const fire = "\U0001F525";
+    std::string const party = "\U0001F389";
+
+    // Alice reacts through the quick reactions of the message's React
+    // action, bob with another emoji from the picker.
+    alice.app().conversation.reaction_picker_for = id;
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of(fire).has_value(); }));
+    ASSERT_TRUE(alice.click(fire));
+    ASSERT_TRUE(both_until(bob, alice, [&] { return users_of(bob, fire) == std::vector<std::string> { "db-1" }; }));
+
+    bob.app().account.emoji_picker_for = id;
+    bob.app().account.emoji_picker_open = true;
+    ASSERT_TRUE(bob.run_until([&] { return bob.app().emoji_data != nullptr && bob.has_focus("emoji-search"); }));
+    bob.type("party");
+    ASSERT_TRUE(bob.run_until([&] { return bob.screen().widget_of(party).has_value(); }));
+    ASSERT_TRUE(bob.click(party));
+    ASSERT_TRUE(both_until(alice, bob, [&] { return users_of(alice, party) == std::vector<std::string> { "db-2" }; }));
+    EXPECT_FALSE(bob.app().account.emoji_picker_open) << "a reaction closes the picker";
+
+    // Each takes theirs back; the other sees it go.
+    alice.app().toggle_reaction(id, fire);
+    ASSERT_TRUE(both_until(bob, alice, [&] { return users_of(bob, fire).empty(); }));
+    bob.app().toggle_reaction(id, party);
+    ASSERT_TRUE(both_until(alice, bob, [&] { return users_of(alice, party).empty(); }));
+}
+
+TEST_F(ComposerRoads, PastedFilesAndAPictureAreSent)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the picture needs an X server (this test runs under Xvfb)";
+    auto dir = std::filesystem::temp_directory_path() / ("moravine-paste-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir / "notes one.txt") << "first file";
+        std::ofstream(dir / "b.csv") << "a,b\n1,2\n";
+    }
+    std::string uri_list = "file://" + (dir / "notes%20one.txt").string() + "\r\nfile://" + (dir / "b.csv").string()
+        + "\r\n";
+    std::optional<std::string> clipboard_text = uri_list;
+
+    ClientOptions options;
+    options.clipboard_text = [&] { return clipboard_text; };
+    options.clipboard_picture = [] { return client::read_x11_clipboard_picture(); };
+    Client alice(service, options);
+    Client bob(service);
+    both_in_general(alice, bob);
+
+    // Files copied in a file manager.
+    ASSERT_TRUE(alice.click_id("composer-field"));
+    alice.screen().key(ui::Key::V, ui::Modifiers::ctrl_only());
+    alice.screen().paste(uri_list);
+    alice.frame();
+    ASSERT_EQ(alice.app().conversation.attachments.size(), 2u);
+    EXPECT_EQ(alice.app().conversation.composer_text, "") << "the address list is not pasted as text";
+    alice.press(ui::Key::Enter);
+    auto has_files = [&](std::size_t n) {
+        for (auto const& m : bob.app().account.room_messages)
+            if (m.files.size() == n && m.sender_id == "db-1")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(both_until(bob, alice, [&] { return has_files(2); }));
+
+    // A screenshot: only a picture on the X11 clipboard, owned by a real
+    // selection owner.
+    app::RgbaImage shot { 40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 90) };
+    auto png = app::encode_png(shot);
+    ASSERT_TRUE(png);
+    auto owner = test_support::X11SelectionOwner::start({ { "image/png", *png } });
+    ASSERT_TRUE(owner);
+    clipboard_text.reset();
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().account.uploads_in_flight == 0; }));
+    ASSERT_TRUE(alice.click_id("composer-field"));
+    alice.screen().key(ui::Key::V, ui::Modifiers::ctrl_only());
+    alice.frame();
+    ASSERT_EQ(alice.app().conversation.attachments.size(), 1u);
+    EXPECT_TRUE(net::file_name_of(alice.app().conversation.attachments[0].source).starts_with("pasted-"));
+    alice.type("screenshot");
+    alice.press(ui::Key::Enter);
+    ASSERT_TRUE(both_until(bob, alice, [&] {
+        for (auto const& m : bob.app().account.room_messages)
+            if (m.text == "screenshot" && m.files.size() == 1)
+                return m.files[0].mime == "image/png";
+        return false;
+    }));
+    std::filesystem::remove_all(dir);
+}
+
+}
+}
