@@ -30,17 +30,17 @@ struct Dashboard {
         ui::theme::install_fonts(harness.ctx());
         ui::theme::apply_theme(harness.ctx(), "midnight");
         auto& a = *app;
-        a.restoring_session = false;
-        a.auth_busy = false;
+        a.account.restoring_session = false;
+        a.account.auth_busy = false;
         a.stored_token.reset();
-        a.token = "bench";
+        a.account.token = "bench";
         records::UserInfo me;
         me.id = 1;
         me.name = "Alice Martin";
         me.username = "alice";
-        a.me = me;
-        a.my_key = "db-1";
-        a.connection_state = app::ConnectionState::Connected;
+        a.account.me = me;
+        a.account.my_key = "db-1";
+        a.account.connection_state = app::ConnectionState::Connected;
         if (width == Width::Narrow)
             a.home_tab = app::HomeTab::Contacts;
         for (std::size_t i = 0; i < count; ++i) {
@@ -51,7 +51,7 @@ struct Dashboard {
             room.unread = i % 3 == 0;
             room.is_new = i % 7 == 0;
             room.last_activity = "2026-12-26T09:41:00Z";
-            a.rooms.push_back(room);
+            a.account.rooms.push_back(room);
 
             records::ConversationSummary c;
             c.peer_id = fmt::format("db-{}", n);
@@ -59,7 +59,7 @@ struct Dashboard {
             c.last_message = "See you at the stand-up tomorrow, bring the notes";
             c.last_ts = "2026-12-26T09:30:00Z";
             c.unread_count = i % 4 == 0 ? 2 : 0;
-            a.conversations.push_back(c);
+            a.account.conversations.push_back(c);
 
             records::ContactRow row;
             row.id = n;
@@ -71,7 +71,7 @@ struct Dashboard {
             row.online = i % 2 == 0;
             if (i % 5 == 0)
                 row.nickname = fmt::format("P{}", n);
-            a.contacts.push_back(row);
+            a.account.contacts.push_back(row);
         }
     }
     void frame()

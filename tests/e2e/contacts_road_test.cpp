@@ -18,7 +18,7 @@ ClientOptions const wide { .size = { 1300, 780 } };
 
 records::ContactRow const* row_for(app::App& app, std::int32_t user_id)
 {
-    for (auto const& row : app.contacts) {
+    for (auto const& row : app.account.contacts) {
         if (row.user_id == user_id)
             return &row;
     }
@@ -110,16 +110,22 @@ TEST_F(HomeRoads, PrivateConversationOpensFromContactsAndFromConversations)
     ASSERT_TRUE(alice.run_until([&] { return alice.shows("Bob Example"); }));
     ASSERT_TRUE(alice.click_id(fmt::format("contact-more-{}", row_for(alice.app(), 2)->id)));
     ASSERT_TRUE(alice.click("Send message"));
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().open_chat.peer_key() && *alice.app().open_chat.peer_key() == "db-2"; }));
+    ASSERT_TRUE(alice.run_until([&] {
+        return alice.app().conversation.open_chat.peer_key()
+            && *alice.app().conversation.open_chat.peer_key() == "db-2";
+    }));
     EXPECT_EQ(alice.app().home_tab, app::HomeTab::Chats);
 
     // Back on the dashboard (the conversation's own back button is the
     // chat view's).
-    alice.app().open_chat = app::ChatTarget::none();
+    alice.app().conversation.open_chat = app::ChatTarget::none();
     // From the conversations column, where the conversation now stands.
     ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of_test_id("conversation-db-2").has_value(); }));
     ASSERT_TRUE(alice.click_id("conversation-db-2"));
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().open_chat.peer_key() && *alice.app().open_chat.peer_key() == "db-2"; }));
+    ASSERT_TRUE(alice.run_until([&] {
+        return alice.app().conversation.open_chat.peer_key()
+            && *alice.app().conversation.open_chat.peer_key() == "db-2";
+    }));
     EXPECT_TRUE(alice.shows("CONVERSATIONS")) << "the side list stands beside the conversation";
 }
 
@@ -130,7 +136,8 @@ TEST_F(HomeRoads, RoomFilterFindsARoomAndJoiningOpensIt)
     ASSERT_TRUE(alice.fill("dash-room-search", "rand"));
     ASSERT_TRUE(alice.run_until([&] { return alice.shows("SEARCH RESULTS") && alice.shows("Random"); }));
     ASSERT_TRUE(alice.click("Random"));
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().joined_room == 2 && alice.app().open_chat.room_id() == 2; }));
+    ASSERT_TRUE(alice.run_until(
+        [&] { return alice.app().account.joined_room == 2 && alice.app().conversation.open_chat.room_id() == 2; }));
 }
 
 TEST_F(HomeRoads, ContactIsRemoved)
