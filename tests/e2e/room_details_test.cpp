@@ -88,8 +88,8 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
 
     // Alice writes; an old message first, then the one she pins.
     for (std::string text : { "The old plan was Friday", "Read chapter one", "Pin me please" }) {
-        alice.app().conversation.composer_text = text;
-        alice.app().send_message();
+        ASSERT_TRUE(alice.fill("composer-field", text));
+        alice.press(ui::Key::Enter);
         ASSERT_TRUE(alice.run_until([&] { return has_message(alice.app().account.room_messages, text); }));
     }
     auto pinned = std::find_if(alice.app().account.room_messages.begin(), alice.app().account.room_messages.end(),
@@ -198,6 +198,17 @@ TEST_F(RoomDetails, TheServicesRefusalsComeBackAsErrors)
     ASSERT_TRUE(carol.run_until([&] { return status_text(carol) == "Only the room's owner can clear its history."; }));
     EXPECT_FALSE(carol.app().account.room_messages.empty());
 
+    // A name of 10,000 characters is the service's to refuse; the dialog
+    // has closed and the error names the limit.
+    carol.app().account.new_room_open = true;
+    carol.app().account.new_room_name = std::string(10000, 'n');
+    ASSERT_TRUE(carol.run_until([&] { return carol.shows("Create"); }));
+    ASSERT_TRUE(carol.click("Create"));
+    ASSERT_TRUE(carol.run_until([&] { return status_text(carol) == "Room names are at most 64 characters."; }));
+    EXPECT_FALSE(carol.app().account.new_room_open);
+    EXPECT_FALSE(std::any_of(carol.app().account.rooms.begin(), carol.app().account.rooms.end(),
+        [](auto const& r) { return r.name.size() > 64; }));
+
     // An invitation to nobody.
     carol.app().account.invite_open = true;
     ASSERT_TRUE(carol.run_until([&] { return carol.shows("Name, @username or email"); }));
@@ -205,6 +216,40 @@ TEST_F(RoomDetails, TheServicesRefusalsComeBackAsErrors)
     ASSERT_TRUE(carol.click("Invite"));
     ASSERT_TRUE(carol.run_until([&] { return status_text(carol) == "Nobody has that username."; }));
     EXPECT_EQ(carol.app().status.kind, app::StatusKind::Error);
+}
+
+TEST_F(RoomDetails, AnAdminKicksFromTheProfileCardAndOthersAreRefused)
+{
+    Client alice(service);
+    Client carol(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(carol.sign_in_as("carol"));
+    ASSERT_TRUE(carol.click("General"));
+    ASSERT_TRUE(in_room(carol, 1));
+
+    // Carol is no administrator: a kick put to the service is refused.
+    carol.app().account.pending_confirm = app::confirm::KickMember { "Bob Example", 1, 2 };
+    ASSERT_TRUE(carol.run_until([&] { return carol.shows("Kick"); }));
+    ASSERT_TRUE(carol.click("Kick"));
+    ASSERT_TRUE(carol.run_until([&] { return carol.app().status.text.has_value(); }));
+    EXPECT_EQ(carol.app().status.kind, app::StatusKind::Error) << status_text(carol);
+
+    // Alice opens Carol's card from the member list and kicks her.
+    ASSERT_TRUE(alice.click("General"));
+    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.run_until([&] {
+        auto const& users = alice.app().account.room_users;
+        return std::any_of(users.begin(), users.end(), [](auto const& u) { return u.id == "db-3"; });
+    }));
+    ASSERT_TRUE(alice.click("Members"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of_test_id("member-3").has_value(); }));
+    ASSERT_TRUE(alice.click_id("member-3"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Kick"); }));
+    ASSERT_TRUE(alice.click("Kick"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Kick Caz from the room for 1 day?") || alice.screen().shows_containing("from the room for 1 day?"); }));
+    ASSERT_TRUE(alice.click("Kick"));
+    ASSERT_TRUE(carol.run_until([&] { return carol.app().conversation.open_chat.is_none() || !carol.app().account.joined_room; }))
+        << "the kicked member leaves the room";
 }
 
 }
