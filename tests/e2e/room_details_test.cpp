@@ -109,12 +109,15 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
     bob.type("old plan");
     ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.history_search_results.empty(); }));
     bob.frame();
-    ASSERT_TRUE(bob.click("The old plan was Friday"));
-    ASSERT_TRUE(bob.app().conversation.pending_jump);
     auto old = std::find_if(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
         [](auto const& m) { return m.text == "The old plan was Friday"; });
     ASSERT_NE(old, bob.app().account.room_messages.end());
-    EXPECT_EQ(bob.app().conversation.pending_jump->message_id, old->id);
+    auto const old_id = old->id;
+    // The hit, not the message itself, which the list shows as well.
+    ASSERT_TRUE(bob.click_id(fmt::format("hit-{}", old_id)));
+    // The message list brings the loaded message into view and flashes it.
+    ASSERT_TRUE(bob.run_until([&] { return bob.app().conversation.highlight == old_id; }));
+    EXPECT_FALSE(bob.app().conversation.pending_jump);
 
     // Alice renames the room; Bob's header follows.
     ASSERT_TRUE(alice.click("Room options"));
