@@ -252,5 +252,45 @@ TEST_F(RoomDetails, AnAdminKicksFromTheProfileCardAndOthersAreRefused)
         << "the kicked member leaves the room";
 }
 
+TEST_F(RoomDetails, APasswordLetsSomeoneIntoAPrivateRoomWithoutAnInvite)
+{
+    Client alice(service);
+    Client dave(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(dave.sign_in_as("dave"));
+    alice.app().send_rest(net::rest::CreateRoom { "Night owls", true, "moonlight", 10 });
+    ASSERT_TRUE(alice.run_until([&] { return room_named(alice, "Night owls").has_value(); }));
+    std::int32_t room = *room_named(alice, "Night owls");
+
+    // Dave is told of the room (a link, say) and is asked for its password.
+    records::RoomInfo told;
+    told.id = room;
+    told.name = "Night owls";
+    told.is_private = true;
+    told.has_password = true;
+    dave.app().open_room(told);
+    ASSERT_TRUE(dave.run_until([&] { return dave.shows("Private room"); }));
+    EXPECT_TRUE(dave.has_focus("room-password-field"));
+    dave.type("sunlight");
+    dave.press(ui::Key::Enter);
+    // Refused: the room closes again with an error. (The App also asked for
+    // the room's members and lists while joining, whose refusals may be
+    // the status shown last.)
+    ASSERT_TRUE(dave.run_until([&] {
+        return !dave.app().account.joining_room && dave.app().conversation.open_chat.is_none()
+            && dave.app().status.text && dave.app().status.kind == app::StatusKind::Error;
+    }));
+    EXPECT_FALSE(dave.app().account.joined_room == room);
+
+    dave.app().open_room(told);
+    ASSERT_TRUE(dave.run_until([&] { return dave.shows("Private room"); }));
+    EXPECT_TRUE(dave.has_focus("room-password-field")) << "the prompt focuses its field on every opening";
+    dave.type("moonlight");
+    ASSERT_TRUE(dave.click("Join"));
+    ASSERT_TRUE(in_room(dave, room));
+    ASSERT_TRUE(dave.run_until([&] { return room_named(dave, "Night owls").has_value(); }))
+        << "a member now, the room is in his list";
+}
+
 }
 }
