@@ -34,11 +34,14 @@ app::TimelineMessage const* find(Client& c, std::string_view text)
     return nullptr;
 }
 
-// The composer belongs to another view; the message leaves the way it does.
-void send(Client& c, std::string text)
+// Typed into the composer and sent with Enter.
+[[nodiscard]] bool send(Client& c, std::string text)
 {
-    c.app().conversation.composer_text = std::move(text);
-    c.app().send_message();
+    if (!c.click_id("composer-field"))
+        return false;
+    c.type(std::move(text));
+    c.press(ui::Key::Enter);
+    return c.app().conversation.composer_text.empty();
 }
 
 // Frames for both windows until the condition holds.
@@ -69,9 +72,9 @@ TEST_F(MessageRoads, SentEditedPinnedAndDeletedMessagesReachTheOtherSide)
     ASSERT_TRUE(in_room(alice, 1));
     ASSERT_TRUE(in_room(bob, 1));
 
-    send(alice, "Lunch at noon?");
+    ASSERT_TRUE(send(alice, "Lunch at noon?"));
     ASSERT_TRUE(run_both(bob, alice, [&] { return bob.shows("Lunch at noon?"); }));
-    send(bob, "Noon works for me.");
+    ASSERT_TRUE(send(bob, "Noon works for me."));
     ASSERT_TRUE(run_both(alice, bob, [&] { return alice.shows("Noon works for me."); }));
     ASSERT_TRUE(alice.run_until([&] { return find(alice, "Lunch at noon?") && !find(alice, "Lunch at noon?")->id.empty(); }));
 

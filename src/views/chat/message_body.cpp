@@ -4,6 +4,7 @@
 
 #include "views/chat/message_extras.h"
 #include "views/chat/message_view.h"
+#include "views/chat/reactions.h"
 
 #include "ui/core/frame.h"
 #include "ui/kit/icon_paint.h"

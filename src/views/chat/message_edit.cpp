@@ -1,68 +1,53 @@
 #include "views/chat/message_edit.h"
 
 #include "ui/core/frame.h"
-#include "ui/core/text_edit/text_edit.h"
+#include "ui/core/measured_size.h"
 #include "ui/kit/palette.h"
-#include "ui/kit/push_buttons.h"
 #include "ui/kit/theme_paint.h"
+#include "views/chat/edit_field.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace chat {
 
-namespace {
-
-bool is_blank(std::string const& text)
-{
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-}
+using ui::Rect;
 
 EditOutcome message_edit_box(ui::Ui& ui, float width, ui::Id field_id, std::string& text, bool& focus_pending)
 {
     auto const& p = ui::theme::active_palette();
-    auto outcome = EditOutcome::None;
+    auto& ctx = ui.ctx();
+    bool save = false;
+    bool cancel = false;
     ui.set_item_spacing_y(6);
-    if (focus_pending && !ui.ctx().is_measuring()) {
+    if (focus_pending && !ctx.is_measuring()) {
         focus_pending = false;
-        ui.ctx().request_focus(field_id);
+        ctx.request_focus(field_id);
     }
     // Enter and Escape are taken before the field sees them, so Enter saves
     // the text exactly as it stands and Shift+Enter still breaks the line.
-    if (ui.ctx().has_focus(field_id)) {
-        if (ui.input().consume_key(ui::Modifiers::none(), ui::Key::Enter))
-            outcome = EditOutcome::Save;
-        if (ui.input().consume_key(ui::Modifiers::none(), ui::Key::Escape))
-            outcome = EditOutcome::Cancel;
+    if (ctx.has_focus(field_id)) {
+        save = ui.input().consume_key(ui::Modifiers::none(), ui::Key::Enter);
+        cancel = ui.input().consume_key(ui::Modifiers::none(), ui::Key::Escape);
     }
     auto frame = ui::Frame::none()
                      .with_fill(p.surface)
                      .with_stroke(ui::Stroke { 1, p.border_strong })
                      .with_rounding(ui::CornerRadii::same(8))
                      .with_inner_margin(ui::Margin { 10, 10, 8, 8 });
-    frame.show(ui, [&](ui::Ui& inner) {
-        auto out = ui::TextEdit::multiline(text)
-                       .id(field_id)
-                       .frame(false)
-                       .desired_width(std::max(1.0f, width - 26 - 20))
-                       .format(ui::TextFormat { .size = 15, .weight = 400, .color = p.text })
-                       .char_limit(4000)
-                       .desired_rows(2)
-                       .max_rows(8)
-                       .show(inner);
-        out.response.test_id("msg-edit-field");
-    });
-    ui.allocate_ui_with_layout({ width - 26, 28 }, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
-        row.set_item_spacing_x(6);
-        if (ui::kit::secondary_button(row, ui::kit::no_icon, "Cancel", 28, ui::kit::Width::Fitted, 0, p.text).clicked)
-            outcome = EditOutcome::Cancel;
-        auto enabled = is_blank(text) ? ui::kit::Enabled::No : ui::kit::Enabled::Yes;
-        if (ui::kit::primary_button(row, ui::kit::no_icon, "Save", 28, ui::kit::Width::Fitted, 0, enabled).clicked)
-            outcome = EditOutcome::Save;
-    });
-    return outcome;
+    frame.show(ui, [&](ui::Ui& inner) { message_edit_field(text, field_id, inner).test_id("msg-edit-field"); });
+    // The buttons stand at the row's right end, placed by their width in
+    // the last frame (the first frame they may stand at its left).
+    ui::Id const buttons_id = field_id.with("buttons");
+    auto [row, response] = ui.allocate_exact_size({ width - 26, 28 }, ui::Sense::hover());
+    float used = ui::last_measured_size(ctx, buttons_id).value_or(row.size()).x;
+    ui::Ui buttons = ui.child(Rect::from_min_max({ std::max(row.min.x, row.max.x - used), row.min.y }, row.max),
+        ui::Layout::left_to_right(ui::Align::Center));
+    message_edit_buttons(cancel, save, text, buttons);
+    if (!ctx.is_measuring())
+        ui::remember_measured_size(ctx, buttons_id, buttons.min_rect().size());
+    if (cancel)
+        return EditOutcome::Cancel;
+    return save ? EditOutcome::Save : EditOutcome::None;
 }
 
 BubbleResult message_edit_bubble(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, GroupPlace place,

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the message body draws around the bubble that other views supply:
-// the link preview card, the attachments, the reactions row, and the body of
-// a task-list card. Until such a view exists its definition in
+// the link preview card, the attachments and the body of a task-list card
+// (the reactions row is in reactions.h). Until such a view exists its definition in
 // message_extras_pending.cpp draws nothing (the task card draws its title),
 // so the body keeps its place for it. To fill one: delete its definition
 // there and define it in the view's own file; the body already calls it
@@ -26,9 +26,6 @@ void link_preview_card(app::App& app, ui::Ui& ui, app::TimelineMessage const& me
 
 // Under a message that is not deleted and has files, as wide as the column.
 void attachments(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, float max_width);
-
-// Under every message that is not deleted; draws nothing without reactions.
-void reactions_row(app::App& app, ui::Ui& ui, app::TimelineMessage const& message);
 
 }
 

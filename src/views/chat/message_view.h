@@ -8,6 +8,7 @@
 #include "ui/core/geometry.h"
 #include "ui/core/ui.h"
 #include "ui/rich/run.h"
+#include "views/root/app_rect.h"
 
 #include <string>
 #include <vector>
@@ -50,10 +51,7 @@ void task_list_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string
 float task_card_width(app::App const& app, ui::Context& ctx, std::int32_t list_id, std::string_view message_text,
     float max_width);
 
-inline app::Rect to_app_rect(ui::Rect r)
-{
-    return { r.min.x, r.min.y, r.max.x, r.max.y };
-}
+using ui::to_app_rect;
 
 
 }

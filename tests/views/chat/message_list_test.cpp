@@ -118,6 +118,16 @@ TEST(MessageList, AJumpBringsTheMessageIntoViewAndHighlightsIt)
     EXPECT_EQ(r.app().conversation.highlight, std::optional<std::string>("m5"));
 }
 
+TEST(MessageList, AJumpInAConversationShorterThanTheViewFindsTheMessage)
+{
+    RoomList r(messages(0, 3));
+    r.app().jump_to_message("m0");
+    r.f.frames(2);
+    EXPECT_FALSE(r.app().conversation.pending_jump);
+    EXPECT_EQ(r.app().conversation.highlight, std::optional<std::string>("m0"));
+    EXPECT_FALSE(r.app().queued_status);
+}
+
 TEST(MessageList, AJumpToAnUnloadedMessageLoadsOlderPagesThenGivesUp)
 {
     RoomList r(messages(100, 140), true);
