@@ -47,6 +47,7 @@ struct Scene {
         records::UserInfo me;
         me.id = 1;
         me.name = "Alice Martin";
+        me.username = "alice";
         a.account.me = me;
         a.account.my_key = "db-1";
         a.account.connection_state = app::ConnectionState::Connected;
@@ -84,6 +85,8 @@ void picker(benchmark::State& state, std::string_view search)
     scene.app->account.emoji_picker_open = true;
     scene.app->account.emoji_search = std::string(search);
     scene.warm();
+    if (!scene.harness.ctx().widget(ui::Id::make("emoji-search")))
+        state.SkipWithError("the picker did not open");
     for (auto _ : state)
         scene.frame();
 }
@@ -102,6 +105,8 @@ void composer_draft(benchmark::State& state)
     scene.app->conversation.composer_text = draft;
     scene.app->conversation.focus_composer = true;
     scene.warm();
+    if (!scene.harness.ctx().widget(ui::Id::make("composer-field")))
+        state.SkipWithError("the composer did not show");
     for (auto _ : state)
         scene.frame();
 }

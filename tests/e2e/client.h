@@ -56,6 +56,9 @@ struct ClientOptions {
     // (client/x11_clipboard.h). Empty unless given.
     std::function<std::optional<std::string>()> clipboard_text;
     std::function<client::ClipboardBytesRead()> clipboard_picture;
+    // Draws in place of the root view: a road through views that the root
+    // view does not place yet.
+    std::function<void(app::App&, ui::Ui&)> scene;
 };
 
 // The desktop layer of a test client. Everything but the browser sign-in
@@ -161,6 +164,7 @@ private:
     std::shared_ptr<TestDesktop> m_desktop;
     std::shared_ptr<call::Registry> m_calls;
     std::unique_ptr<app::App> m_app;
+    std::function<void(app::App&, ui::Ui&)> m_scene;
 };
 
 }

@@ -10,6 +10,7 @@
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/push_buttons.h"
+#include "ui/kit/theme_paint.h"
 #include "views/chat/composer_parts.h"
 #include "views/chat/pending_tray.h"
 
@@ -162,7 +163,7 @@ namespace {
             auto [rect, response] = row.allocate_exact_size({ 44, 44 }, Sense::click_only());
             response.labelled("Send");
             if (row.is_rect_visible(rect)) {
-                row.painter().circle_filled(rect.center(), 22, p.accent_start);
+                ui::theme::gradient_rect(row.painter(), rect, 22, p.accent_start, p.accent_end);
                 ui::icons::paint_icon(row.painter(),
                     Rect::from_center_size(rect.center() + Vec2 { -1, 0 }, { 20, 20 }), ui::icons::Icon::Send,
                     ui::Color::white());

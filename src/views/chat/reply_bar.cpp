@@ -44,6 +44,9 @@ bool reply_bar(app::ReplyDraft const& reply, ui::Ui& ui)
             // The two lines take what the cancel button leaves, so that it
             // stands at the right end.
             float column_width = std::max(0.0f, row.available_width() - 28 - 10);
+            // Row width − 40 leaves no room for the icon and the button
+            // beside the lines; the column is the tighter bound.
+            text_width = std::min(text_width, column_width);
             row.allocate_ui_with_layout({ column_width, 0 }, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& col) {
                 col.set_item_spacing_y(1);
                 // The bar spans the panel, however short the lines.

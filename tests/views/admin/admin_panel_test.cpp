@@ -143,6 +143,26 @@ TEST(AdminPanelLeave, DashboardBackAndSignOut)
         << "nothing of the admin lists outlives the account";
 }
 
+TEST(AdminPanelLeave, TheNextAccountNeverSeesTheLastOnesRows)
+{
+    ViewFixture f;
+    open_panel(f.app(), "superadmin", app::AdminTab::ActiveUsers);
+    f.frames(3);
+    EXPECT_TRUE(f.shows("General")) << "the group of room 1";
+    f.app().sign_out();
+    signed_in(f.app());
+    f.app().account.admin_open = true;
+    f.app().account.admin_tab = app::AdminTab::ActiveUsers;
+    // Lists of the same sizes, stamped as often as the last account's: only
+    // the names differ.
+    f.app().replace_admin_list("rooms", rows(R"([{"id": 1, "name": "Lobby"}, {"id": 3, "name": "Den"}])"));
+    f.app().replace_admin_list("users", rows(R"([{"id": 1}, {"id": 2}, {"id": 3}])"));
+    f.app().replace_admin_list("active-users", rows(R"([{"room_id": 1, "name": "Zoe"}, {"room_id": 1, "name": "Yan"}])"));
+    f.frames(3);
+    EXPECT_TRUE(f.shows("Lobby"));
+    EXPECT_FALSE(f.shows("General"));
+}
+
 TEST(AdminConfirmation, TextsPerActionAndWidths)
 {
     using namespace ui::admin;

@@ -206,3 +206,30 @@ TEST_F(ComposerFixture, TypingPillNamesWhoIsTyping)
 }
 
 }
+
+namespace {
+
+// A long excerpt is elided in the bar; it never widens the panel past the
+// window, so the bar's Cancel and the round Send stay on screen.
+TEST(ReplyBarNarrow, ALongExcerptKeepsCancelAndSendOnScreen)
+{
+    views_test::ViewFixture f({ 560, 780 });
+    views_test::signed_in(f.app());
+    f.app().narrow = true;
+    f.app().conversation.open_chat = app::ChatTarget::room(7);
+    f.app().conversation.reply_to = app::ReplyDraft { "m-1", "Bob",
+        "Could you look at the draft before Friday? The second half still needs numbers and a summary." };
+    f.show([](app::App& app, ui::Ui& ui) { chat::composer_panel(app, ui); });
+    f.frames(4);
+    // Widget rectangles are clipped to the window: one pushed past its
+    // edge comes out narrower than it is.
+    std::vector<std::pair<char const*, float>> buttons { { "Cancel", 28 }, { "Send", 44 } };
+    for (auto [label, width] : buttons) {
+        auto widget = f.screen().widget_of(label);
+        ASSERT_TRUE(widget) << label;
+        EXPECT_FLOAT_EQ(widget->rect.width(), width) << label;
+        EXPECT_LE(widget->rect.right(), 560.0f - 6) << label;
+    }
+}
+
+}
