@@ -292,5 +292,30 @@ TEST_F(RoomDetails, APasswordLetsSomeoneIntoAPrivateRoomWithoutAnInvite)
         << "a member now, the room is in his list";
 }
 
+TEST_F(RoomDetails, ASearchFindsAnOldMessageAndJumpsToIt)
+{
+    ASSERT_TRUE(service.change_settings(R"({"history_page":20})"));
+    Client bob(service);
+    ASSERT_TRUE(bob.sign_in_as("bob"));
+    ASSERT_TRUE(bob.click("General"));
+    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.room_messages.empty(); }));
+    ASSERT_TRUE(bob.click("Search history"));
+    bob.frame();
+    bob.type("friday");
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.history_search_results.empty(); }));
+    bob.frame();
+    // The oldest hit lies beyond the first page of history.
+    auto const hit = bob.app().account.history_search_results.back();
+    EXPECT_FALSE(std::any_of(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
+        [&](auto const& m) { return m.id == hit.id; }));
+    ASSERT_TRUE(bob.run_until([&] { return bob.screen().widget_of_test_id("hit-" + hit.id).has_value(); }));
+    ASSERT_TRUE(bob.click_id("hit-" + hit.id));
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().conversation.pending_jump && bob.app().conversation.highlight == hit.id; }, 20s))
+        << "older pages are loaded until the message is found";
+    EXPECT_TRUE(std::any_of(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
+        [&](auto const& m) { return m.id == hit.id; }));
+}
+
 }
 }
