@@ -5,8 +5,11 @@
 #include "app/png_encode.h"
 #include "e2e/client.h"
 #include "support/x11_selection_owner.h"
+#include "ui/kit/palette.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +46,40 @@ void both_in_general(Client& alice, Client& bob)
     ASSERT_TRUE(alice.run_until([&] { return !alice.app().account.room_messages.empty(); }));
 }
 
+bool send(Client& c, std::string text)
+{
+    if (!c.click_id("composer-field"))
+        return false;
+    c.type(std::move(text));
+    c.press(ui::Key::Enter);
+    return c.app().conversation.composer_text.empty();
+}
+
+// Rests the pointer on a message so that its action bar comes up.
+[[nodiscard]] bool hover(Client& c, std::string_view text)
+{
+    if (!c.screen().hover(text))
+        return false;
+    return c.run_until([&] { return c.screen().widget_of("Reply").has_value(); }, std::chrono::seconds(2));
+}
+
+// Whether the painted message holding `part` shows the accent pill that
+// marks a mention of the user.
+bool own_mention_shown(Client& c, std::string_view part)
+{
+    auto accent = ui::theme::active_palette().accent.to_vertex();
+    for (auto const& t : c.screen().texts()) {
+        if (t.text.find(part) == std::string::npos)
+            continue;
+        ui::Rect r = ui::Rect::from_min_size(t.pos, t.size);
+        for (auto const* list : c.screen().last_output().draw_lists)
+            for (auto const& v : list->VtxBuffer)
+                if (v.col == accent && r.contains(ui::Vec2 { v.pos.x, v.pos.y }))
+                    return true;
+    }
+    return false;
+}
+
 // Frames for both until the condition holds.
 bool both_until(Client& a, Client& b, std::function<bool()> const& done)
 {
@@ -73,6 +110,8 @@ TEST_F(ComposerRoads, MentionReachesTheOtherClient)
 
     std::string const sent = "@Bob Example look at this";
     ASSERT_TRUE(both_until(bob, alice, [&] { return message_with(bob, sent) != nullptr; }));
+    // His timeline marks the mention of him.
+    ASSERT_TRUE(bob.run_until([&] { return own_mention_shown(bob, "look at this"); }));
     ASSERT_TRUE(bob.run_until([&] { return !bob.desktop().fake.toasts.empty(); }));
     EXPECT_EQ(bob.desktop().fake.toasts.back().title, "General");
     EXPECT_EQ(bob.desktop().fake.toasts.back().body, "Alice Example: " + sent);
@@ -83,11 +122,19 @@ TEST_F(ComposerRoads, AReplyAndAnEmojiFromThePickerReachTheOtherClient)
     Client alice(service);
     Client bob(service);
     both_in_general(alice, bob);
+    ASSERT_TRUE(send(bob, "Which draft do you mean?"));
+    ASSERT_TRUE(both_until(alice, bob, [&] { return alice.shows("Which draft do you mean?"); }));
+    ASSERT_TRUE(alice.run_until([&] {
+        auto const* m = message_with(alice, "Which draft do you mean?");
+        return m && !m->id.empty();
+    }));
+    std::string const quoted_id = message_with(alice, "Which draft do you mean?")->id;
+    EXPECT_FALSE(own_mention_shown(alice, "Which draft do you mean?")) << "no mention, no pill";
 
-    // The reply target as the message's Reply action sets it.
-    auto const quoted = alice.app().account.room_messages.back();
-    alice.app().conversation.reply_to = app::ReplyDraft { quoted.id, quoted.sender_name, quoted.text };
-    ASSERT_TRUE(alice.run_until([&] { return alice.screen().shows_containing("Replying to "); }));
+    // Alice answers through the message's Reply action.
+    ASSERT_TRUE(hover(alice, "Which draft do you mean?"));
+    ASSERT_TRUE(alice.click("Reply"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Replying to Bob Example"); }));
     // The panel grows to take the bar in the frame after.
     ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("Emoji").has_value(); }));
 
@@ -107,15 +154,36 @@ TEST_F(ComposerRoads, AReplyAndAnEmojiFromThePickerReachTheOtherClient)
     alice.run_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(alice.click_id("composer-field"));
     EXPECT_FALSE(alice.app().account.emoji_picker_open) << "a press outside closes it";
-    alice.type(" agreed");
-    EXPECT_EQ(alice.app().conversation.composer_text, "\U0001F602 agreed");
+    alice.type(" the second one");
+    EXPECT_EQ(alice.app().conversation.composer_text, "\U0001F602 the second one");
     alice.press(ui::Key::Enter);
-    std::string const sent = "\U0001F602 agreed";
+    std::string const sent = "\U0001F602 the second one";
     ASSERT_TRUE(both_until(bob, alice, [&] { return message_with(bob, sent) != nullptr; }));
     auto const* received = message_with(bob, sent);
     ASSERT_TRUE(received->reply_to);
-    EXPECT_EQ(received->reply_to->id, quoted.id);
+    EXPECT_EQ(received->reply_to->id, quoted_id);
     EXPECT_FALSE(alice.app().conversation.reply_to);
+    // Bob's timeline quotes what was answered.
+    ASSERT_TRUE(bob.run_until([&] { return bob.screen().shows_containing("the second one"); }));
+}
+
+// The test id of the chip of `emoji` under a message, as the row numbers
+// its chips (reactions nobody holds are left out).
+std::optional<std::string> chip_of(Client& c, std::string const& id, std::string_view emoji)
+{
+    for (auto const& m : c.app().account.room_messages) {
+        if (m.id != id)
+            continue;
+        std::size_t index = 0;
+        for (auto const& r : m.reactions) {
+            if (r.user_ids.empty())
+                continue;
+            if (r.emoji == emoji)
+                return fmt::format("reaction-{}-{}", id, index);
+            ++index;
+        }
+    }
+    return std::nullopt;
 }
 
 TEST_F(ComposerRoads, BothReactAndUnreactAndEachSeesTheOther)
@@ -123,7 +191,13 @@ TEST_F(ComposerRoads, BothReactAndUnreactAndEachSeesTheOther)
     Client alice(service);
     Client bob(service);
     both_in_general(alice, bob);
-    std::string const id = alice.app().account.room_messages.back().id;
+    ASSERT_TRUE(send(bob, "Release is out"));
+    ASSERT_TRUE(both_until(alice, bob, [&] { return alice.shows("Release is out"); }));
+    ASSERT_TRUE(alice.run_until([&] {
+        auto const* m = message_with(alice, "Release is out");
+        return m && !m->id.empty();
+    }));
+    std::string const id = message_with(alice, "Release is out")->id;
     auto users_of = [&](Client& c, std::string_view emoji) {
         for (auto const& m : c.app().account.room_messages) {
             if (m.id != id)
@@ -134,30 +208,47 @@ TEST_F(ComposerRoads, BothReactAndUnreactAndEachSeesTheOther)
         }
         return std::vector<std::string> {};
     };
+    using Keys = std::vector<std::string>;
     std::string const fire = "\U0001F525";
     std::string const party = "\U0001F389";
+    // Clicks the chip of `emoji` once it shows.
+    auto click_chip = [&](Client& c, std::string const& emoji) {
+        std::optional<std::string> chip;
+        if (!c.run_until([&] {
+                chip = chip_of(c, id, emoji);
+                return chip && c.screen().widget_of_test_id(*chip).has_value();
+            }))
+            return false;
+        return c.click_id(*chip);
+    };
 
-    // Alice reacts through the quick reactions of the message's React
-    // action, bob with another emoji from the picker.
-    alice.app().conversation.reaction_picker_for = id;
+    // Alice reacts through the message's React action and the quick reactions.
+    ASSERT_TRUE(hover(alice, "Release is out"));
+    ASSERT_TRUE(alice.click("React"));
     ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of(fire).has_value(); }));
     ASSERT_TRUE(alice.click(fire));
-    ASSERT_TRUE(both_until(bob, alice, [&] { return users_of(bob, fire) == std::vector<std::string> { "db-1" }; }));
+    ASSERT_TRUE(both_until(bob, alice, [&] { return users_of(bob, fire) == Keys { "db-1" }; }));
 
-    bob.app().account.emoji_picker_for = id;
-    bob.app().account.emoji_picker_open = true;
+    // Bob joins on the chip, then adds another from the picker.
+    ASSERT_TRUE(click_chip(bob, fire));
+    ASSERT_TRUE(both_until(alice, bob, [&] { return users_of(alice, fire) == Keys { "db-1", "db-2" }; }));
+    ASSERT_TRUE(hover(bob, "Release is out"));
+    ASSERT_TRUE(bob.click("React"));
+    ASSERT_TRUE(bob.run_until([&] { return bob.screen().widget_of("More emoji").has_value(); }));
+    ASSERT_TRUE(bob.click("More emoji"));
     ASSERT_TRUE(bob.run_until([&] { return bob.app().emoji_data != nullptr && bob.has_focus("emoji-search"); }));
     bob.type("party");
     ASSERT_TRUE(bob.run_until([&] { return bob.screen().widget_of(party).has_value(); }));
     ASSERT_TRUE(bob.click(party));
-    ASSERT_TRUE(both_until(alice, bob, [&] { return users_of(alice, party) == std::vector<std::string> { "db-2" }; }));
+    ASSERT_TRUE(both_until(alice, bob, [&] { return users_of(alice, party) == Keys { "db-2" }; }));
     EXPECT_FALSE(bob.app().account.emoji_picker_open) << "a reaction closes the picker";
 
-    // Each takes theirs back; the other sees it go.
-    alice.app().toggle_reaction(id, fire);
-    ASSERT_TRUE(both_until(bob, alice, [&] { return users_of(bob, fire).empty(); }));
-    bob.app().toggle_reaction(id, party);
+    // Each takes theirs back on the chip; the other sees it go.
+    ASSERT_TRUE(click_chip(alice, fire));
+    ASSERT_TRUE(both_until(bob, alice, [&] { return users_of(bob, fire) == Keys { "db-2" }; }));
+    ASSERT_TRUE(click_chip(bob, party));
     ASSERT_TRUE(both_until(alice, bob, [&] { return users_of(alice, party).empty(); }));
+    ASSERT_TRUE(alice.run_until([&] { return !chip_of(alice, id, party); }));
 }
 
 TEST_F(ComposerRoads, PastedFilesAndAPictureAreSent)

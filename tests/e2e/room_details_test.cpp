@@ -92,9 +92,11 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
         alice.press(ui::Key::Enter);
         ASSERT_TRUE(alice.run_until([&] { return has_message(alice.app().account.room_messages, text); }));
     }
-    auto pinned = std::find_if(alice.app().account.room_messages.begin(), alice.app().account.room_messages.end(),
-        [](auto const& m) { return m.text == "Pin me please"; });
-    alice.app().toggle_pin(pinned->id);
+    // Pinned from the message's action bar.
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Pin me please"); }));
+    ASSERT_TRUE(alice.screen().hover("Pin me please"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("Pin").has_value(); }, 2s));
+    ASSERT_TRUE(alice.click("Pin"));
     ASSERT_TRUE(bob.click("Pinned messages"));
     ASSERT_TRUE(bob.run_until([&] { return has_message(bob.app().account.pinned_messages, "Pin me please"); }));
     bob.frame();
@@ -250,6 +252,71 @@ TEST_F(RoomDetails, AnAdminKicksFromTheProfileCardAndOthersAreRefused)
     ASSERT_TRUE(alice.click("Kick"));
     ASSERT_TRUE(carol.run_until([&] { return carol.app().conversation.open_chat.is_none() || !carol.app().account.joined_room; }))
         << "the kicked member leaves the room";
+}
+
+TEST_F(RoomDetails, APasswordLetsSomeoneIntoAPrivateRoomWithoutAnInvite)
+{
+    Client alice(service);
+    Client dave(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(dave.sign_in_as("dave"));
+    alice.app().send_rest(net::rest::CreateRoom { "Night owls", true, "moonlight", 10 });
+    ASSERT_TRUE(alice.run_until([&] { return room_named(alice, "Night owls").has_value(); }));
+    std::int32_t room = *room_named(alice, "Night owls");
+
+    // Dave is told of the room (a link, say) and is asked for its password.
+    records::RoomInfo told;
+    told.id = room;
+    told.name = "Night owls";
+    told.is_private = true;
+    told.has_password = true;
+    dave.app().open_room(told);
+    ASSERT_TRUE(dave.run_until([&] { return dave.shows("Private room"); }));
+    EXPECT_TRUE(dave.has_focus("room-password-field"));
+    dave.type("sunlight");
+    dave.press(ui::Key::Enter);
+    // Refused: the room closes again with an error. (The App also asked for
+    // the room's members and lists while joining, whose refusals may be
+    // the status shown last.)
+    ASSERT_TRUE(dave.run_until([&] {
+        return !dave.app().account.joining_room && dave.app().conversation.open_chat.is_none()
+            && dave.app().status.text && dave.app().status.kind == app::StatusKind::Error;
+    }));
+    EXPECT_FALSE(dave.app().account.joined_room == room);
+
+    dave.app().open_room(told);
+    ASSERT_TRUE(dave.run_until([&] { return dave.shows("Private room"); }));
+    EXPECT_TRUE(dave.has_focus("room-password-field")) << "the prompt focuses its field on every opening";
+    dave.type("moonlight");
+    ASSERT_TRUE(dave.click("Join"));
+    ASSERT_TRUE(in_room(dave, room));
+    ASSERT_TRUE(dave.run_until([&] { return room_named(dave, "Night owls").has_value(); }))
+        << "a member now, the room is in his list";
+}
+
+TEST_F(RoomDetails, ASearchFindsAnOldMessageAndJumpsToIt)
+{
+    ASSERT_TRUE(service.change_settings(R"({"history_page":20})"));
+    Client bob(service);
+    ASSERT_TRUE(bob.sign_in_as("bob"));
+    ASSERT_TRUE(bob.click("General"));
+    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.room_messages.empty(); }));
+    ASSERT_TRUE(bob.click("Search history"));
+    bob.frame();
+    bob.type("friday");
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.history_search_results.empty(); }));
+    bob.frame();
+    // The oldest hit lies beyond the first page of history.
+    auto const hit = bob.app().account.history_search_results.back();
+    EXPECT_FALSE(std::any_of(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
+        [&](auto const& m) { return m.id == hit.id; }));
+    ASSERT_TRUE(bob.run_until([&] { return bob.screen().widget_of_test_id("hit-" + hit.id).has_value(); }));
+    ASSERT_TRUE(bob.click_id("hit-" + hit.id));
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().conversation.pending_jump && bob.app().conversation.highlight == hit.id; }, 20s))
+        << "older pages are loaded until the message is found";
+    EXPECT_TRUE(std::any_of(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
+        [&](auto const& m) { return m.id == hit.id; }));
 }
 
 }

@@ -35,7 +35,7 @@ void task_scene(app::App& app, ui::Ui& ui)
                 continue;
             ui::Frame::none().with_inner_margin(ui::Margin::same(12)).show(timeline, [&](ui::Ui& card) {
                 card.set_width(480);
-                tasks::task_card(app, card, *message.task_list_id, message.text);
+                tasks::task_list_card(app, card, *message.task_list_id, message.text);
             });
         }
     });
