@@ -129,6 +129,14 @@ bool FakeDesktop::autostart_enabled()
     return autostart;
 }
 
+bool FakeDesktop::set_autostart(AutostartChoice choice)
+{
+    journal->add("set_autostart");
+    if (!autostart_write_fails)
+        autostart = choice == AutostartChoice::On;
+    return autostart;
+}
+
 std::unique_ptr<Tray> FakeDesktop::create_tray(std::shared_ptr<GuiContext>)
 {
     journal->add("create_tray");

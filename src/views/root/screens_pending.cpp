@@ -5,8 +5,6 @@
 
 namespace ui {
 
-void email_reminder(app::App&, Ui&) { }
-void settings_page(app::App&, Ui&) { }
 void dialogs(app::App&, Ui&) { }
 void details_side_panel(app::App&, Ui&) { }
 void details_page(app::App&, Ui&) { }
