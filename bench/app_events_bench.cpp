@@ -99,7 +99,7 @@ void BM_RoomMessageFlood(benchmark::State& state)
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bench.app->room_messages.clear();
+        bench.app->account.room_messages.clear();
         bench.queue_room_messages(next, flood_length);
         next += flood_length;
         state.ResumeTiming();
@@ -127,7 +127,7 @@ void BM_MemoryAfterTenRooms(benchmark::State& state)
                 peak_room = std::max(peak_room, static_cast<double>(heap_in_use() - base));
             }
             held = static_cast<double>(heap_in_use() - base);
-            benchmark::DoNotOptimize(bench.app->room_messages.size());
+            benchmark::DoNotOptimize(bench.app->account.room_messages.size());
         }
         state.ResumeTiming();
     }
@@ -156,7 +156,7 @@ void BM_MemoryAfterTenConversations(benchmark::State& state)
             bench.forget_fake_records();
         }
         held = static_cast<double>(heap_in_use() - base);
-        benchmark::DoNotOptimize(bench.app->private_messages.size());
+        benchmark::DoNotOptimize(bench.app->account.private_messages.size());
         state.ResumeTiming();
     }
     state.counters["app_bytes_after_10x1000_private"] = held;

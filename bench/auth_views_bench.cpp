@@ -19,8 +19,8 @@ struct Screen {
         app = app::App::create(fakes.services());
         ui::theme::install_fonts(harness.ctx());
         ui::theme::apply_theme(harness.ctx(), "midnight");
-        app->restoring_session = false;
-        app->auth_busy = false;
+        app->account.restoring_session = false;
+        app->account.auth_busy = false;
         app->stored_token.reset();
     }
     void frame()
@@ -48,30 +48,30 @@ void sign_in_frame(benchmark::State& state)
 {
     Screen screen;
     screen.app->sign_in_login = "alice@example.test";
-    screen.app->sign_in_password = "alice-pass";
-    screen.app->sign_in_error = "Wrong e-mail address, username or password.";
+    screen.app->account.sign_in_password = "alice-pass";
+    screen.app->account.sign_in_error = "Wrong e-mail address, username or password.";
     run(state, screen);
 }
 
 void sign_up_frame(benchmark::State& state)
 {
     Screen screen;
-    screen.app->show_sign_up = true;
-    auto& form = screen.app->sign_up_form;
+    screen.app->account.show_sign_up = true;
+    auto& form = screen.app->account.sign_up_form;
     form.name = "Nina Berg";
     form.username = "nina_b";
     form.password = "nina-secret";
     form.password_confirm = "nina-secret";
-    screen.app->sign_up_username_hint = "Available";
-    screen.app->sign_up_username_hint_ok = true;
-    screen.app->sign_up_username_checked = "nina_b";
+    screen.app->account.sign_up_username_hint = "Available";
+    screen.app->account.sign_up_username_hint_ok = true;
+    screen.app->account.sign_up_username_checked = "nina_b";
     run(state, screen);
 }
 
 void restoring_frame(benchmark::State& state)
 {
     Screen screen;
-    screen.app->restoring_session = true;
+    screen.app->account.restoring_session = true;
     run(state, screen);
 }
 

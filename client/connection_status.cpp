@@ -15,9 +15,9 @@ constexpr std::uint32_t reconnects_before_lost = 10;
 
 std::string connection_status_line(app::App const& app)
 {
-    if (!app.token)
-        return app.restoring_session || app.auth_busy ? "Signing in\u2026" : "Signed out";
-    switch (app.connection_state) {
+    if (!app.account.token)
+        return app.account.restoring_session || app.account.auth_busy ? "Signing in\u2026" : "Signed out";
+    switch (app.account.connection_state) {
     case app::ConnectionState::Offline:
         return "Connecting\u2026";
     case app::ConnectionState::Connected:
@@ -26,9 +26,10 @@ std::string connection_status_line(app::App const& app)
     case app::ConnectionState::Disconnected:
         break;
     }
-    if (app.reconnect_count >= reconnects_before_lost)
+    if (app.account.reconnect_count >= reconnects_before_lost)
         return "Connection lost";
-    return fmt::format("Reconnecting... ({}/{})", std::max<std::uint32_t>(app.reconnect_count, 1), reconnects_before_lost);
+    return fmt::format(
+        "Reconnecting... ({}/{})", std::max<std::uint32_t>(app.account.reconnect_count, 1), reconnects_before_lost);
 }
 
 }

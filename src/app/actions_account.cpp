@@ -58,15 +58,15 @@ void check_username(std::string const& typed, std::string& last_checked, std::op
 
 void App::submit_sign_in()
 {
-    sign_in_error.reset();
-    auth_busy = true;
+    account.sign_in_error.reset();
+    account.auth_busy = true;
     strip_trailing_slashes(config.base_url);
-    send(net::command::SignIn { config.base_url, std::string(trim(sign_in_login)), sign_in_password });
+    send(net::command::SignIn { config.base_url, std::string(trim(sign_in_login)), account.sign_in_password });
 }
 
 void App::submit_sign_up()
 {
-    auto const& form = sign_up_form;
+    auto const& form = account.sign_up_form;
     std::string username = normalize_username(form.username);
     char const* refusal = nullptr;
     if (trim(form.name).empty())
@@ -80,12 +80,12 @@ void App::submit_sign_up()
     else if (!form.accept_terms)
         refusal = "Please accept the Terms of use to continue.";
     if (refusal) {
-        sign_up_error = refusal;
+        account.sign_up_error = refusal;
         return;
     }
 
-    sign_up_error.reset();
-    auth_busy = true;
+    account.sign_up_error.reset();
+    account.auth_busy = true;
     strip_trailing_slashes(config.base_url);
     send(net::command::SignUp { config.base_url, std::string(trim(form.name)), std::move(username),
         std::string(trim(form.email)), form.password, form.password_confirm, form.accept_terms });
@@ -93,52 +93,52 @@ void App::submit_sign_up()
 
 void App::check_signup_username()
 {
-    check_username(sign_up_form.username, sign_up_username_checked, sign_up_username_hint, sign_up_username_hint_ok,
-        [this](std::string username) {
+    check_username(account.sign_up_form.username, account.sign_up_username_checked, account.sign_up_username_hint,
+        account.sign_up_username_hint_ok, [this](std::string username) {
             send(net::command::CheckUsername { origin_of(config.base_url), std::move(username) });
         });
 }
 
 void App::check_username_available()
 {
-    check_username(username_input, username_checked, username_hint, username_hint_ok,
+    check_username(account.username_input, account.username_checked, account.username_hint, account.username_hint_ok,
         [this](std::string username) { send_rest(net::rest::CheckUsername { std::move(username) }); });
 }
 
 void App::submit_username()
 {
-    if (!username_terms_accepted) {
-        username_hint = "Accept the terms of use to continue.";
-        username_hint_ok = false;
+    if (!account.username_terms_accepted) {
+        account.username_hint = "Accept the terms of use to continue.";
+        account.username_hint_ok = false;
         return;
     }
-    std::string username = normalize_username(username_input);
+    std::string username = normalize_username(account.username_input);
     if (!is_valid_username(username)) {
-        username_hint = std::string(username_rule_text);
-        username_hint_ok = false;
+        account.username_hint = std::string(username_rule_text);
+        account.username_hint_ok = false;
         return;
     }
-    username_saving = true;
+    account.username_saving = true;
     send_rest(net::rest::SetUsername { std::move(username) });
 }
 
 void App::request_password_reset()
 {
-    if (!reset_form)
+    if (!account.reset_form)
         return;
-    std::string login(trim(reset_form->login));
+    std::string login(trim(account.reset_form->login));
     if (login.empty())
         return;
-    auth_busy = true;
+    account.auth_busy = true;
     send(net::command::PasswordReset { origin_of(config.base_url), std::move(login) });
 }
 
 void App::start_browser_sign_in(GuiContext&)
 {
-    sign_in_error.reset();
+    account.sign_in_error.reset();
     auto listener = desktop().start_login_listener(m_services.gui);
     if (!listener) {
-        sign_in_error = fmt::format("Could not start sign-in: {}", listener.error());
+        account.sign_in_error = fmt::format("Could not start sign-in: {}", listener.error());
         return;
     }
     std::string url = fmt::format("{}/auth/google?native=loopback&port={}&state={}", config.base_url, (*listener)->port(),
@@ -158,163 +158,33 @@ void App::sign_out()
     send(net::command::SignOut {});
     desktop().delete_token();
 
-    // Everything that belongs to the account goes back to its initial
-    // value, so that nothing of it shows after the next sign-in, whoever
-    // that is. The settings, the theme, the window, the queues, the status
-    // line, the cached avatars and link previews and the view's own choices
-    // (the home tab) stay.
-    token.reset();
-    me.reset();
-    my_key.clear();
-    connection_state = ConnectionState::Offline;
-    reconnect_count = 0;
-    disconnect_reason.reset();
-    server_alive_at.reset();
-    presence_sent.reset();
-    auth_busy = false;
-    restoring_session = false;
     browser_sign_in.reset();
-    sign_in_password.clear();
-    sign_in_error.reset();
-    sign_up_form = {};
-    sign_up_error.reset();
-    sign_up_username_hint.reset();
-    sign_up_username_hint_ok = false;
-    sign_up_username_checked.clear();
-    username_input.clear();
-    username_checked.clear();
-    username_hint.reset();
-    username_hint_ok = false;
-    username_saving = false;
-    username_terms_accepted = false;
-    reset_form.reset();
-    profile_form = {};
-    show_sign_up = false;
-    settings_open = false;
-    admin_open = false;
-    admin_rooms.clear();
-    admin_users.clear();
-    admin_active_users.clear();
-    pending_admin_action.reset();
-    admin_tab = AdminTab::Rooms;
-    admin_search.clear();
-
-    rooms.clear();
-    room_filter.clear();
-    room_search = {};
-    joined_room.reset();
-    joining_room.reset();
-    room_messages.clear();
-    room_users.clear();
-    room_members.clear();
-    pinned_messages.clear();
-    pinned_ids.clear();
-    room_files.clear();
-    history_search_text.clear();
-    history_search_results.clear();
-    history_search_shown.clear();
-    history_search_sent.clear();
-    room_has_more = false;
-    room_history_loading = false;
-    room_typing.clear();
-    clearing_history_room.reset();
-    tasks = {};
-
-    conversations.clear();
-    private_messages.clear();
-    history_fetched.clear();
-    history_has_more.clear();
-    history_loading.clear();
-    private_typing.clear();
-    messaging_blocked.clear();
-    history_merge_target.reset();
-    contacts.clear();
-    muted_users.clear();
-    messaged_peers.clear();
-    people_search_text.clear();
-    people_search_sent.clear();
-    people_search_results.clear();
-    invite_search_text.clear();
-    invite_search_sent.clear();
-    invite_search_results.clear();
-    user_search_text.clear();
-    user_search_results.clear();
-
-    open_chat = ChatTarget::none();
-    composer_text.clear();
-    attachments.clear();
-    reply_to.reset();
-    editing.reset();
-    selected_message.reset();
-    reaction_picker_for.reset();
-    last_typing_sent.reset();
-    unread_marker.reset();
-    new_below = {};
-    pending_jump.reset();
-    pending_private_upload.reset();
-    uploads_in_flight = 0;
-    stick_to_bottom = true;
-    at_bottom = true;
-    scroll_to_bottom = false;
-    scroll_to_marker = false;
-    awaiting_history = false;
-    scroll_anchor = {};
-    scroll_anchor_pending = false;
-    pending_scroll_offset.reset();
-    pending_unread_count = 0;
-    marker_settle_frames = 0;
-    highlight.reset();
-    mention_box.reset();
-
-    pending_confirm.reset();
-    password_dialog_room.reset();
-    room_password_input.clear();
-    rename_room_text.reset();
-    clear_room_dialog.reset();
-    profile_card.reset();
-    media_viewer.reset();
-    members_open = false;
-    tasks_open = false;
-    pins_open = false;
-    files_open = false;
-    search_open = false;
-    invite_open = false;
-    new_room_open = false;
-    new_room_name.clear();
-    new_room_password.clear();
-    contact_requests_open = false;
-    emoji_picker_open = false;
-    emoji_picker_for.reset();
-    emoji_search.clear();
-    attach_menu_open = false;
-    find_people = false;
-    contact_filter.clear();
-    nickname_edit.reset();
-
-    // The relay credentials were issued to this account, and the pictures
-    // of shared files belong to its rooms.
-    ice_servers.reset();
-    thumbnails.clear();
-    originals.clear();
-    thumbnails_requested.clear();
-    originals_requested.clear();
+    // The call engine's signal queue belonged to the session.
     call_signal_tx.reset();
     call_signal_rx.reset();
+
+    // Everything that belongs to the account or its open conversation goes
+    // back to its initial value, so that nothing of it shows after the next
+    // sign-in, whoever that is. What outlives the account (settings, theme,
+    // window, queues, status line, the login typed last, the cached avatars
+    // and link previews, the home tab) is kept on the App itself.
+    account = AccountState {};
+    conversation = ConversationState {};
 }
 
 void App::open_settings_page()
 {
-    settings_open = true;
-    admin_open = false;
-    bool message_ok = profile_form.message_ok;
-    profile_form = {};
-    if (me) {
-        profile_form.name = me->name;
-        profile_form.username = me->username.value_or("");
-        profile_form.email = me->email.value_or("");
+    account.settings_open = true;
+    account.admin_open = false;
+    bool message_ok = account.profile_form.message_ok;
+    account.profile_form = {};
+    if (account.me) {
+        account.profile_form.name = account.me->name;
+        account.profile_form.username = account.me->username.value_or("");
+        account.profile_form.email = account.me->email.value_or("");
     }
-    profile_form.message_ok = message_ok;
-    profile_form.filled = true;
+    account.profile_form.message_ok = message_ok;
+    account.profile_form.filled = true;
 }
 
 void App::set_theme_choice(GuiContext& gui, std::string const& name)
@@ -325,7 +195,7 @@ void App::set_theme_choice(GuiContext& gui, std::string const& name)
     gui.apply_theme(name);
     config.theme = name;
     desktop().save_config(config);
-    if (token)
+    if (account.token)
         send_rest(net::rest::SaveTheme { name });
 }
 
@@ -341,7 +211,7 @@ void App::apply_account_theme(GuiContext& gui, std::string const& name)
 
 void App::run_admin_action()
 {
-    auto action = std::exchange(pending_admin_action, std::nullopt);
+    auto action = std::exchange(account.pending_admin_action, std::nullopt);
     if (!action)
         return;
     std::visit(
@@ -361,11 +231,11 @@ void App::run_admin_action()
 
 void App::submit_account_deletion()
 {
-    auto& form = profile_form;
+    auto& form = account.profile_form;
     if (form.deleting || trim(form.delete_input).empty())
         return;
     // Only an account known to have no password proves itself by name.
-    bool needs_password = !(me && me->has_password == false);
+    bool needs_password = !(account.me && account.me->has_password == false);
     form.deleting = true;
     form.delete_error.clear();
     net::rest::DeleteAccount request;

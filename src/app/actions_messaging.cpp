@@ -33,7 +33,7 @@ TimelineMessage* find_message(Timeline& timeline, std::string const& id)
 
 bool App::refuse_unless_connected()
 {
-    switch (connection_state) {
+    switch (account.connection_state) {
     case ConnectionState::Connected:
         return false;
     case ConnectionState::Connecting:
@@ -47,66 +47,67 @@ bool App::refuse_unless_connected()
 
 void App::send_message()
 {
-    if (auto const* peer = open_chat.peer_key(); peer && muted_users.contains(*peer)) {
+    if (auto const* peer = conversation.open_chat.peer_key(); peer && account.muted_users.contains(*peer)) {
         queue_status("This user is muted \u2014 they will not receive your message.", StatusKind::Error);
         return;
     }
     if (refuse_unless_connected())
         return;
 
-    std::string text(trim(composer_text));
+    std::string text(trim(conversation.composer_text));
     std::optional<std::string> reply_id;
-    if (reply_to)
-        reply_id = reply_to->id;
+    if (conversation.reply_to)
+        reply_id = conversation.reply_to->id;
 
-    if (!attachments.empty()) {
+    if (!conversation.attachments.empty()) {
         std::vector<net::AttachmentSource> files;
-        files.reserve(attachments.size());
-        for (auto& attachment : attachments)
+        files.reserve(conversation.attachments.size());
+        for (auto& attachment : conversation.attachments)
             files.push_back(std::move(attachment.source));
         // The preview textures go with the entries.
-        attachments.clear();
-        if (open_chat.is_none())
+        conversation.attachments.clear();
+        if (conversation.open_chat.is_none())
             return;
 
-        uploads_in_flight = static_cast<std::uint32_t>(files.size());
+        account.uploads_in_flight = static_cast<std::uint32_t>(files.size());
         net::rest::SendAttachments request;
-        if (auto room = open_chat.room_id()) {
+        if (auto room = conversation.open_chat.room_id()) {
             request.target = net::RoomTarget { *room };
         } else {
-            auto const& peer = *open_chat.peer_key();
+            auto const& peer = *conversation.open_chat.peer_key();
             request.target = net::PeerTarget { peer };
             // The id goes out with the announcement, so the service's echo
             // names the same message as the local copy made when the upload
             // has finished.
             ++local_message_counter;
             request.local_id = local_id("d", clock().wall_now(), local_message_counter);
-            pending_private_upload = PendingPrivateUpload { open_chat, text, reply_to, *request.local_id };
+            account.pending_private_upload
+                = PendingPrivateUpload { conversation.open_chat, text, conversation.reply_to, *request.local_id };
         }
         request.files = std::move(files);
         if (!text.empty())
             request.message = text;
         request.reply_to = std::move(reply_id);
         send_rest(std::move(request));
-        composer_text.clear();
-        reply_to.reset();
+        conversation.composer_text.clear();
+        conversation.reply_to.reset();
         return;
     }
 
     if (text.empty())
         return;
-    composer_text.clear();
-    auto reply = std::exchange(reply_to, std::nullopt);
-    if (open_chat.is_none())
+    conversation.composer_text.clear();
+    auto reply = std::exchange(conversation.reply_to, std::nullopt);
+    if (conversation.open_chat.is_none())
         return;
 
-    if (auto room = open_chat.room_id()) {
+    if (auto room = conversation.open_chat.room_id()) {
         // The service's UserChat adds the message to the timeline.
         send_ws(protocol::client::Chat { text, reply_id });
         return;
     }
 
-    std::string const peer = *open_chat.peer_key();
+    std::string const peer = *conversation.open_chat.peer_key();
     ++local_message_counter;
     auto now = clock().wall_now();
     std::string id = local_id("d", now, local_message_counter);
@@ -115,31 +116,32 @@ void App::send_message()
     std::optional<records::ReplyRef> reply_ref;
     if (reply)
         reply_ref = reply_ref_of(std::move(*reply));
-    private_messages[peer].push_back(chat_message_from_parts(id, my_key, me ? me->name : "You",
-        me ? me->role.value_or("") : "", text, {}, std::move(reply_ref), true, now));
+    account.private_messages[peer].push_back(
+        chat_message_from_parts(id, account.my_key, account.me ? account.me->name : "You",
+            account.me ? account.me->role.value_or("") : "", text, {}, std::move(reply_ref), true, now));
     auto& entry = conversation_entry(peer);
     entry.last_message = text;
     entry.last_ts = now_rfc3339(now);
-    sort_conversations(conversations);
-    scroll_to_bottom = true;
+    sort_conversations(account.conversations);
+    conversation.scroll_to_bottom = true;
 }
 
 void App::submit_edit()
 {
-    if (!editing)
+    if (!conversation.editing)
         return;
-    std::string text(trim(editing->text));
+    std::string text(trim(conversation.editing->text));
     if (text.empty())
         return;
     // The edit stays open when it cannot be sent, so nothing is lost.
     if (refuse_unless_connected())
         return;
-    std::string const message_id = std::move(editing->message_id);
-    editing.reset();
+    std::string const message_id = std::move(conversation.editing->message_id);
+    conversation.editing.reset();
 
-    if (auto const* peer = open_chat.peer_key()) {
-        auto timeline = private_messages.find(*peer);
-        if (timeline != private_messages.end()) {
+    if (auto const* peer = conversation.open_chat.peer_key()) {
+        auto timeline = account.private_messages.find(*peer);
+        if (timeline != account.private_messages.end()) {
             if (auto* message = find_message(timeline->second, message_id)) {
                 message->text = text;
                 message->edited = true;
@@ -148,7 +150,7 @@ void App::submit_edit()
         send_ws(protocol::client::EditPrivateMessage { *peer, message_id, text });
         return;
     }
-    if (auto* message = find_message(room_messages, message_id)) {
+    if (auto* message = find_message(account.room_messages, message_id)) {
         message->text = text;
         message->edited = true;
     }
@@ -157,11 +159,11 @@ void App::submit_edit()
 
 void App::toggle_reaction(std::string const& message_id, std::string const& emoji)
 {
-    reaction_picker_for.reset();
-    if (open_chat.is_none() || refuse_unless_connected())
+    conversation.reaction_picker_for.reset();
+    if (conversation.open_chat.is_none() || refuse_unless_connected())
         return;
     // The new reaction list arrives from the service; nothing changes here.
-    if (auto const* peer = open_chat.peer_key())
+    if (auto const* peer = conversation.open_chat.peer_key())
         send_ws(protocol::client::PrivateReaction { *peer, message_id, emoji });
     else
         send_ws(protocol::client::Reaction { message_id, emoji });
@@ -186,31 +188,33 @@ void App::toggle_pin(std::string const& message_id)
 
 void App::send_typing()
 {
-    if (is_blank(composer_text) || connection_state != ConnectionState::Connected || open_chat.is_none())
+    if (is_blank(conversation.composer_text) || account.connection_state != ConnectionState::Connected
+        || conversation.open_chat.is_none())
         return;
     std::string key;
     std::optional<std::string> to;
-    if (auto room = open_chat.room_id()) {
+    if (auto room = conversation.open_chat.room_id()) {
         key = fmt::format("room-{}", *room);
     } else {
-        to = *open_chat.peer_key();
+        to = *conversation.open_chat.peer_key();
         key = fmt::format("pm-{}", *to);
     }
     auto now = clock().now();
-    if (last_typing_sent && last_typing_sent->chat_key == key) {
-        auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - last_typing_sent->at).count();
+    if (conversation.last_typing_sent && conversation.last_typing_sent->chat_key == key) {
+        auto elapsed
+            = std::chrono::duration_cast<std::chrono::seconds>(now - conversation.last_typing_sent->at).count();
         if (elapsed < typing_resend_seconds)
             return;
     }
-    last_typing_sent = TypingSent { key, now };
+    conversation.last_typing_sent = TypingSent { key, now };
     send_ws(protocol::client::Typing { std::move(to) });
 }
 
 void App::load_older_history()
 {
     auto record_anchor = [this] {
-        scroll_anchor_pending = true;
-        scroll_anchor = ScrollAnchor { list_content_height, list_offset };
+        conversation.scroll_anchor_pending = true;
+        conversation.scroll_anchor = ScrollAnchor { conversation.list_content_height, conversation.list_offset };
     };
     auto before_of = [](TimelineMessage const& oldest) {
         std::optional<std::string> ts;
@@ -219,25 +223,25 @@ void App::load_older_history()
         return std::pair { std::optional<std::string>(oldest.id), std::move(ts) };
     };
 
-    if (auto room = open_chat.room_id()) {
-        if (!room_has_more || room_history_loading || room_messages.empty())
+    if (auto room = conversation.open_chat.room_id()) {
+        if (!account.room_has_more || account.room_history_loading || account.room_messages.empty())
             return;
-        room_history_loading = true;
+        account.room_history_loading = true;
         record_anchor();
-        auto [before, before_ts] = before_of(room_messages.front());
+        auto [before, before_ts] = before_of(account.room_messages.front());
         send_rest(net::rest::LoadOlderRoomHistory { *room, std::move(before), std::move(before_ts) });
         return;
     }
-    auto const* peer = open_chat.peer_key();
+    auto const* peer = conversation.open_chat.peer_key();
     if (!peer)
         return;
-    auto more = history_has_more.find(*peer);
-    if (more == history_has_more.end() || !more->second || history_loading.contains(*peer))
+    auto more = account.history_has_more.find(*peer);
+    if (more == account.history_has_more.end() || !more->second || account.history_loading.contains(*peer))
         return;
-    auto timeline = private_messages.find(*peer);
-    if (timeline == private_messages.end() || timeline->second.empty())
+    auto timeline = account.private_messages.find(*peer);
+    if (timeline == account.private_messages.end() || timeline->second.empty())
         return;
-    history_loading.insert(*peer);
+    account.history_loading.insert(*peer);
     record_anchor();
     auto [before, before_ts] = before_of(timeline->second.front());
     send_rest(net::rest::LoadOlderPrivateHistory { *peer, std::move(before), std::move(before_ts) });
@@ -245,37 +249,38 @@ void App::load_older_history()
 
 std::pair<bool, bool> App::history_flags() const
 {
-    if (open_chat.room_id())
-        return { room_has_more, room_history_loading };
-    if (auto const* peer = open_chat.peer_key()) {
-        auto more = history_has_more.find(*peer);
-        return { more != history_has_more.end() && more->second, history_loading.contains(*peer) };
+    if (conversation.open_chat.room_id())
+        return { account.room_has_more, account.room_history_loading };
+    if (auto const* peer = conversation.open_chat.peer_key()) {
+        auto more = account.history_has_more.find(*peer);
+        return { more != account.history_has_more.end() && more->second, account.history_loading.contains(*peer) };
     }
     return { false, false };
 }
 
 void App::count_new_below(bool mine)
 {
-    if (mine || at_bottom || stick_to_bottom) {
-        scroll_to_bottom = true;
+    if (mine || conversation.at_bottom || conversation.stick_to_bottom) {
+        conversation.scroll_to_bottom = true;
         return;
     }
-    new_below.count = new_below.target == open_chat ? new_below.count + 1 : 1;
-    new_below.target = open_chat;
+    conversation.new_below.count
+        = conversation.new_below.target == conversation.open_chat ? conversation.new_below.count + 1 : 1;
+    conversation.new_below.target = conversation.open_chat;
 }
 
 void App::toggle_message_toolbar(std::string const& message_id)
 {
-    if (selected_message == message_id)
-        selected_message.reset();
+    if (conversation.selected_message == message_id)
+        conversation.selected_message.reset();
     else
-        selected_message = message_id;
+        conversation.selected_message = message_id;
 }
 
 std::string App::speaker_name(std::string const& key) const
 {
-    if (key == my_key && me)
-        return me->name;
+    if (key == account.my_key && account.me)
+        return account.me->name;
     // A name that is only an account key is no name to show.
     auto name = display_name_of(key);
     if (!name.empty() && name != key && !(name.size() > 2 && name.starts_with("db-")))
@@ -286,9 +291,9 @@ std::string App::speaker_name(std::string const& key) const
 
 void App::jump_to_message(std::string const& message_id)
 {
-    pending_jump = PendingJump { message_id, open_chat, 0 };
-    pins_open = false;
-    search_open = false;
+    conversation.pending_jump = PendingJump { message_id, conversation.open_chat, 0 };
+    account.pins_open = false;
+    account.search_open = false;
 }
 
 void App::remember_emoji(std::string const& emoji)
@@ -303,7 +308,7 @@ void App::remember_emoji(std::string const& emoji)
 
 void App::mark_private_read()
 {
-    auto const* peer = open_chat.peer_key();
+    auto const* peer = conversation.open_chat.peer_key();
     if (!peer)
         return;
     std::string const key = *peer;
@@ -328,9 +333,9 @@ std::vector<MentionCandidate> App::mention_candidates(std::string_view query) co
             return;
         candidates.push_back({ key, name, role, photo });
     };
-    for (auto const& user : room_users)
+    for (auto const& user : account.room_users)
         offer(user.id, user.name, user.role, user.photo_url);
-    for (auto const& member : room_members)
+    for (auto const& member : account.room_members)
         offer(records::account_user_key(member.id), member.name, member.role.value_or(""), member.photo_url);
     return candidates;
 }
@@ -368,7 +373,7 @@ void App::merge_recent_conversations(std::vector<records::ConversationSummary> l
         entry.unread_count = summary.unread_count;
     }
     mark_private_read();
-    sort_conversations(conversations);
+    sort_conversations(account.conversations);
 }
 
 }

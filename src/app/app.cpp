@@ -72,8 +72,8 @@ std::unique_ptr<App> App::create(AppServices services)
         auto [token_tx, token_rx] = net::make_channel<std::optional<std::string>>();
         if (desktop->start_token_loader(std::move(token_tx), gui)) {
             app->stored_token = std::move(token_rx);
-            app->auth_busy = true;
-            app->restoring_session = true;
+            app->account.auth_busy = true;
+            app->account.restoring_session = true;
         }
     }
 
@@ -125,9 +125,9 @@ void App::toggle_mute(std::string const& key)
     // The service keeps the mute; without the session nothing would change.
     if (refuse_unless_connected())
         return;
-    bool muted = !muted_users.erase(key);
+    bool muted = !account.muted_users.erase(key);
     if (muted)
-        muted_users.insert(key);
+        account.muted_users.insert(key);
     send_ws(protocol::client::MuteUser { key, muted });
 }
 

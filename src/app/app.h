@@ -8,9 +8,11 @@
 // (app.cpp), rooms and people (rooms.cpp, people.cpp, rows.cpp), pictures
 // (app_pictures.cpp) and attachments (attachments.cpp).
 
+#include "app/account_state.h"
 #include "app/call_state.h"
 #include "app/chat_target.h"
 #include "app/config.h"
+#include "app/conversation_state.h"
 #include "app/people_rows.h"
 #include "app/pictures.h"
 #include "app/services.h"
@@ -37,34 +39,6 @@
 #include <vector>
 
 namespace app {
-
-enum class ConnectionState : std::uint8_t {
-    Offline = 0,
-    Connecting = 1,
-    Connected = 2,
-    Disconnected = 3,
-};
-
-// The room search as the user types.
-struct RoomSearch {
-    // The query that `results` answer.
-    std::string results_query;
-    std::vector<records::RoomInfo> results;
-    // The trimmed search text as last seen.
-    std::string pending_query;
-    // Input time when pending_query last changed; -1 once it was sent.
-    double changed_at { -1.0 };
-};
-
-// A file waiting to be sent with the next message.
-struct PendingAttachment {
-    // Present only for pictures that could be read and decoded.
-    TextureHandle preview;
-    net::AttachmentSource source;
-};
-
-inline constexpr std::size_t max_attachments = 10;
-inline constexpr std::uint64_t max_attachment_bytes = 10u * 1024 * 1024;
 
 enum class MediaKind {
     Pictures,
@@ -278,182 +252,40 @@ public:
     std::unique_ptr<BrowserSignIn> browser_sign_in;
     std::unique_ptr<Tray> tray;
 
-    // === Settings, session and account ==================================
+    // === Settings and what outlives an account ==========================
 
     Config config;
     std::string theme;
-    std::optional<std::string> token;
-    std::optional<records::UserInfo> me;
-    std::string my_key;
-    ConnectionState connection_state { ConnectionState::Offline };
-    std::uint32_t reconnect_count { 0 };
-    std::optional<std::string> disconnect_reason;
-    std::optional<Instant> server_alive_at;
-    std::optional<bool> presence_sent;
-    bool auth_busy { false };
-    bool restoring_session { false };
+    // The sign-in form keeps the last login across sign-outs.
     std::string sign_in_login;
-    std::string sign_in_password;
-    std::optional<std::string> sign_in_error;
-    SignUpForm sign_up_form;
-    std::optional<std::string> sign_up_error;
-    std::optional<std::string> sign_up_username_hint;
-    bool sign_up_username_hint_ok { false };
-    std::string sign_up_username_checked;
-    std::string username_input;
-    std::string username_checked;
-    std::optional<std::string> username_hint;
-    bool username_hint_ok { false };
-    bool username_saving { false };
-    bool username_terms_accepted { false };
-    std::optional<ResetForm> reset_form;
-    ProfileForm profile_form;
-    bool show_sign_up { false };
-    bool settings_open { false };
-    bool admin_open { false };
-    std::vector<json::JsonValue> admin_rooms;
-    std::vector<json::JsonValue> admin_users;
-    std::vector<json::JsonValue> admin_active_users;
-    std::optional<PendingAdminAction> pending_admin_action;
-    AdminTab admin_tab { AdminTab::Rooms };
-    std::string admin_search;
-
-    // === Rooms ==========================================================
-
-    std::vector<records::RoomInfo> rooms;
-    std::string room_filter;
-    RoomSearch room_search;
-    std::optional<std::int32_t> joined_room;
-    std::optional<std::int32_t> joining_room;
-    Timeline room_messages;
-    std::vector<records::UserData> room_users;
-    std::vector<records::MemberInfo> room_members;
-    Timeline pinned_messages;
-    std::unordered_set<std::string> pinned_ids;
-    std::vector<records::RoomFile> room_files;
-    std::string history_search_text;
-    Timeline history_search_results;
-    std::string history_search_shown;
-    // The trimmed history query last sent.
-    std::string history_search_sent;
-    bool room_has_more { false };
-    bool room_history_loading { false };
-    std::vector<Typer> room_typing;
-    std::optional<std::int32_t> clearing_history_room;
-    TaskPanelState tasks;
-
-    // === Private conversations and people ==============================
-
-    std::vector<records::ConversationSummary> conversations;
-    std::unordered_map<std::string, Timeline> private_messages;
-    std::unordered_set<std::string> history_fetched;
-    std::unordered_map<std::string, bool> history_has_more;
-    std::unordered_set<std::string> history_loading;
-    std::unordered_map<std::string, Typer> private_typing;
-    std::unordered_set<std::string> messaging_blocked;
-    std::optional<ChatTarget> history_merge_target;
-    std::vector<records::ContactRow> contacts;
-    std::unordered_set<std::string> muted_users;
-    // Peers one has written to or called in this session.
-    std::unordered_set<std::string> messaged_peers;
-    std::string people_search_text;
-    std::string people_search_sent;
-    std::vector<records::UserSearchHit> people_search_results;
-    std::string invite_search_text;
-    std::string invite_search_sent;
-    std::vector<records::UserSearchHit> invite_search_results;
-    std::string user_search_text;
-    std::vector<records::UserSearchHit> user_search_results;
-
-    // === The open conversation =========================================
-
-    ChatTarget open_chat;
-    std::string composer_text;
-    std::vector<PendingAttachment> attachments;
-    std::optional<ReplyDraft> reply_to;
-    std::optional<EditDraft> editing;
-    std::optional<std::string> selected_message;
-    std::optional<std::string> reaction_picker_for;
-    std::optional<TypingSent> last_typing_sent;
-    std::optional<UnreadMarker> unread_marker;
-    NewBelow new_below;
-    std::optional<PendingJump> pending_jump;
-    std::optional<PendingPrivateUpload> pending_private_upload;
-    std::uint32_t uploads_in_flight { 0 };
+    // Numbers local message ids and call ids; never goes back, so ids stay
+    // unique across conversations and accounts.
     std::uint64_t local_message_counter { 0 };
-    // Scroll state of the message list.
-    bool stick_to_bottom { true };
-    bool at_bottom { true };
-    bool scroll_to_bottom { false };
-    bool scroll_to_marker { false };
-    bool awaiting_history { false };
-    ScrollAnchor scroll_anchor;
-    bool scroll_anchor_pending { false };
-    std::optional<float> pending_scroll_offset;
-    std::uint32_t pending_unread_count { 0 };
-    std::uint32_t marker_settle_frames { 0 };
-    double stick_until { 0.0 };
-    float list_offset { 0 };
-    float list_content_height { 0 };
-    float timeline_height { 0 };
-    std::optional<std::string> highlight;
-    double highlight_until { 0.0 };
-    // Composer state kept between frames.
-    bool composer_focused { false };
-    bool composer_focused_at_press { false };
-    bool focus_composer { false };
-    bool edit_focus_pending { false };
-    std::optional<std::vector<MentionCandidate>> mention_box;
-    std::size_t mention_at { 0 };
 
-    // === Dialogs, panels and layout =====================================
+    // === The account and the open conversation ==========================
 
-    std::optional<PendingConfirm> pending_confirm;
-    std::optional<std::int32_t> password_dialog_room;
-    std::string room_password_input;
-    std::optional<RenameDraft> rename_room_text;
-    std::optional<std::int32_t> clear_room_dialog;
-    std::optional<ProfileCard> profile_card;
-    std::optional<records::FileRef> media_viewer;
-    bool members_open { false };
-    bool tasks_open { false };
-    bool pins_open { false };
-    bool files_open { false };
-    bool search_open { false };
-    bool invite_open { false };
-    bool new_room_open { false };
-    std::string new_room_name;
-    std::string new_room_password;
-    bool contact_requests_open { false };
-    bool emoji_picker_open { false };
-    std::optional<std::string> emoji_picker_for;
-    std::string emoji_search;
-    bool emoji_data_requested { false };
-    std::optional<std::size_t> emoji_scroll_to;
-    Rect reaction_anchor;
-    bool attach_menu_open { false };
-    bool narrow { false };
-    std::optional<Rect> chat_rect;
-    HomeTab home_tab { HomeTab::Chats };
-    bool find_people { false };
-    std::string contact_filter;
-    std::optional<NicknameDraft> nickname_edit;
+    // Replaced by a fresh value on sign-out and account deletion.
+    AccountState account;
+    // Replaced when another conversation opens and on sign-out.
+    ConversationState conversation;
 
-    // === Call, status, pictures and window ==============================
+    // === Call, status, shared pictures and window ========================
 
     std::optional<ActiveCall> call;
-    std::optional<HeldIceServers> ice_servers;
     StatusToast status;
     std::optional<QueuedStatus> queued_status;
-    std::unordered_map<std::int32_t, TextureHandle> thumbnails;
-    std::unordered_map<std::int32_t, TextureHandle> originals;
+    // Avatars, link previews and the emoji table are the same for every
+    // account and stay cached across sign-outs.
     std::unordered_map<std::string, TextureHandle> pictures;
-    std::unordered_set<std::int32_t> thumbnails_requested;
-    std::unordered_set<std::int32_t> originals_requested;
     std::unordered_set<std::string> pictures_requested;
     std::unordered_map<std::string, std::optional<records::LinkPreview>> link_previews;
     std::unordered_set<std::string> link_previews_requested;
     std::shared_ptr<records::EmojiData const> emoji_data;
+    bool emoji_data_requested { false };
+    // Window layout and the views' own choices.
+    bool narrow { false };
+    std::optional<Rect> chat_rect;
+    HomeTab home_tab { HomeTab::Chats };
     std::string window_title;
     bool window_hidden { false };
     bool quitting { false };

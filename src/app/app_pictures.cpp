@@ -17,14 +17,14 @@ void App::request_picture(std::string const& key)
 
 void App::request_file_thumbnail(records::FileRef const& file)
 {
-    if (thumbnails.contains(file.id) || !thumbnails_requested.insert(file.id).second)
+    if (account.thumbnails.contains(file.id) || !account.thumbnails_requested.insert(file.id).second)
         return;
     send_rest(net::rest::FetchFileImage { file, false });
 }
 
 void App::request_full_image(records::FileRef const& file)
 {
-    if (originals.contains(file.id) || !originals_requested.insert(file.id).second)
+    if (account.originals.contains(file.id) || !account.originals_requested.insert(file.id).second)
         return;
     send_rest(net::rest::FetchFileImage { file, true });
 }
@@ -46,7 +46,7 @@ void App::take_decoded_images()
             continue;
         }
         auto& file = std::get<decoded_image::File>(decoded);
-        auto& map = file.original ? originals : thumbnails;
+        auto& map = file.original ? account.originals : account.thumbnails;
         map[file.file_id] = std::move(file.texture);
     }
 }

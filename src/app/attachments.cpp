@@ -44,24 +44,24 @@ FileFilter pictures_filter(bool with_heic)
 
 util::Expected<std::string, std::string> App::attach_target() const
 {
-    if (settings_open || admin_open || open_chat.is_none())
+    if (account.settings_open || account.admin_open || conversation.open_chat.is_none())
         return util::unexpected(std::string("Open a conversation to attach files"));
-    if (auto room = open_chat.room_id()) {
-        for (auto const& listed : rooms) {
+    if (auto room = conversation.open_chat.room_id()) {
+        for (auto const& listed : account.rooms) {
             if (listed.id == *room)
                 return listed.name;
         }
         return std::string();
     }
-    auto const& peer = *open_chat.peer_key();
-    if (messaging_blocked.contains(peer))
+    auto const& peer = *conversation.open_chat.peer_key();
+    if (account.messaging_blocked.contains(peer))
         return util::unexpected(std::string("Files can't be sent here"));
     return display_name_of(peer);
 }
 
 void App::add_attachment(GuiContext& gui, net::AttachmentSource source)
 {
-    if (attachments.size() >= max_attachments) {
+    if (conversation.attachments.size() >= max_attachments) {
         queue_status(fmt::format("{} files at a time is the limit", max_attachments), StatusKind::Error);
         return;
     }
@@ -87,7 +87,7 @@ void App::add_attachment(GuiContext& gui, net::AttachmentSource source)
     TextureHandle preview;
     if (net::mime_type_for_path(source).starts_with("image/"))
         preview = attachment_preview(gui, source);
-    attachments.push_back({ std::move(preview), std::move(source) });
+    conversation.attachments.push_back({ std::move(preview), std::move(source) });
 }
 
 TextureHandle App::attachment_preview(GuiContext& gui, net::AttachmentSource const& source)
@@ -184,8 +184,8 @@ void App::pick_profile_photo()
     auto path = desktop().pick_file("Choose a profile photo", pictures_filter(false));
     if (!path)
         return;
-    profile_form.photo_uploading = true;
-    profile_form.message.reset();
+    account.profile_form.photo_uploading = true;
+    account.profile_form.message.reset();
     send_rest(net::rest::UploadProfilePhoto { std::move(*path) });
 }
 

@@ -42,7 +42,7 @@ void App::start_call(std::string const& key, GuiContext& gui)
         show_status(gui, "You are already in a call.", StatusKind::Error);
         return;
     }
-    if (connection_state != ConnectionState::Connected) {
+    if (account.connection_state != ConnectionState::Connected) {
         show_status(gui, "Not connected \u2014 try again in a moment.", StatusKind::Error);
         return;
     }
@@ -107,13 +107,13 @@ void App::clear_call()
 
 void App::refresh_ice_servers()
 {
-    if (ice_servers_stale(ice_servers, clock().now()))
+    if (ice_servers_stale(account.ice_servers, clock().now()))
         send_rest(net::rest::LoadIceServers {});
 }
 
 void App::start_call_engine(GuiContext&)
 {
-    if (!call || call->handle || !call->accepted || !ice_servers)
+    if (!call || call->handle || !call->accepted || !account.ice_servers)
         return;
     CallRole role = call->outgoing ? CallRole::Caller : CallRole::Callee;
 
@@ -138,8 +138,8 @@ void App::start_call_engine(GuiContext&)
         if (open->load())
             deliver(protocol::client::CallSignal { call_id, std::move(kind), std::move(data) });
     };
-    call->handle = calls().start(role, ice_servers->servers, call->call_id, call->peer_name,
-        std::move(forward_call_signal));
+    call->handle = calls().start(
+        role, account.ice_servers->servers, call->call_id, call->peer_name, std::move(forward_call_signal));
 }
 
 void App::forward_queued_call_signals()

@@ -42,6 +42,8 @@ struct ActiveCall {
 struct HeldIceServers {
     std::vector<records::IceServer> servers;
     Instant fetched_at;
+
+    friend bool operator==(HeldIceServers const&, HeldIceServers const&) = default;
 };
 
 }

@@ -68,7 +68,7 @@ void App::handle_net_events(GuiContext& gui)
 
 void App::handle_net_event(GuiContext& gui, net::NetEvent event)
 {
-    if (!token && !may_arrive_signed_out(event, auth_busy || restoring_session)) {
+    if (!account.token && !may_arrive_signed_out(event, account.auth_busy || account.restoring_session)) {
         logging::logger(logging::app).debug("dropped event kind {} of an earlier sign-in", event.index());
         return;
     }
@@ -77,32 +77,33 @@ void App::handle_net_event(GuiContext& gui, net::NetEvent event)
 
 void NetEventHandler::operator()(net::event::RoomCreated& event)
 {
-    auto listed = std::find_if(app.rooms.begin(), app.rooms.end(), [&](auto const& r) { return r.id == event.room_id; });
-    if (listed == app.rooms.end())
+    auto listed = std::find_if(
+        app.account.rooms.begin(), app.account.rooms.end(), [&](auto const& r) { return r.id == event.room_id; });
+    if (listed == app.account.rooms.end())
         return;
     records::RoomInfo room = *listed;
     app.open_room(room);
-    app.invite_open = true;
+    app.account.invite_open = true;
 }
 
 void NetEventHandler::operator()(net::event::SignUpFailed& event)
 {
-    app.auth_busy = false;
-    app.sign_up_error = std::move(event.text);
+    app.account.auth_busy = false;
+    app.account.sign_up_error = std::move(event.text);
 }
 
 void NetEventHandler::operator()(net::event::SignedIn& event)
 {
-    app.auth_busy = false;
-    app.show_sign_up = false;
-    app.sign_up_form = {};
-    app.sign_up_error.reset();
-    app.sign_up_username_hint.reset();
-    app.sign_up_username_checked.clear();
-    app.restoring_session = false;
-    app.sign_in_error.reset();
+    app.account.auth_busy = false;
+    app.account.show_sign_up = false;
+    app.account.sign_up_form = {};
+    app.account.sign_up_error.reset();
+    app.account.sign_up_username_hint.reset();
+    app.account.sign_up_username_checked.clear();
+    app.account.restoring_session = false;
+    app.account.sign_in_error.reset();
     // The password has done its work; it is not kept in memory.
-    app.sign_in_password.clear();
+    app.account.sign_in_password.clear();
 
     app.desktop().save_token(event.token);
 
@@ -111,13 +112,13 @@ void NetEventHandler::operator()(net::event::SignedIn& event)
         app.config.base_url = std::move(event.base_url);
     app.desktop().save_config(app.config);
 
-    app.my_key = records::account_user_key(event.user.id);
+    app.account.my_key = records::account_user_key(event.user.id);
     if (event.user.theme)
         app.apply_account_theme(gui, *event.user.theme);
 
     std::string name = event.user.name;
-    app.me = std::move(event.user);
-    app.token = std::move(event.token);
+    app.account.me = std::move(event.user);
+    app.account.token = std::move(event.token);
 
     app.send(net::command::Connect { std::move(name) });
     app.send_rest(net::rest::LoadRooms {});
@@ -126,31 +127,31 @@ void NetEventHandler::operator()(net::event::SignedIn& event)
 
 void NetEventHandler::operator()(net::event::SignInFailed& event)
 {
-    app.auth_busy = false;
-    app.restoring_session = false;
-    app.sign_in_error = std::move(event.text);
+    app.account.auth_busy = false;
+    app.account.restoring_session = false;
+    app.account.sign_in_error = std::move(event.text);
 }
 
 void NetEventHandler::operator()(net::event::SessionRejected&)
 {
-    app.auth_busy = false;
-    app.restoring_session = false;
+    app.account.auth_busy = false;
+    app.account.restoring_session = false;
     app.desktop().delete_token();
 }
 
 void NetEventHandler::operator()(net::event::Connecting&)
 {
-    app.connection_state = ConnectionState::Connecting;
+    app.account.connection_state = ConnectionState::Connecting;
 }
 
 void NetEventHandler::operator()(net::event::Connected&)
 {
-    app.connection_state = ConnectionState::Connected;
-    app.disconnect_reason.reset();
-    app.server_alive_at = app.clock().now();
-    if (app.reconnect_count != 0)
+    app.account.connection_state = ConnectionState::Connected;
+    app.account.disconnect_reason.reset();
+    app.account.server_alive_at = app.clock().now();
+    if (app.account.reconnect_count != 0)
         app.show_status_text(gui, "Reconnected!", StatusKind::Info);
-    app.reconnect_count = 0;
+    app.account.reconnect_count = 0;
 
     // A call that rings here has not been answered yet, so there is nothing
     // to resume on the service's side.
@@ -158,46 +159,46 @@ void NetEventHandler::operator()(net::event::Connected&)
         app.send_ws(protocol::client::CallResume { app.call->call_id });
 
     app.send_rest(net::rest::LoadUnread {});
-    app.presence_sent.reset();
-    app.history_fetched.clear();
+    app.account.presence_sent.reset();
+    app.account.history_fetched.clear();
 
-    if (auto room = app.open_chat.room_id()) {
+    if (auto room = app.conversation.open_chat.room_id()) {
         // Joined again with the conversation's local state kept: the next
         // history page is merged into the kept timeline.
-        auto composer = std::move(app.composer_text);
-        auto attachments = std::move(app.attachments);
-        auto reply = std::move(app.reply_to);
-        auto editing = std::move(app.editing);
-        auto messages = std::move(app.room_messages);
-        bool has_more = app.room_has_more;
+        auto composer = std::move(app.conversation.composer_text);
+        auto attachments = std::move(app.conversation.attachments);
+        auto reply = std::move(app.conversation.reply_to);
+        auto editing = std::move(app.conversation.editing);
+        auto messages = std::move(app.account.room_messages);
+        bool has_more = app.account.room_has_more;
         app.join_room(*room, std::nullopt);
         if (!messages.empty()) {
-            app.room_messages = std::move(messages);
-            app.room_has_more = has_more;
-            app.awaiting_history = false;
-            app.history_merge_target = ChatTarget::room(*room);
+            app.account.room_messages = std::move(messages);
+            app.account.room_has_more = has_more;
+            app.conversation.awaiting_history = false;
+            app.account.history_merge_target = ChatTarget::room(*room);
         }
-        app.composer_text = std::move(composer);
-        app.attachments = std::move(attachments);
-        app.reply_to = std::move(reply);
-        app.editing = std::move(editing);
+        app.conversation.composer_text = std::move(composer);
+        app.conversation.attachments = std::move(attachments);
+        app.conversation.reply_to = std::move(reply);
+        app.conversation.editing = std::move(editing);
         return;
     }
-    if (auto const* peer = app.open_chat.peer_key()) {
+    if (auto const* peer = app.conversation.open_chat.peer_key()) {
         std::string const key = *peer;
-        auto timeline = app.private_messages.find(key);
-        if (timeline != app.private_messages.end() && !timeline->second.empty())
-            app.history_merge_target = app.open_chat;
-        app.history_fetched.insert(key);
+        auto timeline = app.account.private_messages.find(key);
+        if (timeline != app.account.private_messages.end() && !timeline->second.empty())
+            app.account.history_merge_target = app.conversation.open_chat;
+        app.account.history_fetched.insert(key);
         app.send_ws(protocol::client::GetPrivateHistory { key });
     }
 }
 
 void NetEventHandler::operator()(net::event::Disconnected& event)
 {
-    app.connection_state = ConnectionState::Disconnected;
-    app.disconnect_reason = std::move(event.reason);
-    ++app.reconnect_count;
+    app.account.connection_state = ConnectionState::Disconnected;
+    app.account.disconnect_reason = std::move(event.reason);
+    ++app.account.reconnect_count;
 }
 
 void NetEventHandler::operator()(net::event::ServerMessage& event)
@@ -208,20 +209,20 @@ void NetEventHandler::operator()(net::event::ServerMessage& event)
 
 void NetEventHandler::operator()(net::event::RoomList& event)
 {
-    app.rooms = std::move(event.rooms);
-    App::sort_rooms(app.rooms);
+    app.account.rooms = std::move(event.rooms);
+    App::sort_rooms(app.account.rooms);
 }
 
 void NetEventHandler::operator()(net::event::RoomMembers& event)
 {
-    if (app.joined_room == event.room_id || app.open_chat.room_id() == event.room_id)
-        app.room_members = std::move(event.members);
+    if (app.account.joined_room == event.room_id || app.conversation.open_chat.room_id() == event.room_id)
+        app.account.room_members = std::move(event.members);
 }
 
 void NetEventHandler::operator()(net::event::RoomFiles& event)
 {
-    if (app.open_chat.room_id() == event.room_id)
-        app.room_files = std::move(event.files);
+    if (app.conversation.open_chat.room_id() == event.room_id)
+        app.account.room_files = std::move(event.files);
 }
 
 void NetEventHandler::operator()(net::event::InviteSent& event)
@@ -243,21 +244,21 @@ void NetEventHandler::operator()(net::event::InviteSent& event)
 void NetEventHandler::operator()(net::event::ContactList& event)
 {
     // A record listed twice would be shown and keyed twice.
-    app.contacts = first_of_each_id(std::move(event.contacts));
+    app.account.contacts = first_of_each_id(std::move(event.contacts));
     // A peer one could not write to may be an accepted contact now: the
     // conversation's permission is asked for again.
     std::vector<std::string> reopened;
-    for (auto const& key : app.messaging_blocked) {
+    for (auto const& key : app.account.messaging_blocked) {
         auto account = parse_db_id(key);
         if (!account)
             continue;
-        bool accepted = std::any_of(app.contacts.begin(), app.contacts.end(),
+        bool accepted = std::any_of(app.account.contacts.begin(), app.account.contacts.end(),
             [&](auto const& row) { return row.user_id == *account && row.status == "accepted"; });
         if (accepted)
             reopened.push_back(key);
     }
     for (auto& key : reopened) {
-        app.history_fetched.insert(key);
+        app.account.history_fetched.insert(key);
         app.send_ws(protocol::client::GetPrivateHistory { std::move(key) });
     }
 }
@@ -266,82 +267,83 @@ void NetEventHandler::operator()(net::event::UsernameSet& event)
 {
     // An answer that comes after sign-out belongs to nobody: no terms are
     // accepted and no contacts loaded for it.
-    if (!app.token)
+    if (!app.account.token)
         return;
-    app.username_saving = false;
-    app.username_hint.reset();
-    app.username_input.clear();
-    if (app.me)
-        app.me->username = event.username;
+    app.account.username_saving = false;
+    app.account.username_hint.reset();
+    app.account.username_input.clear();
+    if (app.account.me)
+        app.account.me->username = event.username;
     // The consent was given for this one save.
-    if (std::exchange(app.username_terms_accepted, false))
+    if (std::exchange(app.account.username_terms_accepted, false))
         app.send_rest(net::rest::AcceptTerms {});
     app.send_rest(net::rest::LoadContacts {});
 }
 
 void NetEventHandler::operator()(net::event::UsernameSetFailed& event)
 {
-    app.username_saving = false;
-    app.username_hint = std::move(event.text);
-    app.username_hint_ok = false;
+    app.account.username_saving = false;
+    app.account.username_hint = std::move(event.text);
+    app.account.username_hint_ok = false;
 }
 
 void NetEventHandler::operator()(net::event::UsernameAvailability& event)
 {
-    if (app.show_sign_up && event.username == normalize_username(app.sign_up_form.username))
-        apply_availability(event, app.sign_up_username_hint, app.sign_up_username_hint_ok);
-    if (event.username == normalize_username(app.username_input))
-        apply_availability(event, app.username_hint, app.username_hint_ok);
+    if (app.account.show_sign_up && event.username == normalize_username(app.account.sign_up_form.username))
+        apply_availability(event, app.account.sign_up_username_hint, app.account.sign_up_username_hint_ok);
+    if (event.username == normalize_username(app.account.username_input))
+        apply_availability(event, app.account.username_hint, app.account.username_hint_ok);
 }
 
 void NetEventHandler::operator()(net::event::Pins& event)
 {
-    if (app.open_chat.room_id() != event.room_id)
+    if (app.conversation.open_chat.room_id() != event.room_id)
         return;
-    app.pinned_ids.clear();
-    app.pinned_messages.clear();
-    app.pinned_messages.reserve(event.entries.size());
+    app.account.pinned_ids.clear();
+    app.account.pinned_messages.clear();
+    app.account.pinned_messages.reserve(event.entries.size());
     for (auto& entry : event.entries) {
-        app.pinned_ids.insert(entry.id);
-        app.pinned_messages.push_back(chat_message_from_room_entry(std::move(entry), app.my_key));
+        app.account.pinned_ids.insert(entry.id);
+        app.account.pinned_messages.push_back(chat_message_from_room_entry(std::move(entry), app.account.my_key));
     }
 }
 
 void NetEventHandler::operator()(net::event::HistorySearchResults& event)
 {
-    if (app.open_chat.room_id() != event.room_id)
+    if (app.conversation.open_chat.room_id() != event.room_id)
         return;
-    app.history_search_results.clear();
-    app.history_search_results.reserve(event.entries.size());
+    app.account.history_search_results.clear();
+    app.account.history_search_results.reserve(event.entries.size());
     for (auto& entry : event.entries)
-        app.history_search_results.push_back(chat_message_from_room_entry(std::move(entry), app.my_key));
-    app.history_search_shown = app.history_search_text;
+        app.account.history_search_results.push_back(
+            chat_message_from_room_entry(std::move(entry), app.account.my_key));
+    app.account.history_search_shown = app.account.history_search_text;
 }
 
 void NetEventHandler::operator()(net::event::UserSearchResults& event)
 {
-    if (event.query == trim(app.user_search_text))
-        app.user_search_results = std::move(event.hits);
+    if (event.query == trim(app.account.user_search_text))
+        app.account.user_search_results = std::move(event.hits);
 }
 
 void NetEventHandler::operator()(net::event::PeopleSearchResults& event)
 {
-    if (event.query == normalize_username(app.people_search_text))
-        app.people_search_results = first_of_each_id(std::move(event.hits));
+    if (event.query == normalize_username(app.account.people_search_text))
+        app.account.people_search_results = first_of_each_id(std::move(event.hits));
 }
 
 void NetEventHandler::operator()(net::event::InviteeSearchResults& event)
 {
-    if (event.query == trim(app.invite_search_text))
-        app.invite_search_results = std::move(event.hits);
+    if (event.query == trim(app.account.invite_search_text))
+        app.account.invite_search_results = std::move(event.hits);
 }
 
 void NetEventHandler::operator()(net::event::UserProfile& event)
 {
     auto& user = event.user;
     std::string key = records::account_user_key(user.id);
-    if (app.profile_card && app.profile_card->key == key) {
-        auto& card = *app.profile_card;
+    if (app.account.profile_card && app.account.profile_card->key == key) {
+        auto& card = *app.account.profile_card;
         card.name = user.name;
         if (user.role)
             card.role = *user.role;
@@ -351,7 +353,7 @@ void NetEventHandler::operator()(net::event::UserProfile& event)
             card.username = user.username;
         card.can_message = user.can_message.value_or(false);
     }
-    for (auto& entry : app.conversations) {
+    for (auto& entry : app.account.conversations) {
         if (entry.peer_id != key)
             continue;
         entry.peer_name = user.name;
@@ -359,24 +361,24 @@ void NetEventHandler::operator()(net::event::UserProfile& event)
         entry.peer_photo = user.photo_url;
         break;
     }
-    App::sort_conversations(app.conversations);
+    App::sort_conversations(app.account.conversations);
 }
 
 void NetEventHandler::operator()(net::event::RoomSearchResults& event)
 {
-    app.room_search.results_query = std::move(event.query);
-    app.room_search.results = std::move(event.rooms);
+    app.account.room_search.results_query = std::move(event.query);
+    app.account.room_search.results = std::move(event.rooms);
 }
 
 void NetEventHandler::operator()(net::event::PasswordResetResult& event)
 {
-    app.auth_busy = false;
-    if (!app.reset_form)
+    app.account.auth_busy = false;
+    if (!app.account.reset_form)
         return;
     if (event.outcome)
-        app.reset_form->result = ResetOutcome { ResetOutcomeKind::Sent, {} };
+        app.account.reset_form->result = ResetOutcome { ResetOutcomeKind::Sent, {} };
     else
-        app.reset_form->result = ResetOutcome { ResetOutcomeKind::Failed, std::move(event.outcome.error()) };
+        app.account.reset_form->result = ResetOutcome { ResetOutcomeKind::Failed, std::move(event.outcome.error()) };
 }
 
 void NetEventHandler::operator()(net::event::UnreadCounts& event)
@@ -384,9 +386,9 @@ void NetEventHandler::operator()(net::event::UnreadCounts& event)
     auto const& summary = event.summary;
     std::unordered_set<std::int32_t> unread_rooms(summary.rooms.begin(), summary.rooms.end());
     std::unordered_set<std::string> unread_peers(summary.dms.begin(), summary.dms.end());
-    for (auto& room : app.rooms)
-        room.unread = unread_rooms.contains(room.id) && app.joined_room != room.id;
-    for (auto& entry : app.conversations) {
+    for (auto& room : app.account.rooms)
+        room.unread = unread_rooms.contains(room.id) && app.account.joined_room != room.id;
+    for (auto& entry : app.account.conversations) {
         if (!unread_peers.contains(entry.peer_id))
             entry.unread_count = 0;
     }

@@ -60,7 +60,7 @@ void NetEventHandler::operator()(net::event::IceServers& event)
         stun.urls.push_back(fmt::format("stun:{}:19302", default_stun_host));
         event.servers.push_back(std::move(stun));
     }
-    app.ice_servers = HeldIceServers { std::move(event.servers), app.clock().now() };
+    app.account.ice_servers = HeldIceServers { std::move(event.servers), app.clock().now() };
     app.start_call_engine(gui);
 }
 
@@ -82,8 +82,8 @@ void NetEventHandler::operator()(net::event::PictureBytes& event)
 
 void NetEventHandler::operator()(net::event::AttachmentsSent& event)
 {
-    auto sent = std::exchange(app.uploads_in_flight, 0);
-    auto pending = std::exchange(app.pending_private_upload, std::nullopt);
+    auto sent = std::exchange(app.account.uploads_in_flight, 0);
+    auto pending = std::exchange(app.account.pending_private_upload, std::nullopt);
     if (pending && pending->target.peer_key()) {
         std::string const peer = *pending->target.peer_key();
         auto now = app.clock().wall_now();
@@ -92,24 +92,24 @@ void NetEventHandler::operator()(net::event::AttachmentsSent& event)
             ++app.local_message_counter;
             id = local_id("d", now, app.local_message_counter);
         }
-        auto const& me = app.me;
+        auto const& me = app.account.me;
         std::string preview = message_preview(pending->text, event.files);
         // The service's echo may have come first and already added the
         // message under the same id.
-        auto& timeline = app.private_messages[peer];
+        auto& timeline = app.account.private_messages[peer];
         bool echoed = std::any_of(timeline.begin(), timeline.end(), [&](auto const& m) { return m.id == id; });
         if (!echoed) {
             std::optional<records::ReplyRef> reply;
             if (pending->reply_to)
                 reply = reply_ref_of(std::move(*pending->reply_to));
-            timeline.push_back(chat_message_from_parts(std::move(id), app.my_key, me ? me->name : "You",
+            timeline.push_back(chat_message_from_parts(std::move(id), app.account.my_key, me ? me->name : "You",
                 me ? me->role.value_or("") : "", std::move(pending->text), event.files, std::move(reply), true, now));
         }
         auto& entry = app.conversation_entry(peer);
         entry.last_message = std::move(preview);
         entry.last_ts = now_rfc3339(now);
-        App::sort_conversations(app.conversations);
-        app.scroll_to_bottom = true;
+        App::sort_conversations(app.account.conversations);
+        app.conversation.scroll_to_bottom = true;
     }
     if (sent == 1)
         app.show_status_text(gui, "Sent", StatusKind::Info);
@@ -119,75 +119,75 @@ void NetEventHandler::operator()(net::event::AttachmentsSent& event)
 
 void NetEventHandler::operator()(net::event::OlderRoomHistory& event)
 {
-    app.room_history_loading = false;
-    if (app.open_chat.room_id() != event.room_id) {
-        app.scroll_anchor_pending = false;
+    app.account.room_history_loading = false;
+    if (app.conversation.open_chat.room_id() != event.room_id) {
+        app.conversation.scroll_anchor_pending = false;
         return;
     }
-    auto fresh = fresh_messages(app.room_messages, event.page.messages,
-        [&](records::ChatEntry entry) { return chat_message_from_room_entry(std::move(entry), app.my_key); });
+    auto fresh = fresh_messages(app.account.room_messages, event.page.messages,
+        [&](records::ChatEntry entry) { return chat_message_from_room_entry(std::move(entry), app.account.my_key); });
     // A page that brings nothing new ends the paging, or the list would ask
     // for it again and again.
-    app.room_has_more = event.page.has_more && !fresh.empty();
+    app.account.room_has_more = event.page.has_more && !fresh.empty();
     if (fresh.empty())
-        app.scroll_anchor_pending = false;
-    put_in_front(app.room_messages, std::move(fresh));
+        app.conversation.scroll_anchor_pending = false;
+    put_in_front(app.account.room_messages, std::move(fresh));
 }
 
 void NetEventHandler::operator()(net::event::OlderPrivateHistory& event)
 {
     std::string const& peer = event.peer_id;
-    app.history_loading.erase(peer);
-    auto const* open_peer = app.open_chat.peer_key();
+    app.account.history_loading.erase(peer);
+    auto const* open_peer = app.conversation.open_chat.peer_key();
     if (!open_peer || *open_peer != peer) {
-        app.scroll_anchor_pending = false;
+        app.conversation.scroll_anchor_pending = false;
         return;
     }
-    auto& timeline = app.private_messages[peer];
+    auto& timeline = app.account.private_messages[peer];
     auto fresh = fresh_messages(timeline, event.page.messages,
-        [&](records::PmEntry entry) { return chat_message_from_private_entry(std::move(entry), app.my_key); });
-    app.history_has_more[peer] = event.page.has_more && !fresh.empty();
+        [&](records::PmEntry entry) { return chat_message_from_private_entry(std::move(entry), app.account.my_key); });
+    app.account.history_has_more[peer] = event.page.has_more && !fresh.empty();
     if (fresh.empty())
-        app.scroll_anchor_pending = false;
+        app.conversation.scroll_anchor_pending = false;
     put_in_front(timeline, std::move(fresh));
 }
 
 void NetEventHandler::operator()(net::event::OlderHistoryFailed&)
 {
-    app.room_history_loading = false;
-    app.history_loading.clear();
-    app.scroll_anchor_pending = false;
+    app.account.room_history_loading = false;
+    app.account.history_loading.clear();
+    app.conversation.scroll_anchor_pending = false;
 }
 
 void NetEventHandler::operator()(net::event::TaskLists& event)
 {
-    app.tasks.replace_lists(event.room_id, std::move(event.lists));
+    app.account.tasks.replace_lists(event.room_id, std::move(event.lists));
 }
 
 void NetEventHandler::operator()(net::event::TaskListUpdated& event)
 {
     auto room = event.list.room_id;
-    app.tasks.upsert_list(room, std::move(event.list));
+    app.account.tasks.upsert_list(room, std::move(event.list));
 }
 
 void NetEventHandler::operator()(net::event::TaskListDeleted& event)
 {
-    app.tasks.remove_list(event.room_id, event.list_id);
+    app.account.tasks.remove_list(event.room_id, event.list_id);
 }
 
 void NetEventHandler::operator()(net::event::TaskComments& event)
 {
-    app.tasks.set_comments(event.item_id, std::move(event.comments));
+    app.account.tasks.set_comments(event.item_id, std::move(event.comments));
 }
 
 void NetEventHandler::operator()(net::event::TaskCommentAdded& event)
 {
-    app.tasks.add_comment(std::move(event.comment));
+    app.account.tasks.add_comment(std::move(event.comment));
 }
 
 void NetEventHandler::operator()(net::event::TaskCommentDeleted& event)
 {
-    app.tasks.remove_comment(event.item_id, event.comment_id);
+    app.account.tasks.remove_comment(event.item_id, event.comment_id);
 }
 
 void NetEventHandler::operator()(net::event::TaskError& event)
@@ -197,21 +197,21 @@ void NetEventHandler::operator()(net::event::TaskError& event)
     else
         app.show_status(gui, std::move(event.text), StatusKind::Error);
     // The lists show the service's state again.
-    auto room = event.room_id ? event.room_id : app.open_chat.room_id();
+    auto room = event.room_id ? event.room_id : app.conversation.open_chat.room_id();
     if (room)
         app.send_rest(net::rest::LoadTaskLists { *room });
 }
 
 void NetEventHandler::operator()(net::event::ProfileSaved& event)
 {
-    auto& form = app.profile_form;
+    auto& form = app.account.profile_form;
     form.saving = false;
-    if (app.me) {
-        app.me->name = event.name;
-        app.me->username = event.username;
+    if (app.account.me) {
+        app.account.me->name = event.name;
+        app.account.me->username = event.username;
         std::string_view email = trim(event.email);
         if (!email.empty())
-            app.me->email = lower_case(email);
+            app.account.me->email = lower_case(email);
     }
     form.username = std::move(event.username);
     form.message = "Profile saved!";
@@ -220,7 +220,7 @@ void NetEventHandler::operator()(net::event::ProfileSaved& event)
 
 void NetEventHandler::operator()(net::event::ProfileError& event)
 {
-    auto& form = app.profile_form;
+    auto& form = app.account.profile_form;
     form.saving = false;
     form.photo_uploading = false;
     form.message = std::move(event.text);
@@ -229,10 +229,10 @@ void NetEventHandler::operator()(net::event::ProfileError& event)
 
 void NetEventHandler::operator()(net::event::PhotoUploaded& event)
 {
-    auto& form = app.profile_form;
+    auto& form = app.account.profile_form;
     form.photo_uploading = false;
-    if (app.me)
-        app.me->photo_url = event.photo_url;
+    if (app.account.me)
+        app.account.me->photo_url = event.photo_url;
     app.request_picture(event.photo_url);
     form.message = "Photo updated!";
     form.message_ok = true;
@@ -240,32 +240,32 @@ void NetEventHandler::operator()(net::event::PhotoUploaded& event)
 
 void NetEventHandler::operator()(net::event::AccountDeleted&)
 {
-    app.profile_form = {};
-    app.settings_open = false;
+    app.account.profile_form = {};
+    app.account.settings_open = false;
     app.sign_out();
     app.show_status_text(gui, "Your account was deleted.", StatusKind::Info);
 }
 
 void NetEventHandler::operator()(net::event::DeleteAccountFailed& event)
 {
-    app.profile_form.deleting = false;
-    app.profile_form.delete_error = std::move(event.text);
+    app.account.profile_form.deleting = false;
+    app.account.profile_form.delete_error = std::move(event.text);
 }
 
 void NetEventHandler::operator()(net::event::AdminList& event)
 {
     if (event.section == "rooms")
-        app.admin_rooms = std::move(event.rows);
+        app.account.admin_rooms = std::move(event.rows);
     else if (event.section == "users")
-        app.admin_users = std::move(event.rows);
+        app.account.admin_users = std::move(event.rows);
     else
-        app.admin_active_users = std::move(event.rows);
+        app.account.admin_active_users = std::move(event.rows);
 }
 
 void NetEventHandler::operator()(net::event::AdminActionDone& event)
 {
     app.show_status(gui, std::move(event.message), StatusKind::Info);
-    if (!app.admin_open)
+    if (!app.account.admin_open)
         return;
     if (auto section = net::section_named(event.section))
         app.send_rest(net::rest::AdminLoadList { *section });
@@ -282,8 +282,8 @@ void NetEventHandler::operator()(net::event::Notice& event)
 void NetEventHandler::operator()(net::event::ErrorNotice& event)
 {
     // A failed upload leaves no local copy behind.
-    app.uploads_in_flight = 0;
-    app.pending_private_upload.reset();
+    app.account.uploads_in_flight = 0;
+    app.account.pending_private_upload.reset();
     app.show_status(gui, std::move(event.text), StatusKind::Error);
 }
 

@@ -32,78 +32,79 @@ records::RoomInfo* listed_room(std::vector<records::RoomInfo>& rooms, std::int32
 
 void App::handle_server_message(GuiContext& gui, protocol::ServerMessage message)
 {
-    std::visit(ServerMessageHandler { *this, gui, my_key }, message);
+    std::visit(ServerMessageHandler { *this, gui, account.my_key }, message);
 }
 
 bool App::expire_typers(Instant now)
 {
-    auto before = room_typing.size() + private_typing.size();
-    std::erase_if(room_typing, [&](auto const& typer) { return typer.until <= now; });
-    std::erase_if(private_typing, [&](auto const& entry) { return entry.second.until <= now; });
-    return room_typing.size() + private_typing.size() != before;
+    auto before = account.room_typing.size() + account.private_typing.size();
+    std::erase_if(account.room_typing, [&](auto const& typer) { return typer.until <= now; });
+    std::erase_if(account.private_typing, [&](auto const& entry) { return entry.second.until <= now; });
+    return account.room_typing.size() + account.private_typing.size() != before;
 }
 
 void ServerMessageHandler::operator()(protocol::server::Connected& message)
 {
-    app.my_key = std::move(message.your_id);
+    app.account.my_key = std::move(message.your_id);
 }
 
 void ServerMessageHandler::operator()(protocol::server::Users& message)
 {
-    app.room_users = std::move(message.users);
+    app.account.room_users = std::move(message.users);
 }
 
 void ServerMessageHandler::operator()(protocol::server::UserJoined& message)
 {
-    auto& users = app.room_users;
+    auto& users = app.account.room_users;
     if (std::none_of(users.begin(), users.end(), [&](auto const& u) { return u.id == message.user.id; }))
         users.push_back(std::move(message.user));
 }
 
 void ServerMessageHandler::operator()(protocol::server::UserLeft& message)
 {
-    std::erase_if(app.room_users, [&](auto const& u) { return u.id == message.id; });
+    std::erase_if(app.account.room_users, [&](auto const& u) { return u.id == message.id; });
 }
 
 void ServerMessageHandler::operator()(protocol::server::RoomJoinSuccess& message)
 {
     auto const room_id = message.room_id;
-    app.joined_room = room_id;
-    if (!listed_room(app.rooms, room_id)) {
-        auto& found = app.room_search.results;
+    app.account.joined_room = room_id;
+    if (!listed_room(app.account.rooms, room_id)) {
+        auto& found = app.account.room_search.results;
         auto hit = std::find_if(found.begin(), found.end(), [&](auto const& r) { return r.id == room_id; });
         if (hit != found.end())
-            app.rooms.push_back(*hit);
+            app.account.rooms.push_back(*hit);
         app.send_rest(net::rest::LoadRooms {});
     }
-    if (auto* room = listed_room(app.rooms, room_id)) {
+    if (auto* room = listed_room(app.account.rooms, room_id)) {
         room->is_member = true;
         room->unread = false;
     }
     // The answer to an earlier join while another one is pending changes
     // only what the session has joined.
-    if (app.joining_room && *app.joining_room != room_id)
+    if (app.account.joining_room && *app.account.joining_room != room_id)
         return;
-    app.joining_room.reset();
-    app.open_chat = ChatTarget::room(room_id);
-    if (app.history_merge_target != ChatTarget::room(room_id))
-        app.scroll_to_bottom = true;
+    app.account.joining_room.reset();
+    app.conversation.open_chat = ChatTarget::room(room_id);
+    if (app.account.history_merge_target != ChatTarget::room(room_id))
+        app.conversation.scroll_to_bottom = true;
 }
 
 void ServerMessageHandler::operator()(protocol::server::RoomJoinError& message)
 {
     app.show_status(gui, fmt::format("Could not join room: {}", message.reason), StatusKind::Error);
-    if (auto pending = std::exchange(app.joining_room, std::nullopt); pending && app.open_chat.room_id() == *pending)
-        app.open_chat = ChatTarget::none();
+    if (auto pending = std::exchange(app.account.joining_room, std::nullopt);
+        pending && app.conversation.open_chat.room_id() == *pending)
+        app.conversation.open_chat = ChatTarget::none();
 }
 
 void ServerMessageHandler::operator()(protocol::server::RoomLeft&)
 {
-    app.joined_room.reset();
-    if (app.open_chat.room_id() && !app.joining_room) {
-        app.room_messages.clear();
-        app.room_users.clear();
-        app.open_chat = ChatTarget::none();
+    app.account.joined_room.reset();
+    if (app.conversation.open_chat.room_id() && !app.account.joining_room) {
+        app.account.room_messages.clear();
+        app.account.room_users.clear();
+        app.conversation.open_chat = ChatTarget::none();
     }
 }
 
@@ -113,8 +114,8 @@ void ServerMessageHandler::operator()(protocol::server::Kicked& message)
         app.show_status_text(gui, "You were kicked from the room.", StatusKind::Error);
     else
         app.show_status(gui, std::move(message.reason), StatusKind::Error);
-    app.joined_room.reset();
-    app.open_chat = ChatTarget::none();
+    app.account.joined_room.reset();
+    app.conversation.open_chat = ChatTarget::none();
 }
 
 void ServerMessageHandler::operator()(protocol::server::YouWereMuted& message)
@@ -128,7 +129,7 @@ void ServerMessageHandler::operator()(protocol::server::YouWereMuted& message)
 
 void ServerMessageHandler::operator()(protocol::server::RoomHistory& message)
 {
-    auto open_room = app.open_chat.room_id();
+    auto open_room = app.conversation.open_chat.room_id();
     if (message.room_id && open_room != message.room_id)
         return;
 
@@ -139,42 +140,42 @@ void ServerMessageHandler::operator()(protocol::server::RoomHistory& message)
 
     // After a reconnect the kept timeline takes the page in, so older pages
     // loaded before stay.
-    if (open_room && app.history_merge_target == ChatTarget::room(*open_room)) {
-        app.history_merge_target.reset();
-        auto handed_back = merge_history_page(app.room_messages, std::move(page));
+    if (open_room && app.account.history_merge_target == ChatTarget::room(*open_room)) {
+        app.account.history_merge_target.reset();
+        auto handed_back = merge_history_page(app.account.room_messages, std::move(page));
         if (!handed_back) {
-            app.room_history_loading = false;
-            app.awaiting_history = false;
-            if (app.at_bottom || app.stick_to_bottom)
-                app.scroll_to_bottom = true;
+            app.account.room_history_loading = false;
+            app.conversation.awaiting_history = false;
+            if (app.conversation.at_bottom || app.conversation.stick_to_bottom)
+                app.conversation.scroll_to_bottom = true;
             return;
         }
         page = std::move(*handed_back);
     }
 
-    app.room_messages = std::move(page);
-    app.unread_marker.reset();
+    app.account.room_messages = std::move(page);
+    app.conversation.unread_marker.reset();
     if (message.last_read && open_room) {
         if (auto last_read = parse_rfc3339(*message.last_read)) {
-            for (auto const& m : app.room_messages) {
+            for (auto const& m : app.account.room_messages) {
                 if (m.mine || m.is_call)
                     continue;
                 auto at = parse_rfc3339(m.ts);
                 if (at && *at > *last_read) {
-                    app.unread_marker = UnreadMarker { app.open_chat, m.id };
-                    app.scroll_to_marker = true;
+                    app.conversation.unread_marker = UnreadMarker { app.conversation.open_chat, m.id };
+                    app.conversation.scroll_to_marker = true;
                     break;
                 }
             }
         }
     }
-    app.new_below = NewBelow { app.open_chat, 0 };
-    app.room_has_more = message.has_more;
-    app.room_history_loading = false;
-    app.scroll_anchor_pending = false;
-    app.scroll_to_bottom = true;
-    app.awaiting_history = false;
-    app.marker_settle_frames = marker_settle_frame_count;
+    app.conversation.new_below = NewBelow { app.conversation.open_chat, 0 };
+    app.account.room_has_more = message.has_more;
+    app.account.room_history_loading = false;
+    app.conversation.scroll_anchor_pending = false;
+    app.conversation.scroll_to_bottom = true;
+    app.conversation.awaiting_history = false;
+    app.conversation.marker_settle_frames = marker_settle_frame_count;
 }
 
 namespace {
@@ -185,12 +186,13 @@ void file_room_message(ServerMessageHandler& handler, std::string sender, std::s
     std::vector<records::FileRef> files, std::optional<records::ReplyRef> reply_to, std::string const& notified_text)
 {
     auto& app = handler.app;
-    std::erase_if(app.room_typing, [&](auto const& typer) { return typer.key == sender; });
+    std::erase_if(app.account.room_typing, [&](auto const& typer) { return typer.key == sender; });
     auto [name, role] = app.room_user_info(sender);
     app.notify_room_message(handler.gui, sender, name, notified_text);
     bool mine = sender == handler.own_key;
-    app.room_messages.push_back(chat_message_from_parts(std::move(message_id), std::move(sender), std::move(name),
-        std::move(role), std::move(text), std::move(files), std::move(reply_to), mine, app.clock().wall_now()));
+    app.account.room_messages.push_back(
+        chat_message_from_parts(std::move(message_id), std::move(sender), std::move(name), std::move(role),
+            std::move(text), std::move(files), std::move(reply_to), mine, app.clock().wall_now()));
     app.count_new_below(mine);
 }
 
@@ -213,13 +215,13 @@ void ServerMessageHandler::operator()(protocol::server::UserFile& message)
 
 void ServerMessageHandler::operator()(protocol::server::ReactionUpdate& message)
 {
-    if (auto* m = first_with_id(app.room_messages, message.message_id))
+    if (auto* m = first_with_id(app.account.room_messages, message.message_id))
         m->reactions = std::move(message.reactions);
 }
 
 void ServerMessageHandler::operator()(protocol::server::MessageEdited& message)
 {
-    if (auto* m = first_with_id(app.room_messages, message.message_id)) {
+    if (auto* m = first_with_id(app.account.room_messages, message.message_id)) {
         m->text = std::move(message.message);
         m->edited = true;
     }
@@ -227,7 +229,7 @@ void ServerMessageHandler::operator()(protocol::server::MessageEdited& message)
 
 void ServerMessageHandler::operator()(protocol::server::MessageDeleted& message)
 {
-    if (auto* m = first_with_id(app.room_messages, message.message_id)) {
+    if (auto* m = first_with_id(app.account.room_messages, message.message_id)) {
         m->deleted = true;
         m->text.clear();
         m->files.clear();
@@ -236,28 +238,28 @@ void ServerMessageHandler::operator()(protocol::server::MessageDeleted& message)
 
 void ServerMessageHandler::operator()(protocol::server::TaskListPosted& message)
 {
-    if (app.open_chat.room_id() != message.room_id)
+    if (app.conversation.open_chat.room_id() != message.room_id)
         return;
     auto record = chat_message_from_room_entry(std::move(message.entry), own_key);
     bool mine = record.mine;
-    app.room_messages.push_back(std::move(record));
+    app.account.room_messages.push_back(std::move(record));
     app.count_new_below(mine);
 }
 
 void ServerMessageHandler::operator()(protocol::server::PinsUpdated& message)
 {
-    app.pinned_ids = { message.pins.begin(), message.pins.end() };
-    if (auto room = app.open_chat.room_id())
+    app.account.pinned_ids = { message.pins.begin(), message.pins.end() };
+    if (auto room = app.conversation.open_chat.room_id())
         app.send_rest(net::rest::LoadPins { *room });
 }
 
 void ServerMessageHandler::operator()(protocol::server::RoomActivity& message)
 {
-    if (auto* room = listed_room(app.rooms, message.room_id)) {
+    if (auto* room = listed_room(app.account.rooms, message.room_id)) {
         room->unread = true;
         room->last_activity = now_rfc3339(app.clock().wall_now());
     }
-    App::sort_rooms(app.rooms);
+    App::sort_rooms(app.account.rooms);
     app.desktop().show_toast(app.room_name(message.room_id), "New message", app.show_window_tx);
     gui.request_attention(Attention::Informational);
 }
@@ -271,7 +273,7 @@ void ServerMessageHandler::operator()(protocol::server::RoomInvited& message)
 
 void ServerMessageHandler::operator()(protocol::server::RoomRead& message)
 {
-    if (auto* room = listed_room(app.rooms, message.room_id)) {
+    if (auto* room = listed_room(app.account.rooms, message.room_id)) {
         room->unread = false;
         room->is_new = false;
     }
@@ -284,18 +286,18 @@ void ServerMessageHandler::operator()(protocol::server::RoomsChanged&)
 
 void ServerMessageHandler::operator()(protocol::server::RoomMembersChanged& message)
 {
-    if (app.open_chat.room_id() == message.room_id)
+    if (app.conversation.open_chat.room_id() == message.room_id)
         app.send_rest(net::rest::LoadRoomMembers { message.room_id });
     app.send_rest(net::rest::LoadRooms {});
 }
 
 void ServerMessageHandler::operator()(protocol::server::RoomDeleted& message)
 {
-    std::erase_if(app.rooms, [&](auto const& r) { return r.id == message.room_id; });
-    if (app.open_chat.room_id() == message.room_id || app.joined_room == message.room_id) {
-        app.joined_room.reset();
-        app.room_messages.clear();
-        app.open_chat = ChatTarget::none();
+    std::erase_if(app.account.rooms, [&](auto const& r) { return r.id == message.room_id; });
+    if (app.conversation.open_chat.room_id() == message.room_id || app.account.joined_room == message.room_id) {
+        app.account.joined_room.reset();
+        app.account.room_messages.clear();
+        app.conversation.open_chat = ChatTarget::none();
         app.show_status_text(gui, "This room was deleted.", StatusKind::Error);
     }
     app.send_rest(net::rest::LoadRooms {});
@@ -304,32 +306,32 @@ void ServerMessageHandler::operator()(protocol::server::RoomDeleted& message)
 void ServerMessageHandler::operator()(protocol::server::RoomCleared& message)
 {
     auto const room_id = message.room_id;
-    if (auto* room = listed_room(app.rooms, room_id)) {
+    if (auto* room = listed_room(app.account.rooms, room_id)) {
         room->unread = false;
         room->last_activity.clear();
     }
-    if (app.open_chat.room_id() == room_id) {
-        app.room_messages.clear();
-        app.room_has_more = false;
-        app.room_history_loading = false;
-        app.scroll_anchor_pending = false;
-        app.pinned_ids.clear();
-        app.pinned_messages.clear();
-        app.room_files.clear();
-        app.history_search_results.clear();
-        app.reply_to.reset();
-        app.editing.reset();
-        app.selected_message.reset();
-        app.reaction_picker_for.reset();
-        app.tasks.reset_for_room(room_id);
+    if (app.conversation.open_chat.room_id() == room_id) {
+        app.account.room_messages.clear();
+        app.account.room_has_more = false;
+        app.account.room_history_loading = false;
+        app.conversation.scroll_anchor_pending = false;
+        app.account.pinned_ids.clear();
+        app.account.pinned_messages.clear();
+        app.account.room_files.clear();
+        app.account.history_search_results.clear();
+        app.conversation.reply_to.reset();
+        app.conversation.editing.reset();
+        app.conversation.selected_message.reset();
+        app.conversation.reaction_picker_for.reset();
+        app.account.tasks.reset_for_room(room_id);
         app.send_rest(net::rest::LoadTaskLists { room_id });
-        if (app.clearing_history_room == room_id)
+        if (app.account.clearing_history_room == room_id)
             app.show_status_text(gui, "History cleared.", StatusKind::Info);
         else
             app.show_status_text(gui, "This room\u2019s history was cleared.", StatusKind::Info);
-        app.clearing_history_room.reset();
+        app.account.clearing_history_room.reset();
     }
-    App::sort_rooms(app.rooms);
+    App::sort_rooms(app.account.rooms);
 }
 
 void ServerMessageHandler::operator()(protocol::server::Typing& message)
@@ -338,8 +340,8 @@ void ServerMessageHandler::operator()(protocol::server::Typing& message)
         return;
     auto until = app.clock().now() + typing_shown_for;
     if (message.room_id) {
-        if (app.open_chat.room_id() == message.room_id) {
-            auto& typers = app.room_typing;
+        if (app.conversation.open_chat.room_id() == message.room_id) {
+            auto& typers = app.account.room_typing;
             auto known = std::find_if(typers.begin(), typers.end(), [&](auto const& t) { return t.key == message.from; });
             if (known != typers.end())
                 known->until = until;
@@ -348,7 +350,7 @@ void ServerMessageHandler::operator()(protocol::server::Typing& message)
         }
     } else {
         std::string key = message.from;
-        app.private_typing[std::move(key)] = Typer { std::move(message.from), std::move(message.name), until };
+        app.account.private_typing[std::move(key)] = Typer { std::move(message.from), std::move(message.name), until };
     }
     // The indicator goes when its time is up, even if nothing else happens.
     gui.request_repaint_after(typing_shown_for);

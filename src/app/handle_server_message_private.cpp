@@ -18,8 +18,8 @@ constexpr std::uint32_t marker_settle_frame_count = 3;
 // The first message with that id in the peer's timeline, if both exist.
 TimelineMessage* private_message(App& app, std::string const& peer, std::string const& id)
 {
-    auto timeline = app.private_messages.find(peer);
-    if (timeline == app.private_messages.end())
+    auto timeline = app.account.private_messages.find(peer);
+    if (timeline == app.account.private_messages.end())
         return nullptr;
     auto& list = timeline->second;
     auto found = std::find_if(list.begin(), list.end(), [&](auto const& m) { return m.id == id; });
@@ -42,14 +42,14 @@ bool is_call_with(std::optional<ActiveCall> const& call, std::string const& call
 
 void ServerMessageHandler::operator()(protocol::server::UserPrivateMessage& message)
 {
-    app.private_typing.erase(message.from);
+    app.account.private_typing.erase(message.from);
     app.on_private_message(gui, std::move(message.from), std::move(message.id), std::move(message.message),
         std::move(message.ts), {}, std::move(message.reply_to));
 }
 
 void ServerMessageHandler::operator()(protocol::server::UserPrivateFile& message)
 {
-    app.private_typing.erase(message.from);
+    app.account.private_typing.erase(message.from);
     app.on_private_message(gui, std::move(message.from), std::move(message.id), std::move(message.message),
         std::move(message.ts), std::move(message.files), std::move(message.reply_to));
 }
@@ -80,7 +80,7 @@ void ServerMessageHandler::operator()(protocol::server::PrivateReactionUpdate& m
 void ServerMessageHandler::operator()(protocol::server::PrivateHistory& message)
 {
     std::string const& peer = message.peer_id;
-    app.history_loading.erase(peer);
+    app.account.history_loading.erase(peer);
 
     Timeline page;
     page.reserve(message.messages.size());
@@ -88,36 +88,36 @@ void ServerMessageHandler::operator()(protocol::server::PrivateHistory& message)
         page.push_back(chat_message_from_private_entry(std::move(entry), own_key));
 
     if (message.can_send)
-        app.messaging_blocked.erase(peer);
+        app.account.messaging_blocked.erase(peer);
     else
-        app.messaging_blocked.insert(peer);
+        app.account.messaging_blocked.insert(peer);
 
     auto const target = ChatTarget::private_chat(peer);
-    bool open = app.open_chat == target;
-    if (open && app.history_merge_target == target) {
-        app.history_merge_target.reset();
+    bool open = app.conversation.open_chat == target;
+    if (open && app.account.history_merge_target == target) {
+        app.account.history_merge_target.reset();
         Timeline kept;
-        if (auto found = app.private_messages.find(peer); found != app.private_messages.end())
+        if (auto found = app.account.private_messages.find(peer); found != app.account.private_messages.end())
             kept = std::move(found->second);
         auto handed_back = merge_history_page(kept, std::move(page));
         if (!handed_back) {
-            app.private_messages[peer] = std::move(kept);
-            if (app.at_bottom || app.stick_to_bottom)
-                app.scroll_to_bottom = true;
+            app.account.private_messages[peer] = std::move(kept);
+            if (app.conversation.at_bottom || app.conversation.stick_to_bottom)
+                app.conversation.scroll_to_bottom = true;
             return;
         }
         page = std::move(*handed_back);
     }
 
-    app.history_has_more[peer] = message.has_more;
+    app.account.history_has_more[peer] = message.has_more;
     if (open) {
-        app.awaiting_history = false;
-        app.marker_settle_frames = marker_settle_frame_count;
+        app.conversation.awaiting_history = false;
+        app.conversation.marker_settle_frames = marker_settle_frame_count;
     }
-    app.private_messages[peer] = std::move(page);
-    app.scroll_to_bottom = true;
+    app.account.private_messages[peer] = std::move(page);
+    app.conversation.scroll_to_bottom = true;
     if (open) {
-        app.new_below = NewBelow { target, 0 };
+        app.conversation.new_below = NewBelow { target, 0 };
         app.place_unread_marker(peer);
     }
 }
@@ -126,12 +126,12 @@ void ServerMessageHandler::operator()(protocol::server::PrivateMessageSent& mess
 {
     auto preview = message_preview(message.message, message.files);
     std::string const peer = message.to;
-    if (app.history_fetched.contains(peer)) {
-        auto& timeline = app.private_messages[peer];
+    if (app.account.history_fetched.contains(peer)) {
+        auto& timeline = app.account.private_messages[peer];
         // The client's own copy carries the same id: it is not added twice.
         bool known = std::any_of(timeline.begin(), timeline.end(), [&](auto const& m) { return m.id == message.id; });
         if (!known) {
-            auto const& me = app.me;
+            auto const& me = app.account.me;
             auto record = chat_message_from_parts(std::move(message.id), own_key, me ? me->name : "",
                 me ? me->role.value_or("") : "", std::move(message.message), std::move(message.files),
                 std::move(message.reply_to), true, app.clock().wall_now());
@@ -142,14 +142,14 @@ void ServerMessageHandler::operator()(protocol::server::PrivateMessageSent& mess
                 record.ts = message.ts;
             }
             timeline.push_back(std::move(record));
-            if (app.open_chat == ChatTarget::private_chat(peer))
-                app.scroll_to_bottom = true;
+            if (app.conversation.open_chat == ChatTarget::private_chat(peer))
+                app.conversation.scroll_to_bottom = true;
         }
     }
     auto& entry = app.conversation_entry(peer);
     entry.last_message = std::move(preview);
     entry.last_ts = message.ts.empty() ? now_rfc3339(app.clock().wall_now()) : std::move(message.ts);
-    App::sort_conversations(app.conversations);
+    App::sort_conversations(app.account.conversations);
 }
 
 void ServerMessageHandler::operator()(protocol::server::UnreadPrivateNotifications& message)
@@ -167,7 +167,7 @@ void ServerMessageHandler::operator()(protocol::server::UnreadPrivateNotificatio
             entry.last_ts = std::move(item.last_ts);
     }
     app.mark_private_read();
-    App::sort_conversations(app.conversations);
+    App::sort_conversations(app.account.conversations);
 }
 
 void ServerMessageHandler::operator()(protocol::server::RecentConversations& message)
@@ -177,7 +177,8 @@ void ServerMessageHandler::operator()(protocol::server::RecentConversations& mes
 
 void ServerMessageHandler::operator()(protocol::server::PrivateRead& message)
 {
-    if (auto* entry = first_where(app.conversations, [&](auto const& c) { return c.peer_id == message.peer_id; }))
+    if (auto* entry
+        = first_where(app.account.conversations, [&](auto const& c) { return c.peer_id == message.peer_id; }))
         entry->unread_count = 0;
 }
 
@@ -189,9 +190,9 @@ void ServerMessageHandler::operator()(protocol::server::CallLogged& message)
     auto& entry = app.conversation_entry(peer);
     entry.last_message = record.text;
     entry.last_ts = now_rfc3339(app.clock().wall_now());
-    if (app.history_fetched.contains(peer)) {
-        app.private_messages[peer].push_back(std::move(record));
-        app.scroll_to_bottom = true;
+    if (app.account.history_fetched.contains(peer)) {
+        app.account.private_messages[peer].push_back(std::move(record));
+        app.conversation.scroll_to_bottom = true;
     }
 }
 
@@ -223,17 +224,17 @@ void ServerMessageHandler::operator()(protocol::server::ContactsChanged&)
 
 void ServerMessageHandler::operator()(protocol::server::ContactPresence& message)
 {
-    if (auto* row = first_where(app.contacts, [&](auto const& c) { return c.user_id == message.user_id; }))
+    if (auto* row = first_where(app.account.contacts, [&](auto const& c) { return c.user_id == message.user_id; }))
         row->online = message.online;
-    if (auto* member = first_where(app.room_members, [&](auto const& m) { return m.id == message.user_id; }))
+    if (auto* member = first_where(app.account.room_members, [&](auto const& m) { return m.id == message.user_id; }))
         member->online = message.online;
 }
 
 void ServerMessageHandler::operator()(protocol::server::UserProfileChanged& message)
 {
     auto const& id = message.id;
-    auto* entry = first_where(app.conversations, [&](auto const& c) { return c.peer_id == id; });
-    auto* user = first_where(app.room_users, [&](auto const& u) { return u.id == id; });
+    auto* entry = first_where(app.account.conversations, [&](auto const& c) { return c.peer_id == id; });
+    auto* user = first_where(app.account.room_users, [&](auto const& u) { return u.id == id; });
     if (message.name) {
         if (entry)
             entry->peer_name = *message.name;
@@ -241,8 +242,8 @@ void ServerMessageHandler::operator()(protocol::server::UserProfileChanged& mess
             user->name = *message.name;
     }
     if (auto account = parse_db_id(id)) {
-        auto* member = first_where(app.room_members, [&](auto const& m) { return m.id == *account; });
-        auto* contact = first_where(app.contacts, [&](auto const& c) { return c.user_id == *account; });
+        auto* member = first_where(app.account.room_members, [&](auto const& m) { return m.id == *account; });
+        auto* contact = first_where(app.account.contacts, [&](auto const& c) { return c.user_id == *account; });
         if (message.name) {
             if (member)
                 member->name = *message.name;
@@ -262,11 +263,11 @@ void ServerMessageHandler::operator()(protocol::server::UserProfileChanged& mess
         if (user)
             user->photo_url = message.photo_url;
     }
-    if (id == own_key && app.me) {
+    if (id == own_key && app.account.me) {
         if (message.name)
-            app.me->name = *message.name;
+            app.account.me->name = *message.name;
         if (message.photo_url)
-            app.me->photo_url = message.photo_url;
+            app.account.me->photo_url = message.photo_url;
     }
 }
 
@@ -337,27 +338,27 @@ void ServerMessageHandler::operator()(protocol::server::CallEnded& message)
 
 void ServerMessageHandler::operator()(protocol::server::TaskListChanged& message)
 {
-    app.tasks.upsert_list(message.room_id, std::move(message.list));
+    app.account.tasks.upsert_list(message.room_id, std::move(message.list));
 }
 
 void ServerMessageHandler::operator()(protocol::server::TaskListDeleted& message)
 {
-    app.tasks.remove_list(message.room_id, message.list_id);
+    app.account.tasks.remove_list(message.room_id, message.list_id);
 }
 
 void ServerMessageHandler::operator()(protocol::server::TaskCommentAdded& message)
 {
-    app.tasks.add_comment(std::move(message.comment));
+    app.account.tasks.add_comment(std::move(message.comment));
 }
 
 void ServerMessageHandler::operator()(protocol::server::TaskCommentDeleted& message)
 {
-    app.tasks.remove_comment(message.item_id, message.comment_id);
+    app.account.tasks.remove_comment(message.item_id, message.comment_id);
 }
 
 void ServerMessageHandler::operator()(protocol::server::TaskNotice& message)
 {
-    if (app.open_chat.room_id() == message.room_id && app.window_shown_and_focused(gui))
+    if (app.conversation.open_chat.room_id() == message.room_id && app.window_shown_and_focused(gui))
         return;
     app.desktop().show_toast(app.room_name(message.room_id), notification_body(message.body), app.show_window_tx);
     gui.request_attention(Attention::Informational);
@@ -382,9 +383,9 @@ void ServerMessageHandler::operator()(protocol::server::SendRejected& message)
         return;
     }
     if (reason == "not_a_contact") {
-        if (auto const* peer = app.open_chat.peer_key()) {
+        if (auto const* peer = app.conversation.open_chat.peer_key()) {
             std::string const key = *peer;
-            app.messaging_blocked.insert(key);
+            app.account.messaging_blocked.insert(key);
             app.send_ws(protocol::client::GetPrivateHistory { key });
         }
         app.show_status_text(gui, "You can message people in your contacts, or who share a private room with you.",
@@ -396,7 +397,7 @@ void ServerMessageHandler::operator()(protocol::server::SendRejected& message)
 
 void ServerMessageHandler::operator()(protocol::server::Pong&)
 {
-    app.server_alive_at = app.clock().now();
+    app.account.server_alive_at = app.clock().now();
 }
 
 }

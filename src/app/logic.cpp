@@ -28,14 +28,14 @@ void App::logic(GuiContext& gui)
                 // The flags stay set until the network answers.
                 send(net::command::SignInWithToken { config.base_url, std::move(**loaded) });
             } else {
-                auth_busy = false;
-                restoring_session = false;
+                account.auth_busy = false;
+                account.restoring_session = false;
             }
         } else if (stored_token->is_finished()) {
             // A loader gone without an answer counts as an empty store.
             stored_token.reset();
-            auth_busy = false;
-            restoring_session = false;
+            account.auth_busy = false;
+            account.restoring_session = false;
         }
     }
 
@@ -56,7 +56,7 @@ void App::logic(GuiContext& gui)
     // 5. Coming back to the window refreshes what is unread.
     bool focused = gui.has_focus();
     if (focused && !was_focused) {
-        if (token)
+        if (account.token)
             send_rest(net::rest::LoadUnread {});
         mark_private_read();
     }
@@ -73,7 +73,7 @@ void App::logic(GuiContext& gui)
     if (browser_sign_in) {
         if (auto browser_token = browser_sign_in->take_token()) {
             browser_sign_in.reset();
-            auth_busy = true;
+            account.auth_busy = true;
             send(net::command::SignInWithToken { config.base_url, std::move(*browser_token) });
         }
     }
@@ -86,10 +86,10 @@ void App::logic(GuiContext& gui)
     forward_queued_call_signals();
 
     // 11. Whether the user is here, told to the service when it changes.
-    if (connection_state == ConnectionState::Connected) {
+    if (account.connection_state == ConnectionState::Connected) {
         bool active = !window_hidden && gui.window_focused();
-        if (presence_sent != active) {
-            presence_sent = active;
+        if (account.presence_sent != active) {
+            account.presence_sent = active;
             send_ws(protocol::client::Presence { active, std::nullopt });
         }
     }
@@ -131,66 +131,69 @@ void App::handle_escape(GuiContext& gui)
     gui.request_repaint();
 
     // Exactly one layer closes, the topmost open one.
-    if (pending_admin_action) {
-        pending_admin_action.reset();
+    if (account.pending_admin_action) {
+        account.pending_admin_action.reset();
         return;
     }
-    if (media_viewer) {
-        media_viewer.reset();
+    if (account.media_viewer) {
+        account.media_viewer.reset();
         return;
     }
-    if (reaction_picker_for) {
-        reaction_picker_for.reset();
+    if (conversation.reaction_picker_for) {
+        conversation.reaction_picker_for.reset();
         return;
     }
-    if (selected_message) {
-        selected_message.reset();
+    if (conversation.selected_message) {
+        conversation.selected_message.reset();
         return;
     }
-    if (profile_card) {
-        profile_card.reset();
+    if (account.profile_card) {
+        account.profile_card.reset();
         return;
     }
-    if (emoji_picker_open || attach_menu_open) {
-        emoji_picker_open = false;
-        attach_menu_open = false;
+    if (account.emoji_picker_open || account.attach_menu_open) {
+        account.emoji_picker_open = false;
+        account.attach_menu_open = false;
         return;
     }
-    if (invite_open) {
-        invite_open = false;
-        invite_search_text.clear();
-        invite_search_results.clear();
+    if (account.invite_open) {
+        account.invite_open = false;
+        account.invite_search_text.clear();
+        account.invite_search_results.clear();
         return;
     }
-    if (new_room_open || rename_room_text || clear_room_dialog || pending_confirm || password_dialog_room
-        || contact_requests_open) {
-        new_room_open = false;
-        rename_room_text.reset();
-        clear_room_dialog.reset();
-        pending_confirm.reset();
-        password_dialog_room.reset();
-        contact_requests_open = false;
+    if (account.new_room_open || account.rename_room_text || account.clear_room_dialog || account.pending_confirm
+        || account.password_dialog_room || account.contact_requests_open) {
+        account.new_room_open = false;
+        account.rename_room_text.reset();
+        account.clear_room_dialog.reset();
+        account.pending_confirm.reset();
+        account.password_dialog_room.reset();
+        account.contact_requests_open = false;
         return;
     }
-    if (settings_open) {
+    if (account.settings_open) {
         // Filled again from the account on the next opening.
-        settings_open = false;
-        profile_form.filled = false;
+        account.settings_open = false;
+        account.profile_form.filled = false;
         return;
     }
-    if (admin_open) {
-        admin_open = false;
+    if (account.admin_open) {
+        account.admin_open = false;
         return;
     }
-    if (narrow && (members_open || tasks_open || pins_open || files_open || search_open)) {
-        members_open = tasks_open = pins_open = files_open = search_open = false;
+    if (narrow
+        && (account.members_open || account.tasks_open || account.pins_open || account.files_open
+            || account.search_open)) {
+        account.members_open = account.tasks_open = account.pins_open = account.files_open = account.search_open
+            = false;
         return;
     }
-    if (!open_chat.is_none()) {
-        bool was_room = open_chat.room_id().has_value();
-        open_chat = ChatTarget::none();
-        if (was_room && joined_room) {
-            joined_room.reset();
+    if (!conversation.open_chat.is_none()) {
+        bool was_room = conversation.open_chat.room_id().has_value();
+        conversation.open_chat = ChatTarget::none();
+        if (was_room && account.joined_room) {
+            account.joined_room.reset();
             send_ws(protocol::client::LeaveRoom {});
         }
     }
@@ -199,9 +202,9 @@ void App::handle_escape(GuiContext& gui)
 void App::update_title(GuiContext& gui)
 {
     std::size_t unread = 0;
-    for (auto const& entry : conversations)
+    for (auto const& entry : account.conversations)
         unread += entry.unread_count != 0;
-    for (auto const& room : rooms)
+    for (auto const& room : account.rooms)
         unread += room.unread;
     std::string title = unread == 0 ? std::string("Moravine") : fmt::format("Moravine ({})", unread);
     if (title == window_title)

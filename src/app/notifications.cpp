@@ -19,9 +19,9 @@ void App::on_private_message(GuiContext& gui, std::string from, std::string id, 
     std::optional<std::string> ts, std::vector<records::FileRef> files, std::optional<records::ReplyRef> reply_to)
 {
     // A muted sender leaves no trace at all.
-    if (muted_users.contains(from))
+    if (account.muted_users.contains(from))
         return;
-    auto const* open_peer = open_chat.peer_key();
+    auto const* open_peer = conversation.open_chat.peer_key();
     bool reading = open_peer && *open_peer == from && window_shown_and_focused(gui);
 
     calls().play_message_blip();
@@ -48,7 +48,7 @@ void App::on_private_message(GuiContext& gui, std::string from, std::string id, 
     record.files = std::move(files);
     record.ts = std::move(timestamp);
     record.reply_to = std::move(reply_to);
-    private_messages[from].push_back(std::move(record));
+    account.private_messages[from].push_back(std::move(record));
 
     if (reading) {
         count_new_below(false);
@@ -57,15 +57,15 @@ void App::on_private_message(GuiContext& gui, std::string from, std::string id, 
         desktop().show_toast(peer_name, notification_body(message), show_window_tx);
         gui.request_attention(Attention::Informational);
     }
-    sort_conversations(conversations);
+    sort_conversations(account.conversations);
 }
 
 void App::notify_room_message(GuiContext& gui, std::string const& sender_key, std::string const& sender_name,
     std::string const& text)
 {
-    if (sender_key == my_key || muted_users.contains(sender_key) || window_shown_and_focused(gui))
+    if (sender_key == account.my_key || account.muted_users.contains(sender_key) || window_shown_and_focused(gui))
         return;
-    auto room = open_chat.room_id();
+    auto room = conversation.open_chat.room_id();
     if (!room)
         return;
     desktop().show_toast(room_name(*room), cut_to_chars(fmt::format("{}: {}", sender_name, text), 140),

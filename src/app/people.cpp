@@ -25,29 +25,30 @@ auto const* first_where(List const& list, Match match)
 
 std::string App::display_name_of(std::string const& key) const
 {
-    if (auto account = parse_db_id(key)) {
-        auto const* contact = first_where(contacts,
-            [&](auto const& row) { return row.user_id == *account && row.status == "accepted"; });
+    if (auto account_id = parse_db_id(key)) {
+        auto const* contact = first_where(
+            account.contacts, [&](auto const& row) { return row.user_id == *account_id && row.status == "accepted"; });
         // A blank nickname is no nickname: the name shows instead.
         if (contact && contact->nickname && !is_blank(*contact->nickname))
             return *contact->nickname;
     }
-    if (auto const* entry = first_where(conversations, [&](auto const& c) { return c.peer_id == key; }))
+    if (auto const* entry = first_where(account.conversations, [&](auto const& c) { return c.peer_id == key; }))
         return entry->peer_name;
     return key;
 }
 
 std::optional<std::string> App::photo_url_of(std::string const& key) const
 {
-    if (key == my_key && me)
-        return me->photo_url;
-    if (auto const* user = first_where(room_users, [&](auto const& u) { return u.id == key; }); user && user->photo_url)
+    if (key == account.my_key && account.me)
+        return account.me->photo_url;
+    if (auto const* user = first_where(account.room_users, [&](auto const& u) { return u.id == key; });
+        user && user->photo_url)
         return user->photo_url;
-    if (auto const* entry = first_where(conversations, [&](auto const& c) { return c.peer_id == key; });
+    if (auto const* entry = first_where(account.conversations, [&](auto const& c) { return c.peer_id == key; });
         entry && entry->peer_photo)
         return entry->peer_photo;
-    if (auto account = parse_db_id(key)) {
-        if (auto const* member = first_where(room_members, [&](auto const& m) { return m.id == *account; }))
+    if (auto account_id = parse_db_id(key)) {
+        if (auto const* member = first_where(account.room_members, [&](auto const& m) { return m.id == *account_id; }))
             return member->photo_url;
     }
     return std::nullopt;
@@ -55,25 +56,26 @@ std::optional<std::string> App::photo_url_of(std::string const& key) const
 
 Profile App::profile_of(std::string const& key) const
 {
-    if (auto account = parse_db_id(key)) {
-        if (auto const* member = first_where(room_members, [&](auto const& m) { return m.id == *account; }))
+    if (auto account_id = parse_db_id(key)) {
+        if (auto const* member = first_where(account.room_members, [&](auto const& m) { return m.id == *account_id; }))
             return { member->name, member->role.value_or(""), member->photo_url, member->username };
-        if (auto const* contact = first_where(contacts, [&](auto const& c) { return c.user_id == *account; }))
+        if (auto const* contact
+            = first_where(account.contacts, [&](auto const& c) { return c.user_id == *account_id; }))
             return { contact->name, contact->role.value_or(""), contact->photo_url, contact->username };
     }
-    if (auto const* user = first_where(room_users, [&](auto const& u) { return u.id == key; }))
+    if (auto const* user = first_where(account.room_users, [&](auto const& u) { return u.id == key; }))
         return { user->name, user->role, user->photo_url, user->username };
-    if (auto const* entry = first_where(conversations, [&](auto const& c) { return c.peer_id == key; }))
+    if (auto const* entry = first_where(account.conversations, [&](auto const& c) { return c.peer_id == key; }))
         return { entry->peer_name, entry->peer_role, entry->peer_photo, std::nullopt };
     return {};
 }
 
 std::pair<std::string, std::string> App::room_user_info(std::string const& key) const
 {
-    if (auto const* user = first_where(room_users, [&](auto const& u) { return u.id == key; }))
+    if (auto const* user = first_where(account.room_users, [&](auto const& u) { return u.id == key; }))
         return { user->name, user->role };
-    if (auto account = parse_db_id(key)) {
-        if (auto const* member = first_where(room_members, [&](auto const& m) { return m.id == *account; }))
+    if (auto account_id = parse_db_id(key)) {
+        if (auto const* member = first_where(account.room_members, [&](auto const& m) { return m.id == *account_id; }))
             return { member->name, member->role.value_or("") };
     }
     return { key, "" };
@@ -83,21 +85,21 @@ void App::open_profile_card(std::string const& key, Rect anchor, std::string nam
     std::string role)
 {
     // Guests have no profile to show.
-    auto account = parse_db_id(key);
-    if (!account)
+    auto account_id = parse_db_id(key);
+    if (!account_id)
         return;
-    reaction_picker_for.reset();
-    emoji_picker_open = false;
+    conversation.reaction_picker_for.reset();
+    account.emoji_picker_open = false;
 
-    bool own = key == my_key;
+    bool own = key == account.my_key;
     Profile known = profile_of(key);
     ProfileCard card;
     card.key = key;
-    if (own && me) {
-        card.name = me->name;
-        card.role = me->role.value_or("");
-        card.photo_url = me->photo_url;
-        card.username = me->username;
+    if (own && account.me) {
+        card.name = account.me->name;
+        card.role = account.me->role.value_or("");
+        card.photo_url = account.me->photo_url;
+        card.username = account.me->username;
     } else if (own) {
         card.name = std::move(name);
     } else {
@@ -110,25 +112,25 @@ void App::open_profile_card(std::string const& key, Rect anchor, std::string nam
     card.menu_open = false;
     if (own)
         card.can_message = true;
-    profile_card = std::move(card);
+    account.profile_card = std::move(card);
 
     if (!own)
-        send_rest(net::rest::LoadUser { *account });
+        send_rest(net::rest::LoadUser { *account_id });
 }
 
 void App::open_profile_card_by_name(std::string const& name, Rect anchor)
 {
-    if (me && me->name == name) {
-        open_profile_card(my_key, anchor, name, std::nullopt, "");
+    if (account.me && account.me->name == name) {
+        open_profile_card(account.my_key, anchor, name, std::nullopt, "");
         return;
     }
-    if (auto const* user = first_where(room_users,
-            [&](auto const& u) { return u.name == name && parse_db_id(u.id).has_value(); })) {
+    if (auto const* user = first_where(
+            account.room_users, [&](auto const& u) { return u.name == name && parse_db_id(u.id).has_value(); })) {
         // Copies: opening the card may not keep references into the list.
         open_profile_card(std::string(user->id), anchor, name, user->photo_url, user->role);
         return;
     }
-    if (auto const* member = first_where(room_members, [&](auto const& m) { return m.name == name; })) {
+    if (auto const* member = first_where(account.room_members, [&](auto const& m) { return m.name == name; })) {
         open_profile_card(records::account_user_key(member->id), anchor, name, member->photo_url,
             member->role.value_or(""));
     }
@@ -137,8 +139,8 @@ void App::open_profile_card_by_name(std::string const& name, Rect anchor)
 std::vector<ConversationRow> App::conversation_rows() const
 {
     std::vector<ConversationRow> rows;
-    rows.reserve(conversations.size());
-    for (auto const& entry : conversations) {
+    rows.reserve(account.conversations.size());
+    for (auto const& entry : account.conversations) {
         rows.push_back({ entry.peer_id, display_name_of(entry.peer_id), entry.last_message, entry.peer_photo,
             entry.unread_count, entry.last_ts });
     }
@@ -148,15 +150,15 @@ std::vector<ConversationRow> App::conversation_rows() const
 std::vector<MemberRow> App::member_rows() const
 {
     std::optional<std::int32_t> owner;
-    if (auto room = open_chat.room_id()) {
-        if (auto const* listed = first_where(rooms, [&](auto const& r) { return r.id == *room; }))
+    if (auto room = conversation.open_chat.room_id()) {
+        if (auto const* listed = first_where(account.rooms, [&](auto const& r) { return r.id == *room; }))
             owner = listed->owner_id;
     }
-    auto own_account = parse_db_id(my_key);
+    auto own_account = parse_db_id(account.my_key);
 
     std::vector<MemberRow> rows;
-    rows.reserve(room_members.size());
-    for (auto const& member : room_members) {
+    rows.reserve(account.room_members.size());
+    for (auto const& member : account.room_members) {
         MemberRow row;
         std::string key = records::account_user_key(member.id);
         row.name = display_name_of(key);
@@ -171,7 +173,8 @@ std::vector<MemberRow> App::member_rows() const
         row.id = member.id;
         // The own row is online however late the service's list is.
         row.online = (own_account && *own_account == member.id)
-            || first_where(room_members, [&](auto const& m) { return m.id == member.id && m.online; }) != nullptr;
+            || first_where(account.room_members, [&](auto const& m) { return m.id == member.id && m.online; })
+                != nullptr;
         rows.push_back(std::move(row));
     }
     return rows;

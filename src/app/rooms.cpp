@@ -31,26 +31,28 @@ void App::sort_conversations(std::vector<records::ConversationSummary>& list)
 
 std::optional<std::vector<records::RoomInfo>> App::room_search_results(double now)
 {
-    std::string query(trim(room_filter));
+    std::string query(trim(account.room_filter));
     if (scalar_count(query) < 2)
         return std::nullopt;
-    if (query != room_search.pending_query) {
-        room_search.pending_query = query;
-        room_search.changed_at = now;
-    } else if (room_search.changed_at >= 0 && now - room_search.changed_at >= room_search_delay_seconds) {
-        room_search.changed_at = -1.0;
+    if (query != account.room_search.pending_query) {
+        account.room_search.pending_query = query;
+        account.room_search.changed_at = now;
+    } else if (account.room_search.changed_at >= 0
+        && now - account.room_search.changed_at >= room_search_delay_seconds) {
+        account.room_search.changed_at = -1.0;
         send_rest(net::rest::SearchRooms { query });
     }
-    if (room_search.results_query != query)
+    if (account.room_search.results_query != query)
         return std::nullopt;
 
     // A room the App lists already comes back as the App's own copy, which
     // is fresher, but the search knows better whether it has a password.
     std::vector<records::RoomInfo> results;
-    results.reserve(room_search.results.size());
-    for (auto const& found : room_search.results) {
-        auto listed = std::find_if(rooms.begin(), rooms.end(), [&](auto const& room) { return room.id == found.id; });
-        if (listed == rooms.end()) {
+    results.reserve(account.room_search.results.size());
+    for (auto const& found : account.room_search.results) {
+        auto listed = std::find_if(
+            account.rooms.begin(), account.rooms.end(), [&](auto const& room) { return room.id == found.id; });
+        if (listed == account.rooms.end()) {
             results.push_back(found);
             continue;
         }
@@ -82,19 +84,19 @@ void search_on_change(App& app, std::string query, std::string& last_sent,
 
 void App::search_people()
 {
-    search_on_change<net::rest::SearchPeople>(*this, strip_leading_at(trim(people_search_text)), people_search_sent,
-        people_search_results);
+    search_on_change<net::rest::SearchPeople>(*this, strip_leading_at(trim(account.people_search_text)),
+        account.people_search_sent, account.people_search_results);
 }
 
 void App::search_invitees()
 {
-    search_on_change<net::rest::SearchInvitees>(*this, std::string(trim(invite_search_text)), invite_search_sent,
-        invite_search_results);
+    search_on_change<net::rest::SearchInvitees>(*this, std::string(trim(account.invite_search_text)),
+        account.invite_search_sent, account.invite_search_results);
 }
 
 std::string App::room_name(std::int32_t room_id) const
 {
-    for (auto const& room : rooms) {
+    for (auto const& room : account.rooms) {
         if (room.id == room_id)
             return room.name;
     }
@@ -103,8 +105,8 @@ std::string App::room_name(std::int32_t room_id) const
 
 void App::open_room(records::RoomInfo const& room)
 {
-    if (joined_room == room.id) {
-        open_chat = ChatTarget::room(room.id);
+    if (account.joined_room == room.id) {
+        conversation.open_chat = ChatTarget::room(room.id);
         return;
     }
     if (!room.is_private || room.is_member) {
@@ -114,8 +116,8 @@ void App::open_room(records::RoomInfo const& room)
     // A private room that may have a password: ask for it. Only one known to
     // have none is closed to those who were not invited.
     if (room.has_password.value_or(true)) {
-        password_dialog_room = room.id;
-        room_password_input.clear();
+        account.password_dialog_room = room.id;
+        account.room_password_input.clear();
         return;
     }
     queue_status(fmt::format("\u201C{}\u201D is invite-only. Ask one of its members to invite you.", room.name),
@@ -124,35 +126,21 @@ void App::open_room(records::RoomInfo const& room)
 
 void App::join_room(std::int32_t room_id, std::optional<std::string> password)
 {
-    room_messages.clear();
-    room_users.clear();
-    pinned_ids.clear();
-    pinned_messages.clear();
-    history_search_results.clear();
-    history_search_text.clear();
-    history_search_shown.clear();
-    room_files.clear();
-    room_typing.clear();
-    reply_to.reset();
-    editing.reset();
-    composer_text.clear();
-    attachments.clear();
-    awaiting_history = true;
-    room_has_more = false;
-    room_history_loading = false;
-    scroll_anchor_pending = false;
-    pending_scroll_offset.reset();
+    // Another conversation opens: nothing drafted, marked or scrolled in the
+    // previous one carries over, and the joined room's content starts anew.
+    account.forget_joined_room_content();
+    conversation = ConversationState { .open_chat = ChatTarget::room(room_id) };
+    conversation.awaiting_history = true;
 
-    open_chat = ChatTarget::room(room_id);
-    joining_room = room_id;
-    for (auto& room : rooms) {
+    account.joining_room = room_id;
+    for (auto& room : account.rooms) {
         if (room.id == room_id) {
             room.is_new = false;
             break;
         }
     }
 
-    tasks.reset_for_room(room_id);
+    account.tasks.reset_for_room(room_id);
 
     send_ws(protocol::client::JoinRoom { room_id, std::move(password) });
     send_rest(net::rest::LoadRoomMembers { room_id });
@@ -162,65 +150,59 @@ void App::join_room(std::int32_t room_id, std::optional<std::string> password)
 
 void App::open_private_chat(std::string const& key)
 {
-    if (joined_room) {
-        joined_room.reset();
+    if (account.joined_room) {
+        account.joined_room.reset();
         send_ws(protocol::client::LeaveRoom {});
     }
 
-    selected_message.reset();
-    open_chat = ChatTarget::private_chat(key);
-    reply_to.reset();
-    editing.reset();
-    composer_text.clear();
-    attachments.clear();
-    scroll_to_bottom = true;
+    conversation = ConversationState { .open_chat = ChatTarget::private_chat(key) };
+    conversation.scroll_to_bottom = true;
 
-    auto timeline = private_messages.find(key);
-    if (timeline != private_messages.end() && !timeline->second.empty()) {
-        awaiting_history = false;
-        marker_settle_frames = 3;
+    auto timeline = account.private_messages.find(key);
+    if (timeline != account.private_messages.end() && !timeline->second.empty()) {
+        conversation.awaiting_history = false;
+        conversation.marker_settle_frames = 3;
     } else {
-        awaiting_history = true;
+        conversation.awaiting_history = true;
     }
 
     auto& entry = conversation_entry(key);
-    pending_unread_count = entry.unread_count;
+    conversation.pending_unread_count = entry.unread_count;
     entry.unread_count = 0;
-    unread_marker.reset();
     place_unread_marker(key);
 
     send_ws(protocol::client::MarkPrivateRead { key });
 
     // The history is asked for once per session and peer; a reconnect
     // forgets which peers were asked.
-    if (history_fetched.insert(key).second)
+    if (account.history_fetched.insert(key).second)
         send_ws(protocol::client::GetPrivateHistory { key });
 }
 
 records::ConversationSummary& App::conversation_entry(std::string const& key)
 {
-    for (auto& entry : conversations) {
+    for (auto& entry : account.conversations) {
         if (entry.peer_id == key)
             return entry;
     }
-    auto account = parse_db_id(key);
-    if (account)
-        send_rest(net::rest::LoadUser { *account });
+    auto account_id = parse_db_id(key);
+    if (account_id)
+        send_rest(net::rest::LoadUser { *account_id });
     records::ConversationSummary entry;
     entry.peer_id = key;
-    entry.peer_name = account ? "Loading..." : "Guest";
-    conversations.push_back(std::move(entry));
-    return conversations.back();
+    entry.peer_name = account_id ? "Loading..." : "Guest";
+    account.conversations.push_back(std::move(entry));
+    return account.conversations.back();
 }
 
 void App::place_unread_marker(std::string const& key)
 {
-    std::uint32_t unread = std::exchange(pending_unread_count, 0);
+    std::uint32_t unread = std::exchange(conversation.pending_unread_count, 0);
     if (unread == 0)
         return;
-    auto timeline = private_messages.find(key);
+    auto timeline = account.private_messages.find(key);
     std::vector<TimelineMessage const*> candidates;
-    if (timeline != private_messages.end()) {
+    if (timeline != account.private_messages.end()) {
         for (auto const& message : timeline->second) {
             if (!message.mine && !message.is_call)
                 candidates.push_back(&message);
@@ -228,12 +210,12 @@ void App::place_unread_marker(std::string const& key)
     }
     if (candidates.empty()) {
         // Kept for the arrival of the history, which tries again.
-        pending_unread_count = unread;
+        conversation.pending_unread_count = unread;
         return;
     }
     std::size_t index = candidates.size() > unread ? candidates.size() - unread : 0;
-    unread_marker = UnreadMarker { ChatTarget::private_chat(key), candidates[index]->id };
-    scroll_to_marker = true;
+    conversation.unread_marker = UnreadMarker { ChatTarget::private_chat(key), candidates[index]->id };
+    conversation.scroll_to_marker = true;
 }
 
 }

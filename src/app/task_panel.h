@@ -53,6 +53,8 @@ struct TaskPanelState {
 
 private:
     void drop_marks_of_missing_items();
+
+    friend bool operator==(TaskPanelState const&, TaskPanelState const&) = default;
 };
 
 }

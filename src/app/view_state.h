@@ -33,6 +33,8 @@ struct SignUpForm {
     std::string password;
     std::string password_confirm;
     bool accept_terms { false };
+
+    friend bool operator==(SignUpForm const&, SignUpForm const&) = default;
 };
 
 enum class ResetOutcomeKind : std::uint8_t {
@@ -44,12 +46,16 @@ enum class ResetOutcomeKind : std::uint8_t {
 struct ResetOutcome {
     ResetOutcomeKind kind { ResetOutcomeKind::NotSent };
     std::string failure; // The text of a failed request.
+
+    friend bool operator==(ResetOutcome const&, ResetOutcome const&) = default;
 };
 
 struct ResetForm {
     std::string login;
     // None until an answer came.
     std::optional<ResetOutcome> result;
+
+    friend bool operator==(ResetForm const&, ResetForm const&) = default;
 };
 
 struct ProfileForm {
@@ -65,26 +71,36 @@ struct ProfileForm {
     bool photo_uploading { false };
     bool delete_dialog_open { false };
     bool deleting { false };
+
+    friend bool operator==(ProfileForm const&, ProfileForm const&) = default;
 };
 
 namespace admin_action {
 struct DeleteRoom {
     std::int32_t room_id { 0 };
     std::string name;
+
+    friend bool operator==(DeleteRoom const&, DeleteRoom const&) = default;
 };
 struct DeleteAccount {
     std::int32_t user_id { 0 };
     std::string name;
+
+    friend bool operator==(DeleteAccount const&, DeleteAccount const&) = default;
 };
 struct SetRole {
     std::int32_t user_id { 0 };
     std::string role;
     std::string name;
+
+    friend bool operator==(SetRole const&, SetRole const&) = default;
 };
 struct Kick {
     std::int32_t room_id { 0 };
     std::int32_t user_id { 0 };
     std::string name;
+
+    friend bool operator==(Kick const&, Kick const&) = default;
 };
 }
 
@@ -96,20 +112,28 @@ struct DeleteMessage {
     std::string message_id;
     // The peer of the private conversation; none for a room message.
     std::optional<std::string> peer;
+
+    friend bool operator==(DeleteMessage const&, DeleteMessage const&) = default;
 };
 struct LeaveRoom {
     std::string name;
     std::int32_t room_id { 0 };
     bool is_private { false };
+
+    friend bool operator==(LeaveRoom const&, LeaveRoom const&) = default;
 };
 struct DeleteRoom {
     std::string name;
     std::int32_t room_id { 0 };
+
+    friend bool operator==(DeleteRoom const&, DeleteRoom const&) = default;
 };
 struct KickMember {
     std::string name;
     std::int32_t room_id { 0 };
     std::int32_t user_id { 0 };
+
+    friend bool operator==(KickMember const&, KickMember const&) = default;
 };
 }
 
@@ -127,48 +151,66 @@ struct ProfileCard {
     bool request_sent { false };
     // None while the person's record is on its way.
     std::optional<bool> can_message;
+
+    friend bool operator==(ProfileCard const&, ProfileCard const&) = default;
 };
 
 struct ReplyDraft {
     std::string id;
     std::string sender_name;
     std::string excerpt;
+
+    friend bool operator==(ReplyDraft const&, ReplyDraft const&) = default;
 };
 
 struct EditDraft {
     std::string message_id;
     std::string text;
+
+    friend bool operator==(EditDraft const&, EditDraft const&) = default;
 };
 
 struct RenameDraft {
     std::int32_t room_id { 0 };
     std::string name;
+
+    friend bool operator==(RenameDraft const&, RenameDraft const&) = default;
 };
 
 struct NicknameDraft {
     std::int32_t contact_id { 0 };
     std::string text;
+
+    friend bool operator==(NicknameDraft const&, NicknameDraft const&) = default;
 };
 
 struct UnreadMarker {
     ChatTarget target;
     std::string message_id;
+
+    friend bool operator==(UnreadMarker const&, UnreadMarker const&) = default;
 };
 
 struct NewBelow {
     ChatTarget target;
     std::uint32_t count { 0 };
+
+    friend bool operator==(NewBelow const&, NewBelow const&) = default;
 };
 
 struct PendingJump {
     std::string message_id;
     ChatTarget target;
     std::uint32_t attempts { 0 };
+
+    friend bool operator==(PendingJump const&, PendingJump const&) = default;
 };
 
 struct TypingSent {
     std::string chat_key;
     Instant at;
+
+    friend bool operator==(TypingSent const&, TypingSent const&) = default;
 };
 
 // The message list's content height and scroll offset recorded when an
@@ -176,6 +218,8 @@ struct TypingSent {
 struct ScrollAnchor {
     float content_height { 0 };
     float offset { 0 };
+
+    friend bool operator==(ScrollAnchor const&, ScrollAnchor const&) = default;
 };
 
 // A private send with attachments in flight: its text and reply, for the
@@ -186,12 +230,16 @@ struct PendingPrivateUpload {
     std::optional<ReplyDraft> reply_to;
     // The id sent with the announcement; the local copy carries it too.
     std::string local_id;
+
+    friend bool operator==(PendingPrivateUpload const&, PendingPrivateUpload const&) = default;
 };
 
 struct Typer {
     std::string key;
     std::string name;
     Instant until;
+
+    friend bool operator==(Typer const&, Typer const&) = default;
 };
 
 struct MentionCandidate {
@@ -199,6 +247,8 @@ struct MentionCandidate {
     std::string name;
     std::string role;
     std::optional<std::string> photo_url;
+
+    friend bool operator==(MentionCandidate const&, MentionCandidate const&) = default;
 };
 
 enum class HomeTab : std::uint8_t {

@@ -13,12 +13,16 @@ namespace net {
 
 struct PathSource {
     std::filesystem::path path;
+
+    friend bool operator==(PathSource const&, PathSource const&) = default;
 };
 
 struct MemorySource {
     std::string name;
     std::string mime; // May be empty.
     std::string bytes;
+
+    friend bool operator==(MemorySource const&, MemorySource const&) = default;
 };
 
 using AttachmentSource = std::variant<PathSource, MemorySource>;

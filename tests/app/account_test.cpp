@@ -1,3 +1,4 @@
+#include "filled_account.h"
 #include "session_helpers.h"
 
 #include "app/user_text.h"
@@ -12,8 +13,8 @@ TEST(SignIn, SendsTheTrimmedLoginAndTheOriginWithoutSlashes)
     SessionApp s(Start::SignedOut);
     s.app->config.base_url = "https://chat.test//";
     s.app->sign_in_login = "  ann@example.test ";
-    s.app->sign_in_password = " secret ";
-    s.app->sign_in_error = "old";
+    s.app->account.sign_in_password = " secret ";
+    s.app->account.sign_in_error = "old";
     s.app->submit_sign_in();
     auto sent = s.net().sent<command::SignIn>();
     ASSERT_EQ(sent.size(), 1u);
@@ -21,27 +22,27 @@ TEST(SignIn, SendsTheTrimmedLoginAndTheOriginWithoutSlashes)
     EXPECT_EQ(sent[0].login, "ann@example.test");
     EXPECT_EQ(sent[0].password, " secret ");
     EXPECT_EQ(s.app->config.base_url, "https://chat.test");
-    EXPECT_TRUE(s.app->auth_busy);
-    EXPECT_FALSE(s.app->sign_in_error);
+    EXPECT_TRUE(s.app->account.auth_busy);
+    EXPECT_FALSE(s.app->account.sign_in_error);
 }
 
 TEST(SignIn, SignedInStoresTheAccountForgetsThePasswordAndAsksForItsData)
 {
     SessionApp s(Start::SignedOut);
     s.app->sign_in_login = " ann ";
-    s.app->sign_in_password = "secret";
-    s.app->show_sign_up = true;
-    s.app->sign_up_form.password = "pw";
+    s.app->account.sign_in_password = "secret";
+    s.app->account.show_sign_up = true;
+    s.app->account.sign_up_form.password = "pw";
     records::UserInfo user;
     user.id = 12;
     user.name = "Ann";
     user.theme = "graphite";
     s.deliver(net::event::SignedIn { "tok", user, "https://moved.test" });
-    EXPECT_EQ(s.app->token, "tok");
-    EXPECT_EQ(s.app->my_key, "db-12");
-    EXPECT_TRUE(s.app->sign_in_password.empty());
-    EXPECT_TRUE(s.app->sign_up_form.password.empty());
-    EXPECT_FALSE(s.app->show_sign_up);
+    EXPECT_EQ(s.app->account.token, "tok");
+    EXPECT_EQ(s.app->account.my_key, "db-12");
+    EXPECT_TRUE(s.app->account.sign_in_password.empty());
+    EXPECT_TRUE(s.app->account.sign_up_form.password.empty());
+    EXPECT_FALSE(s.app->account.show_sign_up);
     EXPECT_EQ(s.app->theme, "graphite");
     EXPECT_EQ(s.desktop().saved_tokens, (std::vector<std::string> { "tok" }));
     auto const& saved = s.desktop().saved_configs.back();
@@ -65,20 +66,20 @@ TEST(SignIn, AnEmptyOriginKeepsTheConfiguredOne)
 TEST(SignIn, FailuresClearTheBusyFlags)
 {
     SessionApp s(Start::SignedOut);
-    s.app->auth_busy = s.app->restoring_session = true;
+    s.app->account.auth_busy = s.app->account.restoring_session = true;
     s.deliver(net::event::SignInFailed { "Login failed" });
-    EXPECT_FALSE(s.app->auth_busy || s.app->restoring_session);
-    EXPECT_EQ(s.app->sign_in_error, "Login failed");
+    EXPECT_FALSE(s.app->account.auth_busy || s.app->account.restoring_session);
+    EXPECT_EQ(s.app->account.sign_in_error, "Login failed");
 
-    s.app->auth_busy = s.app->restoring_session = true;
+    s.app->account.auth_busy = s.app->account.restoring_session = true;
     s.deliver(net::event::SessionRejected {});
-    EXPECT_FALSE(s.app->auth_busy || s.app->restoring_session);
+    EXPECT_FALSE(s.app->account.auth_busy || s.app->account.restoring_session);
     EXPECT_EQ(s.desktop().token_deletions, 1);
 
-    s.app->auth_busy = true;
+    s.app->account.auth_busy = true;
     s.deliver(net::event::SignUpFailed { "Taken" });
-    EXPECT_FALSE(s.app->auth_busy);
-    EXPECT_EQ(s.app->sign_up_error, "Taken");
+    EXPECT_FALSE(s.app->account.auth_busy);
+    EXPECT_EQ(s.app->account.sign_up_error, "Taken");
 }
 
 TEST(SignUp, ChecksRunInOrderAndTheFirstFailureStops)
@@ -105,12 +106,12 @@ TEST(SignUp, ChecksRunInOrderAndTheFirstFailureStops)
     };
     for (auto const& c : cases) {
         SessionApp s(Start::SignedOut);
-        s.app->sign_up_form = { c.name, c.username, " a@b.test ", c.password, c.confirm, c.terms };
+        s.app->account.sign_up_form = { c.name, c.username, " a@b.test ", c.password, c.confirm, c.terms };
         s.app->submit_sign_up();
-        EXPECT_EQ(s.app->sign_up_error, c.error) << c.name << "/" << c.username << "/" << c.password;
+        EXPECT_EQ(s.app->account.sign_up_error, c.error) << c.name << "/" << c.username << "/" << c.password;
         auto sent = s.net().sent<command::SignUp>();
         EXPECT_EQ(sent.size(), c.error ? 0u : 1u);
-        EXPECT_EQ(s.app->auth_busy, !c.error);
+        EXPECT_EQ(s.app->account.auth_busy, !c.error);
         if (!sent.empty()) {
             EXPECT_EQ(sent[0].username, "ann_1.x");
             EXPECT_EQ(sent[0].email, "a@b.test");
@@ -123,7 +124,7 @@ TEST(UsernameChecks, OneQuestionPerChangeOfTheNormalisedName)
 {
     SessionApp s(Start::SignedOut);
     s.app->config.base_url = "https://chat.test/";
-    auto& form = s.app->sign_up_form;
+    auto& form = s.app->account.sign_up_form;
     form.username = "ann";
     s.app->check_signup_username();
     form.username = "ann ";
@@ -132,107 +133,107 @@ TEST(UsernameChecks, OneQuestionPerChangeOfTheNormalisedName)
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].base_url, "https://chat.test");
     EXPECT_EQ(s.app->config.base_url, "https://chat.test/");
-    EXPECT_EQ(s.app->sign_up_username_hint, "Checking\u2026");
-    EXPECT_TRUE(s.app->sign_up_username_hint_ok);
+    EXPECT_EQ(s.app->account.sign_up_username_hint, "Checking\u2026");
+    EXPECT_TRUE(s.app->account.sign_up_username_hint_ok);
 
     form.username = "";
     s.app->check_signup_username();
-    EXPECT_FALSE(s.app->sign_up_username_hint);
+    EXPECT_FALSE(s.app->account.sign_up_username_hint);
     form.username = "ann";
     s.app->check_signup_username();
     EXPECT_EQ(s.net().sent<command::CheckUsername>().size(), 2u);
 
     form.username = "a!";
     s.app->check_signup_username();
-    EXPECT_FALSE(s.app->sign_up_username_hint_ok);
+    EXPECT_FALSE(s.app->account.sign_up_username_hint_ok);
     EXPECT_EQ(s.net().sent<command::CheckUsername>().size(), 2u);
 }
 
 TEST(UsernameChecks, AnswersApplyToThePageWhoseTextTheyMatch)
 {
     SessionApp s(Start::SignedOut);
-    s.app->sign_up_form.username = "@ann";
+    s.app->account.sign_up_form.username = "@ann";
     // The sign-in form is shown: a sign-up answer changes nothing.
     s.deliver(net::event::UsernameAvailability { "ann", true, std::nullopt });
-    EXPECT_FALSE(s.app->sign_up_username_hint);
+    EXPECT_FALSE(s.app->account.sign_up_username_hint);
 
-    s.app->show_sign_up = true;
+    s.app->account.show_sign_up = true;
     s.deliver(net::event::UsernameAvailability { "ann", false, std::nullopt });
-    EXPECT_EQ(s.app->sign_up_username_hint, "Already taken");
-    EXPECT_FALSE(s.app->sign_up_username_hint_ok);
+    EXPECT_EQ(s.app->account.sign_up_username_hint, "Already taken");
+    EXPECT_FALSE(s.app->account.sign_up_username_hint_ok);
     s.deliver(net::event::UsernameAvailability { "ann", false, "Reserved" });
-    EXPECT_EQ(s.app->sign_up_username_hint, "Reserved");
+    EXPECT_EQ(s.app->account.sign_up_username_hint, "Reserved");
     s.deliver(net::event::UsernameAvailability { "ann", true, std::nullopt });
-    EXPECT_EQ(s.app->sign_up_username_hint, "Available");
-    EXPECT_TRUE(s.app->sign_up_username_hint_ok);
+    EXPECT_EQ(s.app->account.sign_up_username_hint, "Available");
+    EXPECT_TRUE(s.app->account.sign_up_username_hint_ok);
 }
 
 TEST(ChooseUsername, TermsFirstThenTheRuleThenTheRequest)
 {
     SessionApp s;
-    s.app->username_input = " @bo ";
+    s.app->account.username_input = " @bo ";
     s.app->submit_username();
-    EXPECT_EQ(s.app->username_hint, "Accept the terms of use to continue.");
-    s.app->username_terms_accepted = true;
+    EXPECT_EQ(s.app->account.username_hint, "Accept the terms of use to continue.");
+    s.app->account.username_terms_accepted = true;
     s.app->submit_username();
-    EXPECT_EQ(s.app->username_hint, "Only letters, digits, dot and underscore, 3\u201324 characters.");
-    s.app->username_input = "@bob";
+    EXPECT_EQ(s.app->account.username_hint, "Only letters, digits, dot and underscore, 3\u201324 characters.");
+    s.app->account.username_input = "@bob";
     s.app->submit_username();
-    EXPECT_TRUE(s.app->username_saving);
+    EXPECT_TRUE(s.app->account.username_saving);
     auto sent = s.net().requests<net::rest::SetUsername>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].username, "bob");
 
     s.deliver(net::event::UsernameSet { "bob" });
-    EXPECT_FALSE(s.app->username_saving);
-    EXPECT_TRUE(s.app->username_input.empty());
-    EXPECT_EQ(s.app->me->username, "bob");
+    EXPECT_FALSE(s.app->account.username_saving);
+    EXPECT_TRUE(s.app->account.username_input.empty());
+    EXPECT_EQ(s.app->account.me->username, "bob");
     EXPECT_EQ(s.net().requests<net::rest::AcceptTerms>().size(), 1u);
     EXPECT_EQ(s.net().requests<net::rest::LoadContacts>().size(), 1u);
-    EXPECT_FALSE(s.app->username_terms_accepted) << "the consent was for that save";
+    EXPECT_FALSE(s.app->account.username_terms_accepted) << "the consent was for that save";
 
     s.deliver(net::event::UsernameSetFailed { "Taken" });
-    EXPECT_EQ(s.app->username_hint, "Taken");
-    EXPECT_FALSE(s.app->username_hint_ok);
+    EXPECT_EQ(s.app->account.username_hint, "Taken");
+    EXPECT_FALSE(s.app->account.username_hint_ok);
 }
 
 TEST(ChooseUsername, AnAnswerAfterSignOutIsIgnored)
 {
     SessionApp s;
-    s.app->me->username.reset();
-    s.app->username_input = "bob";
-    s.app->username_terms_accepted = true;
+    s.app->account.me->username.reset();
+    s.app->account.username_input = "bob";
+    s.app->account.username_terms_accepted = true;
     s.app->submit_username();
     s.app->sign_out();
-    EXPECT_FALSE(s.app->username_terms_accepted);
+    EXPECT_FALSE(s.app->account.username_terms_accepted);
     auto before = s.net().commands.size();
     s.deliver(net::event::UsernameSet { "bob" });
     EXPECT_EQ(s.net().commands.size(), before) << "no AcceptTerms, no LoadContacts";
-    EXPECT_FALSE(s.app->me);
+    EXPECT_FALSE(s.app->account.me);
 }
 
 TEST(PasswordReset, BlankLoginsSendNothingAndAnswersNeedTheOpenPage)
 {
     SessionApp s(Start::SignedOut);
     s.app->request_password_reset();
-    s.app->reset_form = ResetForm { "  " };
+    s.app->account.reset_form = ResetForm { "  " };
     s.app->request_password_reset();
     EXPECT_TRUE(s.net().commands.empty());
-    EXPECT_FALSE(s.app->auth_busy);
+    EXPECT_FALSE(s.app->account.auth_busy);
 
-    s.app->reset_form->login = " ann ";
+    s.app->account.reset_form->login = " ann ";
     s.app->request_password_reset();
     ASSERT_EQ(s.net().sent<command::PasswordReset>().size(), 1u);
     EXPECT_EQ(s.net().sent<command::PasswordReset>()[0].login, "ann");
     s.deliver(net::event::PasswordResetResult { util::unexpected(std::string("No such account")) });
-    EXPECT_FALSE(s.app->auth_busy);
-    ASSERT_TRUE(s.app->reset_form->result);
-    EXPECT_EQ(s.app->reset_form->result->kind, ResetOutcomeKind::Failed);
-    EXPECT_EQ(s.app->reset_form->result->failure, "No such account");
+    EXPECT_FALSE(s.app->account.auth_busy);
+    ASSERT_TRUE(s.app->account.reset_form->result);
+    EXPECT_EQ(s.app->account.reset_form->result->kind, ResetOutcomeKind::Failed);
+    EXPECT_EQ(s.app->account.reset_form->result->failure, "No such account");
 
-    s.app->reset_form.reset();
+    s.app->account.reset_form.reset();
     s.deliver(net::event::PasswordResetResult { {} });
-    EXPECT_FALSE(s.app->reset_form);
+    EXPECT_FALSE(s.app->account.reset_form);
 }
 
 TEST(BrowserSignIn, TheNewestListenerWinsAndItsTokenSignsIn)
@@ -246,12 +247,12 @@ TEST(BrowserSignIn, TheNewestListenerWinsAndItsTokenSignsIn)
     ASSERT_EQ(s.desktop().opened_urls.size(), 2u);
     EXPECT_EQ(s.desktop().opened_urls[1], "https://chat.test//auth/google?native=loopback&port=40123&state=5e1f");
     EXPECT_NE(first, s.desktop().browser_sign_in);
-    EXPECT_FALSE(s.app->auth_busy);
+    EXPECT_FALSE(s.app->account.auth_busy);
 
     s.desktop().browser_sign_in->token = "browser-token";
     s.frame();
     EXPECT_FALSE(s.app->browser_sign_in);
-    EXPECT_TRUE(s.app->auth_busy);
+    EXPECT_TRUE(s.app->account.auth_busy);
     auto sent = s.net().sent<command::SignInWithToken>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].token, "browser-token");
@@ -262,7 +263,7 @@ TEST(BrowserSignIn, AListenerThatCannotStartSaysSo)
     SessionApp s(Start::SignedOut);
     s.desktop().login_listener_fails = true;
     s.app->start_browser_sign_in(s.gui());
-    EXPECT_EQ(s.app->sign_in_error, "Could not start sign-in: address in use");
+    EXPECT_EQ(s.app->account.sign_in_error, "Could not start sign-in: address in use");
     EXPECT_TRUE(s.desktop().opened_urls.empty());
 }
 
@@ -287,19 +288,19 @@ TEST(Themes, ChoiceSavesAlwaysAndTellsTheServiceOnlyWhenSignedIn)
 TEST(SettingsPage, FilledFreshFromTheAccount)
 {
     SessionApp s;
-    s.app->me->email = "ann@example.test";
-    s.app->admin_open = true;
-    s.app->profile_form.delete_input = "typed";
-    s.app->profile_form.message = "old";
+    s.app->account.me->email = "ann@example.test";
+    s.app->account.admin_open = true;
+    s.app->account.profile_form.delete_input = "typed";
+    s.app->account.profile_form.message = "old";
     s.app->open_settings_page();
-    EXPECT_TRUE(s.app->settings_open);
-    EXPECT_FALSE(s.app->admin_open);
-    EXPECT_EQ(s.app->profile_form.name, "Ann");
-    EXPECT_EQ(s.app->profile_form.email, "ann@example.test");
-    EXPECT_TRUE(s.app->profile_form.username.empty());
-    EXPECT_TRUE(s.app->profile_form.delete_input.empty());
-    EXPECT_FALSE(s.app->profile_form.message);
-    EXPECT_TRUE(s.app->profile_form.filled);
+    EXPECT_TRUE(s.app->account.settings_open);
+    EXPECT_FALSE(s.app->account.admin_open);
+    EXPECT_EQ(s.app->account.profile_form.name, "Ann");
+    EXPECT_EQ(s.app->account.profile_form.email, "ann@example.test");
+    EXPECT_TRUE(s.app->account.profile_form.username.empty());
+    EXPECT_TRUE(s.app->account.profile_form.delete_input.empty());
+    EXPECT_FALSE(s.app->account.profile_form.message);
+    EXPECT_TRUE(s.app->account.profile_form.filled);
 }
 
 TEST(AdminActions, EachKindSendsItsRequestOnce)
@@ -307,13 +308,13 @@ TEST(AdminActions, EachKindSendsItsRequestOnce)
     SessionApp s;
     s.app->run_admin_action();
     EXPECT_TRUE(s.net().commands.empty());
-    s.app->pending_admin_action = admin_action::DeleteRoom { 4, "Four" };
+    s.app->account.pending_admin_action = admin_action::DeleteRoom { 4, "Four" };
     s.app->run_admin_action();
-    s.app->pending_admin_action = admin_action::DeleteAccount { 7, "Gil" };
+    s.app->account.pending_admin_action = admin_action::DeleteAccount { 7, "Gil" };
     s.app->run_admin_action();
-    s.app->pending_admin_action = admin_action::SetRole { 7, "admin", "Gil" };
+    s.app->account.pending_admin_action = admin_action::SetRole { 7, "admin", "Gil" };
     s.app->run_admin_action();
-    s.app->pending_admin_action = admin_action::Kick { 4, 7, "Gil" };
+    s.app->account.pending_admin_action = admin_action::Kick { 4, 7, "Gil" };
     s.app->run_admin_action();
     s.app->run_admin_action();
     EXPECT_EQ(s.net().commands.size(), 4u);
@@ -321,7 +322,7 @@ TEST(AdminActions, EachKindSendsItsRequestOnce)
     EXPECT_EQ(s.net().requests<net::rest::AdminDeleteUser>().at(0).user_id, 7);
     EXPECT_EQ(s.net().requests<net::rest::AdminSetRole>().at(0).role, "admin");
     EXPECT_EQ(s.net().requests<net::rest::AdminKick>().at(0).user_id, 7);
-    EXPECT_FALSE(s.app->pending_admin_action);
+    EXPECT_FALSE(s.app->account.pending_admin_action);
 }
 
 TEST(AccountDeletion, ThePasswordOrTheUsernameIsSentAndNotKept)
@@ -335,61 +336,26 @@ TEST(AccountDeletion, ThePasswordOrTheUsernameIsSentAndNotKept)
     for (auto const& c : { Case { true, " pw ", " pw ", std::nullopt }, Case { std::nullopt, "pw", "pw", std::nullopt },
              Case { false, " @@ann ", std::nullopt, "ann" } }) {
         SessionApp s;
-        s.app->me->has_password = c.has_password;
-        s.app->profile_form.delete_input = c.typed;
-        s.app->profile_form.delete_error = "old";
+        s.app->account.me->has_password = c.has_password;
+        s.app->account.profile_form.delete_input = c.typed;
+        s.app->account.profile_form.delete_error = "old";
         s.app->submit_account_deletion();
         auto sent = s.net().requests<net::rest::DeleteAccount>();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].password, c.password);
         EXPECT_EQ(sent[0].confirm, c.confirm);
-        EXPECT_TRUE(s.app->profile_form.delete_input.empty());
-        EXPECT_TRUE(s.app->profile_form.delete_error.empty());
-        EXPECT_TRUE(s.app->profile_form.deleting);
+        EXPECT_TRUE(s.app->account.profile_form.delete_input.empty());
+        EXPECT_TRUE(s.app->account.profile_form.delete_error.empty());
+        EXPECT_TRUE(s.app->account.profile_form.deleting);
         // Busy: a second submission is ignored.
-        s.app->profile_form.delete_input = "again";
+        s.app->account.profile_form.delete_input = "again";
         s.app->submit_account_deletion();
         EXPECT_EQ(s.net().requests<net::rest::DeleteAccount>().size(), 1u);
     }
     SessionApp blank;
-    blank.app->profile_form.delete_input = "  ";
+    blank.app->account.profile_form.delete_input = "  ";
     blank.app->submit_account_deletion();
     EXPECT_TRUE(blank.net().commands.empty());
-}
-
-// A signed-in App with something in every account-scoped corner.
-void fill_account_state(SessionApp& s)
-{
-    auto& app = *s.app;
-    app.rooms = { room_info(5, "Five") };
-    app.join_room(5, std::nullopt);
-    s.server(protocol::server::RoomJoinSuccess { 5, false });
-    s.server(protocol::server::RoomHistory { 5, { chat_entry("m1", "db-2", "secret plans") }, false, std::nullopt });
-    app.room_members = { records::MemberInfo { 2, "Bo" } };
-    app.room_users = { { "db-2", "Bo", "" } };
-    records::ContactRow row;
-    row.user_id = 2;
-    row.name = "Bo";
-    row.status = "accepted";
-    app.contacts = { row };
-    app.conversation_entry("db-2").peer_name = "Bo";
-    app.private_messages["db-2"] = { chat_message_from_private_entry(pm_entry("p1", "db-2", "db-1", "hi"), "db-1") };
-    app.history_fetched.insert("db-2");
-    app.messaging_blocked.insert("db-3");
-    app.muted_users.insert("db-4");
-    app.people_search_text = "bo";
-    app.people_search_results = { records::UserSearchHit { 2, "Bo" } };
-    app.invite_search_results = { records::UserSearchHit { 2, "Bo" } };
-    app.admin_open = true;
-    app.admin_users = { json::JsonValue(std::string("row")) };
-    app.pending_admin_action = admin_action::Kick { 5, 2, "Bo" };
-    app.profile_form.delete_input = "my password";
-    app.room_password_input = "letmein";
-    app.new_room_password = "pw";
-    app.composer_text = "draft";
-    app.profile_card = ProfileCard { "db-2", "Bo" };
-    s.deliver(net::event::IceServers { { records::IceServer { { "turn:x" }, "user", "credential" } } });
-    app.thumbnails_requested.insert(9);
 }
 
 TEST(SignOut, ResetsEveryAccountScopedFieldAndHangsUpTheCall)
@@ -415,28 +381,31 @@ TEST(SignOut, ResetsEveryAccountScopedFieldAndHangsUpTheCall)
     EXPECT_EQ(s.desktop().token_deletions, 1);
     // The old account's messages arriving later change nothing.
     s.server(protocol::server::UserChat { "db-2", "late", "late", std::nullopt });
-    EXPECT_TRUE(s.app->room_messages.empty());
+    EXPECT_TRUE(s.app->account.room_messages.empty());
     s.clock().advance(std::chrono::seconds(1));
     s.frame();
     EXPECT_EQ(s.net().sent<command::SignOut>().size(), 1u);
 
     auto& app = *s.app;
-    EXPECT_FALSE(app.token || app.me || app.call || app.joined_room || app.ice_servers);
-    EXPECT_TRUE(app.my_key.empty());
-    EXPECT_EQ(app.connection_state, ConnectionState::Offline);
-    EXPECT_TRUE(app.open_chat.is_none());
-    EXPECT_TRUE(app.rooms.empty() && app.room_messages.empty() && app.room_members.empty() && app.room_users.empty());
-    EXPECT_TRUE(app.contacts.empty() && app.conversations.empty() && app.private_messages.empty());
-    EXPECT_TRUE(app.history_fetched.empty() && app.messaging_blocked.empty() && app.muted_users.empty());
-    EXPECT_TRUE(app.people_search_text.empty() && app.people_search_results.empty());
-    EXPECT_TRUE(app.invite_search_results.empty());
-    EXPECT_FALSE(app.admin_open || app.pending_admin_action || app.profile_card);
-    EXPECT_TRUE(app.admin_users.empty());
-    EXPECT_TRUE(app.profile_form.delete_input.empty());
-    EXPECT_TRUE(app.room_password_input.empty() && app.new_room_password.empty());
-    EXPECT_TRUE(app.composer_text.empty());
-    EXPECT_TRUE(app.thumbnails_requested.empty());
-    EXPECT_FALSE(app.presence_sent);
+    EXPECT_FALSE(app.account.token || app.account.me || app.call || app.account.joined_room || app.account.ice_servers);
+    EXPECT_TRUE(app.account.my_key.empty());
+    EXPECT_EQ(app.account.connection_state, ConnectionState::Offline);
+    EXPECT_TRUE(app.conversation.open_chat.is_none());
+    EXPECT_TRUE(app.account.rooms.empty() && app.account.room_messages.empty() && app.account.room_members.empty()
+        && app.account.room_users.empty());
+    EXPECT_TRUE(
+        app.account.contacts.empty() && app.account.conversations.empty() && app.account.private_messages.empty());
+    EXPECT_TRUE(app.account.history_fetched.empty() && app.account.messaging_blocked.empty()
+        && app.account.muted_users.empty());
+    EXPECT_TRUE(app.account.people_search_text.empty() && app.account.people_search_results.empty());
+    EXPECT_TRUE(app.account.invite_search_results.empty());
+    EXPECT_FALSE(app.account.admin_open || app.account.pending_admin_action || app.account.profile_card);
+    EXPECT_TRUE(app.account.admin_users.empty());
+    EXPECT_TRUE(app.account.profile_form.delete_input.empty());
+    EXPECT_TRUE(app.account.room_password_input.empty() && app.account.new_room_password.empty());
+    EXPECT_TRUE(app.conversation.composer_text.empty());
+    EXPECT_TRUE(app.account.thumbnails_requested.empty());
+    EXPECT_FALSE(app.account.presence_sent);
     // The view's own choices and the settings stay.
     EXPECT_EQ(app.home_tab, HomeTab::Contacts);
 }
@@ -478,15 +447,15 @@ TEST(SignOut, ResultsOfTheOldAccountArrivingLaterAreDropped)
     row.user_id = 2;
     s.deliver(net::event::ContactList { { row } });
     s.deliver(net::event::Notice { "Saved old.pdf" });
-    EXPECT_TRUE(s.app->rooms.empty());
-    EXPECT_TRUE(s.app->contacts.empty());
+    EXPECT_TRUE(s.app->account.rooms.empty());
+    EXPECT_TRUE(s.app->account.contacts.empty());
     EXPECT_FALSE(s.app->status.text);
 
     // The next account's own results do apply.
     s.sign_in(2, "Bo");
     s.deliver(net::event::RoomList { { room_info(6, "New room") } });
-    ASSERT_EQ(s.app->rooms.size(), 1u);
-    EXPECT_EQ(s.app->rooms[0].name, "New room");
+    ASSERT_EQ(s.app->account.rooms.size(), 1u);
+    EXPECT_EQ(s.app->account.rooms[0].name, "New room");
 }
 
 TEST(SignOut, LiveSessionEventsApplyWhileSignedOutOnlyDuringASignIn)
@@ -496,31 +465,31 @@ TEST(SignOut, LiveSessionEventsApplyWhileSignedOutOnlyDuringASignIn)
     // What the old session still says changes nothing.
     s.deliver(net::event::Connected {});
     s.server(protocol::server::UserChat { "db-2", "late", "late", std::nullopt });
-    EXPECT_EQ(s.app->connection_state, ConnectionState::Offline);
-    EXPECT_TRUE(s.app->room_messages.empty());
+    EXPECT_EQ(s.app->account.connection_state, ConnectionState::Offline);
+    EXPECT_TRUE(s.app->account.room_messages.empty());
 
     // A session started by a sign-in may speak before SignedIn arrives.
     s.app->sign_in_login = "bo";
-    s.app->sign_in_password = "pw";
+    s.app->account.sign_in_password = "pw";
     s.app->submit_sign_in();
-    ASSERT_TRUE(s.app->auth_busy);
+    ASSERT_TRUE(s.app->account.auth_busy);
     s.deliver(net::event::Connecting {});
-    EXPECT_EQ(s.app->connection_state, ConnectionState::Connecting);
+    EXPECT_EQ(s.app->account.connection_state, ConnectionState::Connecting);
 }
 
 TEST(SignOut, AccountDeletedEventSignsOutAndSaysSo)
 {
     SessionApp s;
-    s.app->settings_open = true;
-    s.app->profile_form.deleting = true;
+    s.app->account.settings_open = true;
+    s.app->account.profile_form.deleting = true;
     s.deliver(net::event::AccountDeleted {});
-    EXPECT_FALSE(s.app->token);
-    EXPECT_FALSE(s.app->settings_open);
-    EXPECT_FALSE(s.app->profile_form.deleting);
+    EXPECT_FALSE(s.app->account.token);
+    EXPECT_FALSE(s.app->account.settings_open);
+    EXPECT_FALSE(s.app->account.profile_form.deleting);
     EXPECT_EQ(status_text(*s.app), "Your account was deleted.");
     EXPECT_EQ(s.app->status.kind, StatusKind::Info);
     s.deliver(net::event::DeleteAccountFailed { "late" });
-    EXPECT_TRUE(s.app->profile_form.delete_error.empty());
+    EXPECT_TRUE(s.app->account.profile_form.delete_error.empty());
 }
 
 TEST(UsernameRule, LengthAndCharacterBounds)

@@ -16,7 +16,7 @@ protected:
         m_dir = fs::temp_directory_path() / ("moravine-attach-" + std::to_string(::getpid()) + "-"
             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
-        app().open_chat = ChatTarget::room(1);
+        app().conversation.open_chat = ChatTarget::room(1);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -49,28 +49,28 @@ TEST_F(Attachments, TheEleventhIsRefused)
         app().add_attachment(gui(), net::PathSource { path });
     EXPECT_FALSE(refusal().has_value());
     app().add_attachment(gui(), net::PathSource { path });
-    EXPECT_EQ(app().attachments.size(), 10u);
+    EXPECT_EQ(app().conversation.attachments.size(), 10u);
     EXPECT_EQ(refusal(), (QueuedStatus { "10 files at a time is the limit", StatusKind::Error }));
 }
 
 TEST_F(Attachments, SizeLimitIsTenMebibytesInclusive)
 {
     app().add_attachment(gui(), net::PathSource { sized_file("exact.bin", 10'485'760) });
-    EXPECT_EQ(app().attachments.size(), 1u);
+    EXPECT_EQ(app().conversation.attachments.size(), 1u);
     EXPECT_FALSE(refusal().has_value());
 
     app().add_attachment(gui(), net::PathSource { sized_file("over.bin", 10'485'761) });
-    EXPECT_EQ(app().attachments.size(), 1u);
+    EXPECT_EQ(app().conversation.attachments.size(), 1u);
     EXPECT_EQ(refusal(), (QueuedStatus { "File is too large (max 10.0 MB).", StatusKind::Error }));
 
     app().queued_status.reset();
     app().add_attachment(gui(), net::MemorySource { "big.bin", "", std::string(10'485'761, 'x') });
     EXPECT_EQ(refusal(), (QueuedStatus { "File is too large (max 10.0 MB).", StatusKind::Error }));
-    EXPECT_EQ(app().attachments.size(), 1u);
+    EXPECT_EQ(app().conversation.attachments.size(), 1u);
 
     // A path whose size cannot be read passes; the upload will report it.
     app().add_attachment(gui(), net::PathSource { m_dir / "missing.bin" });
-    EXPECT_EQ(app().attachments.size(), 2u);
+    EXPECT_EQ(app().conversation.attachments.size(), 2u);
 }
 
 TEST_F(Attachments, OnlyDecodablePicturesGetAPreview)
@@ -80,16 +80,16 @@ TEST_F(Attachments, OnlyDecodablePicturesGetAPreview)
     app().add_attachment(gui(), net::PathSource { file("anim.gif", "GIF89a") });
     app().add_attachment(gui(), net::PathSource { file("shot.heic", "....ftypheic") });
     app().add_attachment(gui(), net::PathSource { file("notes.txt", bmp_bytes(2, 2)) });
-    ASSERT_EQ(app().attachments.size(), 5u);
+    ASSERT_EQ(app().conversation.attachments.size(), 5u);
 
-    auto const& preview = app().attachments[0].preview;
+    auto const& preview = app().conversation.attachments[0].preview;
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->name(), "pending-photo.BMP");
     EXPECT_EQ(preview->width(), 160u);
     EXPECT_EQ(preview->height(), 80u);
     EXPECT_EQ(static_cast<FakeTexture const&>(*preview).mipmaps, Mipmaps::None);
     for (std::size_t i = 1; i < 5; ++i)
-        EXPECT_EQ(app().attachments[i].preview, nullptr) << i;
+        EXPECT_EQ(app().conversation.attachments[i].preview, nullptr) << i;
 }
 
 TEST_F(Attachments, TargetNamesWhereFilesWouldGo)
@@ -97,28 +97,28 @@ TEST_F(Attachments, TargetNamesWhereFilesWouldGo)
     records::RoomInfo den;
     den.id = 1;
     den.name = "Den";
-    app().rooms = { den };
+    app().account.rooms = { den };
     EXPECT_EQ(app().attach_target().value(), "Den");
-    app().open_chat = ChatTarget::room(2);
+    app().conversation.open_chat = ChatTarget::room(2);
     EXPECT_EQ(app().attach_target().value(), "");
 
-    app().open_chat = ChatTarget::private_chat("db-4");
+    app().conversation.open_chat = ChatTarget::private_chat("db-4");
     records::ConversationSummary peer;
     peer.peer_id = "db-4";
     peer.peer_name = "Four";
-    app().conversations = { peer };
+    app().account.conversations = { peer };
     EXPECT_EQ(app().attach_target().value(), "Four");
-    app().messaging_blocked.insert("db-4");
+    app().account.messaging_blocked.insert("db-4");
     EXPECT_EQ(app().attach_target().error(), "Files can't be sent here");
 
-    app().open_chat = ChatTarget::room(1);
-    app().settings_open = true;
+    app().conversation.open_chat = ChatTarget::room(1);
+    app().account.settings_open = true;
     EXPECT_EQ(app().attach_target().error(), "Open a conversation to attach files");
-    app().settings_open = false;
-    app().admin_open = true;
+    app().account.settings_open = false;
+    app().account.admin_open = true;
     EXPECT_EQ(app().attach_target().error(), "Open a conversation to attach files");
-    app().admin_open = false;
-    app().open_chat = ChatTarget::none();
+    app().account.admin_open = false;
+    app().conversation.open_chat = ChatTarget::none();
     EXPECT_EQ(app().attach_target().error(), "Open a conversation to attach files");
 }
 
@@ -126,30 +126,30 @@ TEST_F(Attachments, DroppedFilesNeedAnOpenConversation)
 {
     auto a = file("a.txt");
     gui().dropped_files = { a };
-    app().open_chat = ChatTarget::none();
+    app().conversation.open_chat = ChatTarget::none();
     app().attach_dropped_files(gui());
-    EXPECT_TRUE(app().attachments.empty());
+    EXPECT_TRUE(app().conversation.attachments.empty());
     EXPECT_EQ(refusal(), (QueuedStatus { "Open a conversation to attach files", StatusKind::Error }));
 
     app().queued_status.reset();
-    app().open_chat = ChatTarget::private_chat("Guest");
-    app().messaging_blocked.insert("Guest");
+    app().conversation.open_chat = ChatTarget::private_chat("Guest");
+    app().account.messaging_blocked.insert("Guest");
     gui().dropped_files = { a };
     app().attach_dropped_files(gui());
-    EXPECT_TRUE(app().attachments.empty());
+    EXPECT_TRUE(app().conversation.attachments.empty());
     EXPECT_EQ(refusal(), (QueuedStatus { "Files can't be sent here", StatusKind::Error }));
 
     app().queued_status.reset();
-    app().open_chat = ChatTarget::room(1);
+    app().conversation.open_chat = ChatTarget::room(1);
     gui().dropped_files = { a, sized_file("big.bin", 10'485'761), file("b.txt") };
     app().attach_dropped_files(gui());
-    ASSERT_EQ(app().attachments.size(), 2u);
-    EXPECT_EQ(std::get<net::PathSource>(app().attachments[1].source).path.filename(), "b.txt");
+    ASSERT_EQ(app().conversation.attachments.size(), 2u);
+    EXPECT_EQ(std::get<net::PathSource>(app().conversation.attachments[1].source).path.filename(), "b.txt");
     EXPECT_EQ(refusal(), (QueuedStatus { "File is too large (max 10.0 MB).", StatusKind::Error }));
 
     // Nothing dropped this frame: nothing happens, not even a refusal.
     app().queued_status.reset();
-    app().open_chat = ChatTarget::none();
+    app().conversation.open_chat = ChatTarget::none();
     app().attach_dropped_files(gui());
     EXPECT_FALSE(refusal().has_value());
 }
@@ -161,13 +161,13 @@ TEST_F(Attachments, PastingFilesSkipsFoldersAndMissingPaths)
     gui().clipboard_paths = { folder, file("keep.txt"), m_dir / "gone.txt" };
     gui().clipboard_picture = RgbaImage { 1, 1, { 1, 2, 3, 4 } };
     EXPECT_TRUE(app().paste_from_clipboard(gui()));
-    ASSERT_EQ(app().attachments.size(), 1u);
-    EXPECT_EQ(std::get<net::PathSource>(app().attachments[0].source).path.filename(), "keep.txt");
+    ASSERT_EQ(app().conversation.attachments.size(), 1u);
+    EXPECT_EQ(std::get<net::PathSource>(app().conversation.attachments[0].source).path.filename(), "keep.txt");
 
     // Only folders: the picture is taken instead.
     gui().clipboard_paths = { folder };
     EXPECT_TRUE(app().paste_from_clipboard(gui()));
-    EXPECT_EQ(app().attachments.size(), 2u);
+    EXPECT_EQ(app().conversation.attachments.size(), 2u);
 }
 
 TEST_F(Attachments, PastingAScreenshotAttachesAPngFromMemory)
@@ -177,16 +177,16 @@ TEST_F(Attachments, PastingAScreenshotAttachesAPngFromMemory)
     RgbaImage shot { 2, 2, std::vector<std::uint8_t>(16, 200) };
     gui().clipboard_picture = shot;
     EXPECT_TRUE(app().paste_from_clipboard(gui()));
-    ASSERT_EQ(app().attachments.size(), 1u);
-    auto const& source = std::get<net::MemorySource>(app().attachments[0].source);
+    ASSERT_EQ(app().conversation.attachments.size(), 1u);
+    auto const& source = std::get<net::MemorySource>(app().conversation.attachments[0].source);
     EXPECT_EQ(source.name, "pasted-20260101-115045.png");
     EXPECT_EQ(source.mime, "image/png");
     // The bytes are a PNG that decodes back to the picture.
     auto decoded = net::decode_picture(source.bytes);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->width, 2u);
-    ASSERT_NE(app().attachments[0].preview, nullptr);
-    EXPECT_EQ(app().attachments[0].preview->name(), "pending-pasted-20260101-115045.png");
+    ASSERT_NE(app().conversation.attachments[0].preview, nullptr);
+    EXPECT_EQ(app().conversation.attachments[0].preview->name(), "pending-pasted-20260101-115045.png");
 }
 
 TEST_F(Attachments, PastingNothingUsableAttachesNothing)
@@ -205,7 +205,7 @@ TEST_F(Attachments, PastingNothingUsableAttachesNothing)
         gui().clipboard_picture = c.picture;
         EXPECT_FALSE(app().paste_from_clipboard(gui())) << c.name;
     }
-    EXPECT_TRUE(app().attachments.empty());
+    EXPECT_TRUE(app().conversation.attachments.empty());
 }
 
 TEST_F(Attachments, DialogsUseTheirTitlesAndFilters)
@@ -217,7 +217,7 @@ TEST_F(Attachments, DialogsUseTheirTitlesAndFilters)
     app().pick_media_to_attach(gui(), MediaKind::Pictures);
     app().pick_files_to_attach(gui());
     app().pick_files_to_attach(gui());
-    EXPECT_EQ(app().attachments.size(), 4u);
+    EXPECT_EQ(app().conversation.attachments.size(), 4u);
 
     auto const& calls = desktop().dialog_calls;
     ASSERT_EQ(calls.size(), 4u);
@@ -251,13 +251,13 @@ TEST_F(Attachments, SaveAndProfilePhotoDialogs)
     EXPECT_EQ(desktop().dialog_calls[0].title, "Save attachment");
     EXPECT_EQ(desktop().dialog_calls[0].default_name, "report.pdf");
 
-    app().profile_form.message = "old";
+    app().account.profile_form.message = "old";
     app().pick_profile_photo();
-    EXPECT_FALSE(app().profile_form.photo_uploading);
-    EXPECT_EQ(app().profile_form.message, std::optional<std::string>("old"));
+    EXPECT_FALSE(app().account.profile_form.photo_uploading);
+    EXPECT_EQ(app().account.profile_form.message, std::optional<std::string>("old"));
     app().pick_profile_photo();
-    EXPECT_TRUE(app().profile_form.photo_uploading);
-    EXPECT_FALSE(app().profile_form.message.has_value());
+    EXPECT_TRUE(app().account.profile_form.photo_uploading);
+    EXPECT_FALSE(app().account.profile_form.message.has_value());
     ASSERT_EQ(m_headless.net().requests<net::rest::UploadProfilePhoto>().size(), 1u);
     auto const& photo_call = desktop().dialog_calls[2];
     EXPECT_EQ(photo_call.kind, "file");

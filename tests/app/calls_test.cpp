@@ -16,12 +16,12 @@ void hold_ice_servers(SessionApp& s)
 TEST(CallPlacing, RefusalsAndGuestsSendNothing)
 {
     SessionApp s;
-    s.app->connection_state = ConnectionState::Connecting;
+    s.app->account.connection_state = ConnectionState::Connecting;
     s.app->start_call("db-2", s.gui());
     EXPECT_EQ(status_text(*s.app), "Not connected \u2014 try again in a moment.");
     EXPECT_FALSE(s.app->call);
 
-    s.app->connection_state = ConnectionState::Connected;
+    s.app->account.connection_state = ConnectionState::Connected;
     s.app->start_call("guest", s.gui());
     EXPECT_FALSE(s.app->call);
     EXPECT_TRUE(s.net().commands.empty());
@@ -324,9 +324,9 @@ TEST(CallEngine, EmptyIceServerListBecomesOnePublicStunServer)
 {
     SessionApp s;
     s.deliver(net::event::IceServers { {} });
-    ASSERT_TRUE(s.app->ice_servers);
-    ASSERT_EQ(s.app->ice_servers->servers.size(), 1u);
-    auto const& stun = s.app->ice_servers->servers[0];
+    ASSERT_TRUE(s.app->account.ice_servers);
+    ASSERT_EQ(s.app->account.ice_servers->servers.size(), 1u);
+    auto const& stun = s.app->account.ice_servers->servers[0];
     ASSERT_EQ(stun.urls.size(), 1u);
     EXPECT_TRUE(stun.urls[0].starts_with("stun:"));
     EXPECT_TRUE(stun.urls[0].ends_with(":19302"));

@@ -64,7 +64,7 @@ TEST(AppConstruction, SignInFormStartsWithTheLastName)
     harness.desktop->stored_config.last_email = "ada@example.org";
     auto app = App::create(harness.services());
     EXPECT_EQ(app->sign_in_login, "ada@example.org");
-    EXPECT_TRUE(app->sign_in_password.empty());
+    EXPECT_TRUE(app->account.sign_in_password.empty());
 }
 
 TEST(AppConstruction, TokenLoaderDecidesWhetherSignInIsAwaited)
@@ -73,8 +73,8 @@ TEST(AppConstruction, TokenLoaderDecidesWhetherSignInIsAwaited)
         Harness harness;
         harness.desktop->stored_token = "secret";
         auto app = App::create(harness.services());
-        EXPECT_TRUE(app->auth_busy);
-        EXPECT_TRUE(app->restoring_session);
+        EXPECT_TRUE(app->account.auth_busy);
+        EXPECT_TRUE(app->account.restoring_session);
         ASSERT_TRUE(app->stored_token.has_value());
         auto delivered = app->stored_token->try_receive();
         ASSERT_TRUE(delivered.has_value());
@@ -85,8 +85,8 @@ TEST(AppConstruction, TokenLoaderDecidesWhetherSignInIsAwaited)
         Harness harness;
         harness.desktop->token_thread_fails = true;
         auto app = App::create(harness.services());
-        EXPECT_FALSE(app->auth_busy);
-        EXPECT_FALSE(app->restoring_session);
+        EXPECT_FALSE(app->account.auth_busy);
+        EXPECT_FALSE(app->account.restoring_session);
         EXPECT_FALSE(app->stored_token.has_value());
     }
 }
@@ -113,14 +113,14 @@ TEST(AppConstruction, InitialState)
 {
     HeadlessApp headless;
     auto const& app = *headless.app;
-    EXPECT_TRUE(app.open_chat.is_none());
-    EXPECT_EQ(app.connection_state, ConnectionState::Offline);
-    EXPECT_FALSE(app.presence_sent.has_value());
-    EXPECT_TRUE(app.stick_to_bottom);
-    EXPECT_TRUE(app.at_bottom);
+    EXPECT_TRUE(app.conversation.open_chat.is_none());
+    EXPECT_EQ(app.account.connection_state, ConnectionState::Offline);
+    EXPECT_FALSE(app.account.presence_sent.has_value());
+    EXPECT_TRUE(app.conversation.stick_to_bottom);
+    EXPECT_TRUE(app.conversation.at_bottom);
     EXPECT_EQ(app.home_tab, HomeTab::Chats);
-    EXPECT_EQ(app.room_search.changed_at, -1.0);
-    EXPECT_FALSE(app.tasks.room_id.has_value());
+    EXPECT_EQ(app.account.room_search.changed_at, -1.0);
+    EXPECT_FALSE(app.account.tasks.room_id.has_value());
     EXPECT_NE(app.tray, nullptr);
     EXPECT_NE(app.instance_show, nullptr);
 }
@@ -142,11 +142,11 @@ TEST(AppMute, TogglesAndTellsTheService)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.connection_state = ConnectionState::Connected;
+    app.account.connection_state = ConnectionState::Connected;
     app.toggle_mute("db-3");
-    EXPECT_TRUE(app.muted_users.contains("db-3"));
+    EXPECT_TRUE(app.account.muted_users.contains("db-3"));
     app.toggle_mute("db-3");
-    EXPECT_FALSE(app.muted_users.contains("db-3"));
+    EXPECT_FALSE(app.account.muted_users.contains("db-3"));
     auto sent = headless.net().messages<protocol::client::MuteUser>();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].target, "db-3");

@@ -59,27 +59,28 @@ public:
     bool sign_in(std::string login, std::string password)
     {
         app->sign_in_login = std::move(login);
-        app->sign_in_password = std::move(password);
+        app->account.sign_in_password = std::move(password);
         app->submit_sign_in();
         return run_until([&] {
-            return app->token && app->connection_state == ConnectionState::Connected && !app->rooms.empty()
-                && app->my_key == records::account_user_key(app->me->id);
+            return app->account.token && app->account.connection_state == ConnectionState::Connected
+                && !app->account.rooms.empty() && app->account.my_key == records::account_user_key(app->account.me->id);
         });
     }
 
     bool join(std::string const& room_name)
     {
-        auto room = std::find_if(app->rooms.begin(), app->rooms.end(), [&](auto const& r) { return r.name == room_name; });
-        if (room == app->rooms.end())
+        auto room = std::find_if(
+            app->account.rooms.begin(), app->account.rooms.end(), [&](auto const& r) { return r.name == room_name; });
+        if (room == app->account.rooms.end())
             return false;
         auto id = room->id;
         app->open_room(*room);
-        return run_until([&] { return app->joined_room == id && !app->awaiting_history; });
+        return run_until([&] { return app->account.joined_room == id && !app->conversation.awaiting_history; });
     }
 
     TimelineMessage const* room_message_with_text(std::string const& text) const
     {
-        for (auto const& message : app->room_messages) {
+        for (auto const& message : app->account.room_messages) {
             if (message.text == text)
                 return &message;
         }
@@ -88,8 +89,8 @@ public:
 
     std::size_t private_count(std::string const& peer, std::string const& text) const
     {
-        auto timeline = app->private_messages.find(peer);
-        if (timeline == app->private_messages.end())
+        auto timeline = app->account.private_messages.find(peer);
+        if (timeline == app->account.private_messages.end())
             return 0;
         return std::count_if(timeline->second.begin(), timeline->second.end(),
             [&](auto const& m) { return m.text == text; });
@@ -107,19 +108,19 @@ TEST_F(EndToEnd, TwoClientsTalkThroughTheService)
     Client bob(service.base_url());
     ASSERT_TRUE(alice.sign_in("alice", "alice-pass"));
     ASSERT_TRUE(bob.sign_in("bob", "bob-pass"));
-    EXPECT_TRUE(alice.app->sign_in_password.empty());
-    std::string const alice_key = alice.app->my_key;
-    std::string const bob_key = bob.app->my_key;
+    EXPECT_TRUE(alice.app->account.sign_in_password.empty());
+    std::string const alice_key = alice.app->account.my_key;
+    std::string const bob_key = bob.app->account.my_key;
 
     // Rooms listed, one joined by both, with its history.
     ASSERT_TRUE(alice.join("General"));
     ASSERT_TRUE(bob.join("General"));
-    EXPECT_FALSE(alice.app->room_messages.empty());
+    EXPECT_FALSE(alice.app->account.room_messages.empty());
 
     // A room message reaches both timelines, once each.
-    alice.app->composer_text = "  hello from alice  ";
+    alice.app->conversation.composer_text = "  hello from alice  ";
     alice.app->send_message();
-    EXPECT_TRUE(alice.app->composer_text.empty());
+    EXPECT_TRUE(alice.app->conversation.composer_text.empty());
     ASSERT_TRUE(bob.run_until([&] { return bob.room_message_with_text("hello from alice"); }));
     ASSERT_TRUE(alice.run_until([&] { return alice.room_message_with_text("hello from alice"); }));
     auto const* seen = bob.room_message_with_text("hello from alice");
@@ -139,7 +140,7 @@ TEST_F(EndToEnd, TwoClientsTalkThroughTheService)
     EXPECT_EQ(reaction.user_ids, (std::vector<std::string> { bob_key }));
 
     // An edit by alice reaches bob.
-    alice.app->editing = EditDraft { message_id, "hello again, edited" };
+    alice.app->conversation.editing = EditDraft { message_id, "hello again, edited" };
     alice.app->submit_edit();
     ASSERT_TRUE(bob.run_until([&] {
         auto const* m = bob.room_message_with_text("hello again, edited");
@@ -147,41 +148,42 @@ TEST_F(EndToEnd, TwoClientsTalkThroughTheService)
     }));
 
     // Typing in the room shows at alice's side and goes after five seconds.
-    bob.app->composer_text = "thinking";
+    bob.app->conversation.composer_text = "thinking";
     bob.app->send_typing();
-    ASSERT_TRUE(alice.run_until([&] { return !alice.app->room_typing.empty(); }));
-    EXPECT_EQ(alice.app->room_typing[0].key, bob_key);
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app->account.room_typing.empty(); }));
+    EXPECT_EQ(alice.app->account.room_typing[0].key, bob_key);
     alice.harness.clock->advance(4s);
     alice.frame();
-    EXPECT_FALSE(alice.app->room_typing.empty());
+    EXPECT_FALSE(alice.app->account.room_typing.empty());
     alice.harness.clock->advance(1s);
     alice.frame();
-    EXPECT_TRUE(alice.app->room_typing.empty());
+    EXPECT_TRUE(alice.app->account.room_typing.empty());
 
     // The connection is cut while alice is in the room: she reconnects,
     // joins the room again and keeps her timeline and her half-written
     // message.
-    auto const general = *alice.app->joined_room;
-    auto const kept = alice.app->room_messages.size();
-    alice.app->composer_text = "unsent draft";
+    auto const general = *alice.app->account.joined_room;
+    auto const kept = alice.app->account.room_messages.size();
+    alice.app->conversation.composer_text = "unsent draft";
     ASSERT_TRUE(service.drop_sessions(alice_key).ok());
     // "Reconnected!" is shown only by a connect that follows a disconnection.
     ASSERT_TRUE(alice.run_until([&] {
-        return alice.app->status.text == "Reconnected!" && alice.app->connection_state == ConnectionState::Connected
-            && alice.app->joined_room == general && !alice.app->history_merge_target;
+        return alice.app->status.text == "Reconnected!"
+            && alice.app->account.connection_state == ConnectionState::Connected
+            && alice.app->account.joined_room == general && !alice.app->account.history_merge_target;
     }));
-    EXPECT_EQ(alice.app->composer_text, "unsent draft");
-    EXPECT_EQ(alice.app->open_chat, ChatTarget::room(general));
-    EXPECT_GE(alice.app->room_messages.size(), kept);
+    EXPECT_EQ(alice.app->conversation.composer_text, "unsent draft");
+    EXPECT_EQ(alice.app->conversation.open_chat, ChatTarget::room(general));
+    EXPECT_GE(alice.app->account.room_messages.size(), kept);
     ASSERT_TRUE(alice.room_message_with_text("hello again, edited"));
-    EXPECT_EQ(std::count_if(alice.app->room_messages.begin(), alice.app->room_messages.end(),
+    EXPECT_EQ(std::count_if(alice.app->account.room_messages.begin(), alice.app->account.room_messages.end(),
                   [&](auto const& m) { return m.id == message_id; }),
         1);
 
     // A private message: bob gets it, alice keeps one copy after the echo.
     alice.app->open_private_chat(bob_key);
-    ASSERT_TRUE(alice.run_until([&] { return !alice.app->awaiting_history; }));
-    alice.app->composer_text = "just between us";
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app->conversation.awaiting_history; }));
+    alice.app->conversation.composer_text = "just between us";
     alice.app->send_message();
     std::string const local_ts = alice.app->conversation_entry(bob_key).last_ts;
     ASSERT_TRUE(bob.run_until([&] { return bob.private_count(alice_key, "just between us") == 1; }));
@@ -192,33 +194,34 @@ TEST_F(EndToEnd, TwoClientsTalkThroughTheService)
 
     // Typing in the private conversation.
     bob.app->open_private_chat(alice_key);
-    bob.app->composer_text = "typing to alice";
+    bob.app->conversation.composer_text = "typing to alice";
     bob.app->send_typing();
-    ASSERT_TRUE(alice.run_until([&] { return alice.app->private_typing.contains(bob_key); }));
+    ASSERT_TRUE(alice.run_until([&] { return alice.app->account.private_typing.contains(bob_key); }));
 
     // Alice signs out and carol signs in on the same client: nothing of
     // alice's account is left, and alice's messages no longer arrive.
     alice.app->sign_out();
-    EXPECT_FALSE(alice.app->token);
-    EXPECT_TRUE(alice.app->rooms.empty() && alice.app->private_messages.empty() && alice.app->conversations.empty());
-    EXPECT_TRUE(alice.app->composer_text.empty());
+    EXPECT_FALSE(alice.app->account.token);
+    EXPECT_TRUE(alice.app->account.rooms.empty() && alice.app->account.private_messages.empty()
+        && alice.app->account.conversations.empty());
+    EXPECT_TRUE(alice.app->conversation.composer_text.empty());
     ASSERT_TRUE(alice.sign_in("carol", "carol-pass"));
     auto& carol = alice;
-    EXPECT_NE(carol.app->my_key, alice_key);
-    EXPECT_TRUE(carol.app->open_chat.is_none());
-    EXPECT_FALSE(carol.app->joined_room);
-    EXPECT_TRUE(carol.app->room_messages.empty());
-    EXPECT_FALSE(carol.app->private_messages.contains(bob_key));
+    EXPECT_NE(carol.app->account.my_key, alice_key);
+    EXPECT_TRUE(carol.app->conversation.open_chat.is_none());
+    EXPECT_FALSE(carol.app->account.joined_room);
+    EXPECT_TRUE(carol.app->account.room_messages.empty());
+    EXPECT_FALSE(carol.app->account.private_messages.contains(bob_key));
 
-    bob.app->composer_text = "for alice only";
+    bob.app->conversation.composer_text = "for alice only";
     bob.app->send_message();
     ASSERT_TRUE(bob.run_until([&] { return bob.private_count(alice_key, "for alice only") == 1; }));
     carol.run_for(1500ms);
-    for (auto const& [peer, timeline] : carol.app->private_messages) {
+    for (auto const& [peer, timeline] : carol.app->account.private_messages) {
         for (auto const& m : timeline)
             EXPECT_NE(m.text, "for alice only") << peer;
     }
-    for (auto const& entry : carol.app->conversations)
+    for (auto const& entry : carol.app->account.conversations)
         EXPECT_NE(entry.last_message, "for alice only");
 }
 
@@ -229,8 +232,8 @@ TEST_F(EndToEnd, OlderHistoryLinkPreviewsAndPicturesComeFromTheService)
     Client alice(service.base_url());
     ASSERT_TRUE(alice.sign_in("alice", "alice-pass"));
     ASSERT_TRUE(alice.join("General"));
-    ASSERT_TRUE(alice.app->room_has_more);
-    auto& messages = alice.app->room_messages;
+    ASSERT_TRUE(alice.app->account.room_has_more);
+    auto& messages = alice.app->account.room_messages;
     auto const first_page = messages.size();
     ASSERT_GT(first_page, 0u);
     std::string const oldest_id = messages.front().id;
@@ -238,8 +241,8 @@ TEST_F(EndToEnd, OlderHistoryLinkPreviewsAndPicturesComeFromTheService)
 
     // The older page goes in front of what was held, nothing twice.
     alice.app->load_older_history();
-    ASSERT_TRUE(alice.app->room_history_loading);
-    ASSERT_TRUE(alice.run_until([&] { return !alice.app->room_history_loading; }));
+    ASSERT_TRUE(alice.app->account.room_history_loading);
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app->account.room_history_loading; }));
     ASSERT_GT(messages.size(), first_page);
     auto const added = messages.size() - first_page;
     EXPECT_EQ(messages[added].id, oldest_id);
@@ -270,13 +273,13 @@ TEST_F(EndToEnd, SigningOutDuringACallTellsThePeer)
     Client bob(service.base_url());
     ASSERT_TRUE(alice.sign_in("alice", "alice-pass"));
     ASSERT_TRUE(bob.sign_in("bob", "bob-pass"));
-    alice.app->start_call(bob.app->my_key, *alice.harness.gui);
+    alice.app->start_call(bob.app->account.my_key, *alice.harness.gui);
     ASSERT_TRUE(alice.app->call);
     ASSERT_TRUE(bob.run_until([&] { return bob.app->call.has_value(); }));
     bob.app->accept_call(*bob.harness.gui);
     ASSERT_TRUE(alice.run_until([&] { return alice.app->call && alice.app->call->accepted; }));
 
-    std::string const alice_key = alice.app->my_key;
+    std::string const alice_key = alice.app->account.my_key;
     alice.app->sign_out();
     // Bob hears of it well before the service would give up on a caller
     // whose session vanished (10 s).

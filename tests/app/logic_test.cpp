@@ -19,7 +19,7 @@ TEST(FrameStoredToken, WaitsThenSignsInWithTheConfiguredOrigin)
     harness.desktop->token_arrives_at_once = false;
     auto app = App::create(harness.services());
     app->logic(*harness.gui);
-    EXPECT_TRUE(app->restoring_session);
+    EXPECT_TRUE(app->account.restoring_session);
     EXPECT_TRUE(harness.net->commands.empty());
 
     harness.desktop->token_sender->send(std::string("stored"));
@@ -29,7 +29,7 @@ TEST(FrameStoredToken, WaitsThenSignsInWithTheConfiguredOrigin)
     EXPECT_EQ(sent[0].base_url, "https://chat.test");
     EXPECT_EQ(sent[0].token, "stored");
     // Still waiting for the network's answer.
-    EXPECT_TRUE(app->restoring_session && app->auth_busy);
+    EXPECT_TRUE(app->account.restoring_session && app->account.auth_busy);
     EXPECT_FALSE(app->stored_token);
 }
 
@@ -44,7 +44,7 @@ TEST(FrameStoredToken, NoTokenOrAVanishedLoaderShowsTheSignInPage)
         else
             harness.desktop->token_sender->send(std::nullopt);
         app->logic(*harness.gui);
-        EXPECT_FALSE(app->restoring_session || app->auth_busy) << vanished;
+        EXPECT_FALSE(app->account.restoring_session || app->account.auth_busy) << vanished;
         EXPECT_FALSE(app->stored_token);
         EXPECT_TRUE(harness.net->commands.empty());
     }
@@ -124,15 +124,15 @@ TEST(FrameTitle, CountsUnreadConversationsAndRooms)
     EXPECT_EQ(title(), "Moravine");
     s.app->conversation_entry("db-2").unread_count = 4;
     s.app->conversation_entry("db-3").unread_count = 1;
-    s.app->rooms = { room_info(1, "One") };
-    s.app->rooms[0].unread = true;
+    s.app->account.rooms = { room_info(1, "One") };
+    s.app->account.rooms[0].unread = true;
     s.frame();
     EXPECT_EQ(title(), "Moravine (3)");
     auto titles = count_commands<viewport::Title>(s.gui());
     s.frame();
     EXPECT_EQ(count_commands<viewport::Title>(s.gui()), titles);
-    s.app->conversations.clear();
-    s.app->rooms.clear();
+    s.app->account.conversations.clear();
+    s.app->account.rooms.clear();
     s.frame();
     EXPECT_EQ(title(), "Moravine");
 }
@@ -227,33 +227,33 @@ TEST(FrameOrder, DroppedFilesNeedAnOpenConversation)
     s.app->join_room(5, std::nullopt);
     s.gui().dropped_files = { "/nonexistent/a.txt" };
     s.frame();
-    EXPECT_EQ(s.app->attachments.size(), 1u);
+    EXPECT_EQ(s.app->conversation.attachments.size(), 1u);
 }
 
 TEST(Escape, ClosesOneLayerAtATimeInOrder)
 {
     SessionApp s;
     s.app->join_room(5, std::nullopt);
-    s.app->emoji_picker_open = true;
-    s.app->pending_confirm = confirm::DeleteRoom { "Five", 5 };
-    s.app->new_room_open = true;
-    s.app->settings_open = true;
-    s.app->profile_form.filled = true;
+    s.app->account.emoji_picker_open = true;
+    s.app->account.pending_confirm = confirm::DeleteRoom { "Five", 5 };
+    s.app->account.new_room_open = true;
+    s.app->account.settings_open = true;
+    s.app->account.profile_form.filled = true;
     s.gui().escape = true;
 
     s.frame();
-    EXPECT_FALSE(s.app->emoji_picker_open);
-    EXPECT_TRUE(s.app->pending_confirm);
+    EXPECT_FALSE(s.app->account.emoji_picker_open);
+    EXPECT_TRUE(s.app->account.pending_confirm);
     s.frame();
-    EXPECT_FALSE(s.app->pending_confirm || s.app->new_room_open);
-    EXPECT_TRUE(s.app->settings_open);
+    EXPECT_FALSE(s.app->account.pending_confirm || s.app->account.new_room_open);
+    EXPECT_TRUE(s.app->account.settings_open);
     s.frame();
-    EXPECT_FALSE(s.app->settings_open || s.app->profile_form.filled);
-    EXPECT_EQ(s.app->open_chat, ChatTarget::room(5));
+    EXPECT_FALSE(s.app->account.settings_open || s.app->account.profile_form.filled);
+    EXPECT_EQ(s.app->conversation.open_chat, ChatTarget::room(5));
     s.net().commands.clear();
     s.frame();
     // The room is not joined yet: it closes without a LeaveRoom.
-    EXPECT_TRUE(s.app->open_chat.is_none());
+    EXPECT_TRUE(s.app->conversation.open_chat.is_none());
     EXPECT_TRUE(s.net().messages<client::LeaveRoom>().empty());
 }
 
@@ -266,14 +266,14 @@ TEST(Escape, LeavesAJoinedRoomButJustClosesAPrivateConversation)
     s.gui().escape = true;
     s.frame();
     EXPECT_EQ(s.net().messages<client::LeaveRoom>().size(), 1u);
-    EXPECT_FALSE(s.app->joined_room);
+    EXPECT_FALSE(s.app->account.joined_room);
 
     s.gui().escape = false;
     s.app->open_private_chat("db-2");
     s.net().commands.clear();
     s.gui().escape = true;
     s.frame();
-    EXPECT_TRUE(s.app->open_chat.is_none());
+    EXPECT_TRUE(s.app->conversation.open_chat.is_none());
     EXPECT_TRUE(s.net().messages<client::LeaveRoom>().empty());
 }
 
@@ -285,23 +285,37 @@ TEST(Escape, EachLayerInItsPlace)
         std::function<bool(App const&)> is_open;
     };
     std::vector<Case> cases = {
-        { "admin confirmation", [](App& a) { a.pending_admin_action = admin_action::DeleteRoom { 1, "x" }; },
-            [](App const& a) { return a.pending_admin_action.has_value(); } },
-        { "viewer", [](App& a) { a.media_viewer = records::FileRef {}; },
-            [](App const& a) { return a.media_viewer.has_value(); } },
-        { "reaction picker", [](App& a) { a.reaction_picker_for = "m"; },
-            [](App const& a) { return a.reaction_picker_for.has_value(); } },
-        { "toolbar", [](App& a) { a.selected_message = "m"; },
-            [](App const& a) { return a.selected_message.has_value(); } },
-        { "card", [](App& a) { a.profile_card = ProfileCard {}; }, [](App const& a) { return a.profile_card.has_value(); } },
-        { "attach menu", [](App& a) { a.attach_menu_open = true; }, [](App const& a) { return a.attach_menu_open; } },
-        { "invite", [](App& a) { a.invite_open = true; a.invite_search_text = "bo"; },
-            [](App const& a) { return a.invite_open || !a.invite_search_text.empty(); } },
-        { "contact requests", [](App& a) { a.contact_requests_open = true; },
-            [](App const& a) { return a.contact_requests_open; } },
-        { "admin panel", [](App& a) { a.admin_open = true; }, [](App const& a) { return a.admin_open; } },
-        { "narrow details", [](App& a) { a.narrow = true; a.files_open = a.members_open = true; },
-            [](App const& a) { return a.files_open || a.members_open; } },
+        { "admin confirmation",
+            [](App& a) {
+                a.account.pending_admin_action = admin_action::DeleteRoom { 1, "x" };
+            },
+            [](App const& a) { return a.account.pending_admin_action.has_value(); } },
+        { "viewer", [](App& a) { a.account.media_viewer = records::FileRef {}; },
+            [](App const& a) { return a.account.media_viewer.has_value(); } },
+        { "reaction picker", [](App& a) { a.conversation.reaction_picker_for = "m"; },
+            [](App const& a) { return a.conversation.reaction_picker_for.has_value(); } },
+        { "toolbar", [](App& a) { a.conversation.selected_message = "m"; },
+            [](App const& a) { return a.conversation.selected_message.has_value(); } },
+        { "card", [](App& a) { a.account.profile_card = ProfileCard {}; },
+            [](App const& a) { return a.account.profile_card.has_value(); } },
+        { "attach menu", [](App& a) { a.account.attach_menu_open = true; },
+            [](App const& a) { return a.account.attach_menu_open; } },
+        { "invite",
+            [](App& a) {
+                a.account.invite_open = true;
+                a.account.invite_search_text = "bo";
+            },
+            [](App const& a) { return a.account.invite_open || !a.account.invite_search_text.empty(); } },
+        { "contact requests", [](App& a) { a.account.contact_requests_open = true; },
+            [](App const& a) { return a.account.contact_requests_open; } },
+        { "admin panel", [](App& a) { a.account.admin_open = true; },
+            [](App const& a) { return a.account.admin_open; } },
+        { "narrow details",
+            [](App& a) {
+                a.narrow = true;
+                a.account.files_open = a.account.members_open = true;
+            },
+            [](App const& a) { return a.account.files_open || a.account.members_open; } },
     };
     // Each layer, opened together with every layer below it, is the one
     // that closes first.
@@ -319,11 +333,11 @@ TEST(Escape, EachLayerInItsPlace)
     // Details sections stay in the wide layout: Escape closes the room.
     SessionApp wide;
     wide.app->join_room(5, std::nullopt);
-    wide.app->files_open = true;
+    wide.app->account.files_open = true;
     wide.gui().escape = true;
     wide.frame();
-    EXPECT_TRUE(wide.app->files_open);
-    EXPECT_TRUE(wide.app->open_chat.is_none());
+    EXPECT_TRUE(wide.app->account.files_open);
+    EXPECT_TRUE(wide.app->conversation.open_chat.is_none());
 }
 
 }

@@ -25,16 +25,16 @@ TEST(SendMessage, RefusalsKeepTheComposer)
         s.app->open_private_chat("db-2");
         s.net().commands.clear();
         if (c.muted_peer)
-            s.app->muted_users.insert("db-2");
-        s.app->connection_state = c.state;
-        s.app->composer_text = "hello";
-        s.app->reply_to = ReplyDraft { "m1", "Bo", "hi" };
+            s.app->account.muted_users.insert("db-2");
+        s.app->account.connection_state = c.state;
+        s.app->conversation.composer_text = "hello";
+        s.app->conversation.reply_to = ReplyDraft { "m1", "Bo", "hi" };
         s.app->send_message();
         ASSERT_TRUE(s.app->queued_status);
         EXPECT_EQ(s.app->queued_status->text, c.shown);
         EXPECT_EQ(s.app->queued_status->kind, StatusKind::Error);
-        EXPECT_EQ(s.app->composer_text, "hello");
-        EXPECT_TRUE(s.app->reply_to);
+        EXPECT_EQ(s.app->conversation.composer_text, "hello");
+        EXPECT_TRUE(s.app->conversation.reply_to);
         EXPECT_TRUE(s.net().commands.empty());
         // The queued refusal shows on the next frame.
         s.frame();
@@ -47,16 +47,16 @@ TEST(SendMessage, RoomMessagesWaitForTheServiceToFileThem)
     SessionApp s;
     s.app->join_room(5, std::nullopt);
     s.net().commands.clear();
-    s.app->composer_text = "  hi all \n";
-    s.app->reply_to = ReplyDraft { "m1", "Bo", "hi" };
+    s.app->conversation.composer_text = "  hi all \n";
+    s.app->conversation.reply_to = ReplyDraft { "m1", "Bo", "hi" };
     s.app->send_message();
     auto chats = s.net().messages<client::Chat>();
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].message, "hi all");
     EXPECT_EQ(chats[0].reply_to, "m1");
-    EXPECT_TRUE(s.app->composer_text.empty());
-    EXPECT_FALSE(s.app->reply_to);
-    EXPECT_TRUE(s.app->room_messages.empty());
+    EXPECT_TRUE(s.app->conversation.composer_text.empty());
+    EXPECT_FALSE(s.app->conversation.reply_to);
+    EXPECT_TRUE(s.app->account.room_messages.empty());
 }
 
 TEST(SendMessage, BlanksAloneSendNothing)
@@ -64,10 +64,10 @@ TEST(SendMessage, BlanksAloneSendNothing)
     SessionApp s;
     s.app->join_room(5, std::nullopt);
     s.net().commands.clear();
-    s.app->composer_text = " \t ";
+    s.app->conversation.composer_text = " \t ";
     s.app->send_message();
     EXPECT_TRUE(s.net().commands.empty());
-    EXPECT_EQ(s.app->composer_text, " \t ");
+    EXPECT_EQ(s.app->conversation.composer_text, " \t ");
 }
 
 TEST(SendMessage, PrivateMessagesGetALocalCopyWithTheIdSent)
@@ -75,15 +75,15 @@ TEST(SendMessage, PrivateMessagesGetALocalCopyWithTheIdSent)
     SessionApp s;
     s.app->open_private_chat("db-2");
     s.net().commands.clear();
-    s.app->composer_text = "one";
-    s.app->reply_to = ReplyDraft { "p0", "Bo", "earlier" };
+    s.app->conversation.composer_text = "one";
+    s.app->conversation.reply_to = ReplyDraft { "p0", "Bo", "earlier" };
     s.app->send_message();
-    s.app->composer_text = "two";
+    s.app->conversation.composer_text = "two";
     s.app->send_message();
 
     auto sent = s.net().messages<client::PrivateChat>();
     ASSERT_EQ(sent.size(), 2u);
-    auto const& list = s.app->private_messages.at("db-2");
+    auto const& list = s.app->account.private_messages.at("db-2");
     ASSERT_EQ(list.size(), 2u);
     // Same millisecond, different ids.
     EXPECT_NE(sent[0].id, sent[1].id);
@@ -99,7 +99,7 @@ TEST(SendMessage, PrivateMessagesGetALocalCopyWithTheIdSent)
     auto const& entry = s.app->conversation_entry("db-2");
     EXPECT_EQ(entry.last_message, "two");
     EXPECT_EQ(entry.last_ts, "2026-01-01T00:00:00+00:00");
-    EXPECT_TRUE(s.app->scroll_to_bottom);
+    EXPECT_TRUE(s.app->conversation.scroll_to_bottom);
 }
 
 TEST(SendMessage, AttachmentsToARoomGoAsOneUpload)
@@ -107,9 +107,9 @@ TEST(SendMessage, AttachmentsToARoomGoAsOneUpload)
     SessionApp s;
     s.app->join_room(5, std::nullopt);
     s.net().commands.clear();
-    s.app->attachments.push_back(memory_attachment("a.txt"));
-    s.app->attachments.push_back(memory_attachment("b.txt"));
-    s.app->composer_text = "   ";
+    s.app->conversation.attachments.push_back(memory_attachment("a.txt"));
+    s.app->conversation.attachments.push_back(memory_attachment("b.txt"));
+    s.app->conversation.composer_text = "   ";
     s.app->send_message();
     auto uploads = s.net().requests<net::rest::SendAttachments>();
     ASSERT_EQ(uploads.size(), 1u);
@@ -117,13 +117,13 @@ TEST(SendMessage, AttachmentsToARoomGoAsOneUpload)
     EXPECT_EQ(uploads[0].files.size(), 2u);
     EXPECT_FALSE(uploads[0].message);
     EXPECT_FALSE(uploads[0].local_id);
-    EXPECT_TRUE(s.app->attachments.empty());
-    EXPECT_EQ(s.app->uploads_in_flight, 2u);
-    EXPECT_FALSE(s.app->pending_private_upload);
+    EXPECT_TRUE(s.app->conversation.attachments.empty());
+    EXPECT_EQ(s.app->account.uploads_in_flight, 2u);
+    EXPECT_FALSE(s.app->account.pending_private_upload);
 
     s.deliver(net::event::AttachmentsSent { { records::FileRef { 1, "a.txt", "text/plain", 5 } } });
     EXPECT_EQ(status_text(*s.app), "Sent 2 files");
-    EXPECT_TRUE(s.app->private_messages.empty());
+    EXPECT_TRUE(s.app->account.private_messages.empty());
 }
 
 TEST(SendMessage, PrivateAttachmentsCarryTheLocalIdAndTheEchoIsNotAddedAgain)
@@ -131,8 +131,8 @@ TEST(SendMessage, PrivateAttachmentsCarryTheLocalIdAndTheEchoIsNotAddedAgain)
     SessionApp s;
     s.app->open_private_chat("db-2");
     s.net().commands.clear();
-    s.app->attachments.push_back(memory_attachment("a.txt"));
-    s.app->composer_text = "look";
+    s.app->conversation.attachments.push_back(memory_attachment("a.txt"));
+    s.app->conversation.composer_text = "look";
     s.app->send_message();
     auto uploads = s.net().requests<net::rest::SendAttachments>();
     ASSERT_EQ(uploads.size(), 1u);
@@ -143,7 +143,7 @@ TEST(SendMessage, PrivateAttachmentsCarryTheLocalIdAndTheEchoIsNotAddedAgain)
 
     records::FileRef file { 1, "a.txt", "text/plain", 5 };
     s.deliver(net::event::AttachmentsSent { { file } });
-    auto const& list = s.app->private_messages.at("db-2");
+    auto const& list = s.app->account.private_messages.at("db-2");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].id, id);
     EXPECT_EQ(list[0].text, "look");
@@ -152,33 +152,33 @@ TEST(SendMessage, PrivateAttachmentsCarryTheLocalIdAndTheEchoIsNotAddedAgain)
 
     s.server(protocol::server::PrivateMessageSent { "db-2", id, "look", { file }, "2026-01-01T00:00:01+00:00",
         std::nullopt });
-    EXPECT_EQ(s.app->private_messages.at("db-2").size(), 1u);
+    EXPECT_EQ(s.app->account.private_messages.at("db-2").size(), 1u);
 }
 
 TEST(SendMessage, AnEchoBeforeTheUploadEndsLeavesOneCopy)
 {
     SessionApp s;
     s.app->open_private_chat("db-2");
-    s.app->attachments.push_back(memory_attachment("a.txt"));
+    s.app->conversation.attachments.push_back(memory_attachment("a.txt"));
     s.app->send_message();
     auto id = *s.net().requests<net::rest::SendAttachments>().at(0).local_id;
     records::FileRef file { 1, "a.txt", "text/plain", 5 };
     s.server(protocol::server::PrivateMessageSent { "db-2", id, "", { file }, "2026-01-01T00:00:01+00:00", std::nullopt });
     s.deliver(net::event::AttachmentsSent { { file } });
-    EXPECT_EQ(s.app->private_messages.at("db-2").size(), 1u);
+    EXPECT_EQ(s.app->account.private_messages.at("db-2").size(), 1u);
 }
 
 TEST(SendMessage, AFailedUploadLeavesNoLocalCopy)
 {
     SessionApp s;
     s.app->open_private_chat("db-2");
-    s.app->attachments.push_back(memory_attachment("a.txt"));
+    s.app->conversation.attachments.push_back(memory_attachment("a.txt"));
     s.app->send_message();
     s.deliver(net::event::ErrorNotice { "a.txt is too large" });
-    EXPECT_EQ(s.app->uploads_in_flight, 0u);
-    EXPECT_FALSE(s.app->pending_private_upload);
+    EXPECT_EQ(s.app->account.uploads_in_flight, 0u);
+    EXPECT_FALSE(s.app->account.pending_private_upload);
     s.deliver(net::event::AttachmentsSent { {} });
-    EXPECT_TRUE(s.app->private_messages["db-2"].empty());
+    EXPECT_TRUE(s.app->account.private_messages["db-2"].empty());
     EXPECT_EQ(status_text(*s.app), "a.txt is too large");
 }
 
@@ -193,7 +193,7 @@ TEST(SessionOnlyActions, RefuseWhileNotConnected)
     std::vector<Case> cases = {
         { "edit",
             [](App& app) {
-                app.editing = EditDraft { "m1", "changed" };
+                app.conversation.editing = EditDraft { "m1", "changed" };
                 app.submit_edit();
             } },
         { "reaction", [](App& app) { app.toggle_reaction("m1", "x"); } },
@@ -211,8 +211,8 @@ TEST(SessionOnlyActions, RefuseWhileNotConnected)
         EXPECT_TRUE(s.net().commands.empty()) << c.name;
         ASSERT_TRUE(s.app->queued_status) << c.name;
         EXPECT_EQ(s.app->queued_status->text, "Not connected \u2013 message not sent.") << c.name;
-        EXPECT_EQ(s.app->room_messages[0].text, "orig") << c.name;
-        EXPECT_FALSE(s.app->muted_users.contains("db-2")) << c.name;
+        EXPECT_EQ(s.app->account.room_messages[0].text, "orig") << c.name;
+        EXPECT_FALSE(s.app->account.muted_users.contains("db-2")) << c.name;
     }
 }
 
@@ -225,16 +225,16 @@ TEST(SessionOnlyActions, SendTheirMessagesWhenConnected)
     s.app->delete_message("m1", std::nullopt);
     s.app->delete_message("p1", "db-2");
     s.app->toggle_pin("m1");
-    s.app->reaction_picker_for = "m1";
+    s.app->conversation.reaction_picker_for = "m1";
     s.app->toggle_reaction("m1", "\U0001F389");
     EXPECT_EQ(s.net().messages<client::DeleteMessage>().size(), 1u);
     ASSERT_EQ(s.net().messages<client::DeletePrivateMessage>().size(), 1u);
     EXPECT_EQ(s.net().messages<client::DeletePrivateMessage>()[0].to, "db-2");
     EXPECT_EQ(s.net().messages<client::PinMessage>().size(), 1u);
     EXPECT_EQ(s.net().messages<client::Reaction>().size(), 1u);
-    EXPECT_FALSE(s.app->reaction_picker_for);
+    EXPECT_FALSE(s.app->conversation.reaction_picker_for);
     // The service's answer carries the reactions; none are made up here.
-    EXPECT_TRUE(s.app->room_messages[0].reactions.empty());
+    EXPECT_TRUE(s.app->account.room_messages[0].reactions.empty());
 }
 
 TEST(SubmitEdit, ChangesTheMessageAtOnceAndSendsTheRightKind)
@@ -242,21 +242,21 @@ TEST(SubmitEdit, ChangesTheMessageAtOnceAndSendsTheRightKind)
     SessionApp s;
     s.app->join_room(5, std::nullopt);
     s.server(protocol::server::RoomHistory { 5, { chat_entry("m1", "db-1", "orig") }, false, std::nullopt });
-    s.app->editing = EditDraft { "m1", "   " };
+    s.app->conversation.editing = EditDraft { "m1", "   " };
     s.app->submit_edit();
-    EXPECT_TRUE(s.app->editing);
-    s.app->editing = EditDraft { "m1", " new " };
+    EXPECT_TRUE(s.app->conversation.editing);
+    s.app->conversation.editing = EditDraft { "m1", " new " };
     s.app->submit_edit();
-    EXPECT_FALSE(s.app->editing);
-    EXPECT_EQ(s.app->room_messages[0].text, "new");
-    EXPECT_TRUE(s.app->room_messages[0].edited);
+    EXPECT_FALSE(s.app->conversation.editing);
+    EXPECT_EQ(s.app->account.room_messages[0].text, "new");
+    EXPECT_TRUE(s.app->account.room_messages[0].edited);
     ASSERT_EQ(s.net().messages<client::EditMessage>().size(), 1u);
 
     s.app->open_private_chat("db-2");
     s.server(protocol::server::PrivateHistory { "db-2", { pm_entry("p1", "db-1", "db-2", "a") }, true, false });
-    s.app->editing = EditDraft { "p1", "b" };
+    s.app->conversation.editing = EditDraft { "p1", "b" };
     s.app->submit_edit();
-    EXPECT_EQ(s.app->private_messages.at("db-2")[0].text, "b");
+    EXPECT_EQ(s.app->account.private_messages.at("db-2")[0].text, "b");
     auto edits = s.net().messages<client::EditPrivateMessage>();
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0].to, "db-2");
@@ -268,10 +268,10 @@ TEST(SendTyping, OncePerConversationEveryThreeSeconds)
     s.app->join_room(5, std::nullopt);
     s.net().commands.clear();
     auto typings = [&] { return s.net().messages<client::Typing>(); };
-    s.app->composer_text = " ";
+    s.app->conversation.composer_text = " ";
     s.app->send_typing();
     EXPECT_TRUE(typings().empty());
-    s.app->composer_text = "h";
+    s.app->conversation.composer_text = "h";
     s.app->send_typing();
     s.clock().advance(std::chrono::milliseconds(2999));
     s.app->send_typing();
@@ -283,12 +283,12 @@ TEST(SendTyping, OncePerConversationEveryThreeSeconds)
 
     // Another conversation sends at once.
     s.app->open_private_chat("db-2");
-    s.app->composer_text = "x";
+    s.app->conversation.composer_text = "x";
     s.app->send_typing();
     ASSERT_EQ(typings().size(), 3u);
     EXPECT_EQ(typings()[2].to, "db-2");
 
-    s.app->connection_state = ConnectionState::Disconnected;
+    s.app->account.connection_state = ConnectionState::Disconnected;
     s.clock().advance(std::chrono::seconds(10));
     s.app->send_typing();
     EXPECT_EQ(typings().size(), 3u);
@@ -301,8 +301,8 @@ TEST(OlderHistory, AsksOnceWithTheOldestMessageAndRecordsTheAnchor)
     s.server(protocol::server::RoomHistory { 5,
         { chat_entry("m1", "db-2", "a", "2026-01-01T10:00:00+00:00"), chat_entry("m2", "db-2", "b") }, true,
         std::nullopt });
-    s.app->list_content_height = 900;
-    s.app->list_offset = 40;
+    s.app->conversation.list_content_height = 900;
+    s.app->conversation.list_offset = 40;
     s.app->load_older_history();
     s.app->load_older_history();
     auto asked = s.net().requests<net::rest::LoadOlderRoomHistory>();
@@ -310,15 +310,15 @@ TEST(OlderHistory, AsksOnceWithTheOldestMessageAndRecordsTheAnchor)
     EXPECT_EQ(asked[0].before, "m1");
     EXPECT_EQ(asked[0].before_ts, "2026-01-01T10:00:00+00:00");
     EXPECT_EQ(s.app->history_flags(), (std::pair { true, true }));
-    EXPECT_TRUE(s.app->scroll_anchor_pending);
-    EXPECT_EQ(s.app->scroll_anchor.content_height, 900);
+    EXPECT_TRUE(s.app->conversation.scroll_anchor_pending);
+    EXPECT_EQ(s.app->conversation.scroll_anchor.content_height, 900);
 
     // A page of only known messages adds nothing and ends the paging.
     records::RoomPage page { { chat_entry("m1", "db-2", "a") }, true };
     s.deliver(net::event::OlderRoomHistory { 5, page });
-    EXPECT_EQ(s.app->room_messages.size(), 2u);
+    EXPECT_EQ(s.app->account.room_messages.size(), 2u);
     EXPECT_EQ(s.app->history_flags(), (std::pair { false, false }));
-    EXPECT_FALSE(s.app->scroll_anchor_pending);
+    EXPECT_FALSE(s.app->conversation.scroll_anchor_pending);
 }
 
 TEST(OlderHistory, NewPagesGoInFrontWithoutRepeats)
@@ -330,8 +330,8 @@ TEST(OlderHistory, NewPagesGoInFrontWithoutRepeats)
     records::RoomPage page { { chat_entry("m1", "db-2", "a"), chat_entry("m2", "db-2", "b"), chat_entry("m3", "db-2", "c") },
         true };
     s.deliver(net::event::OlderRoomHistory { 5, page });
-    EXPECT_EQ(ids_of(s.app->room_messages), (std::vector<std::string> { "m1", "m2", "m3" }));
-    EXPECT_TRUE(s.app->room_has_more);
+    EXPECT_EQ(ids_of(s.app->account.room_messages), (std::vector<std::string> { "m1", "m2", "m3" }));
+    EXPECT_TRUE(s.app->account.room_has_more);
 }
 
 TEST(OlderHistory, PrivatePagesForAClosedConversationOnlyClearTheirFlag)
@@ -345,13 +345,13 @@ TEST(OlderHistory, PrivatePagesForAClosedConversationOnlyClearTheirFlag)
     s.app->open_private_chat("db-3");
     records::PmPage page { { pm_entry("p4", "db-2", "db-1", "older") }, true };
     s.deliver(net::event::OlderPrivateHistory { "db-2", page });
-    EXPECT_FALSE(s.app->history_loading.contains("db-2"));
-    EXPECT_EQ(s.app->private_messages.at("db-2").size(), 1u);
+    EXPECT_FALSE(s.app->account.history_loading.contains("db-2"));
+    EXPECT_EQ(s.app->account.private_messages.at("db-2").size(), 1u);
 
     s.app->open_private_chat("db-2");
     s.app->load_older_history();
     s.deliver(net::event::OlderPrivateHistory { "db-2", page });
-    EXPECT_EQ(ids_of(s.app->private_messages.at("db-2")), (std::vector<std::string> { "p4", "p5" }));
+    EXPECT_EQ(ids_of(s.app->account.private_messages.at("db-2")), (std::vector<std::string> { "p4", "p5" }));
     s.app->load_older_history();
     s.deliver(net::event::OlderHistoryFailed {});
     EXPECT_EQ(s.app->history_flags(), (std::pair { true, false }));
@@ -368,11 +368,11 @@ TEST(SpeakerName, FallsBackPastNamesThatAreOnlyKeys)
     row.user_id = 2;
     row.status = "accepted";
     row.nickname = "db-77";
-    s.app->contacts = { row };
+    s.app->account.contacts = { row };
     EXPECT_EQ(s.app->speaker_name("db-2"), "Someone");
-    s.app->contacts[0].name = "Bo";
+    s.app->account.contacts[0].name = "Bo";
     EXPECT_EQ(s.app->speaker_name("db-2"), "Bo");
-    s.app->contacts[0].nickname = "Bobby";
+    s.app->account.contacts[0].nickname = "Bobby";
     EXPECT_EQ(s.app->speaker_name("db-2"), "Bobby");
     s.app->conversation_entry("guest").peer_name = "Guest";
     EXPECT_EQ(s.app->speaker_name("guest"), "Guest");
@@ -382,10 +382,11 @@ TEST(MentionCandidates, UsersThenMembersEachNameOnceUpToSix)
 {
     SessionApp s;
     for (int i = 0; i < 4; ++i)
-        s.app->room_users.push_back({ fmt::format("g{}", i), fmt::format("User {}", i), "" });
-    s.app->room_users.push_back({ "g9", "", "" });
-    s.app->room_members = { records::MemberInfo { 2, "User 1" }, records::MemberInfo { 3, "Zed", std::string("admin") },
-        records::MemberInfo { 4, "Yan" }, records::MemberInfo { 5, "Xi" } };
+        s.app->account.room_users.push_back({ fmt::format("g{}", i), fmt::format("User {}", i), "" });
+    s.app->account.room_users.push_back({ "g9", "", "" });
+    s.app->account.room_members
+        = { records::MemberInfo { 2, "User 1" }, records::MemberInfo { 3, "Zed", std::string("admin") },
+              records::MemberInfo { 4, "Yan" }, records::MemberInfo { 5, "Xi" } };
     auto all = s.app->mention_candidates("");
     ASSERT_EQ(all.size(), 6u);
     EXPECT_EQ(all[4].name, "Zed");
@@ -432,15 +433,15 @@ TEST(Toolbar, JumpsAndSelectionToggle)
 {
     SessionApp s;
     s.app->toggle_message_toolbar("m1");
-    EXPECT_EQ(s.app->selected_message, "m1");
+    EXPECT_EQ(s.app->conversation.selected_message, "m1");
     s.app->toggle_message_toolbar("m1");
-    EXPECT_FALSE(s.app->selected_message);
+    EXPECT_FALSE(s.app->conversation.selected_message);
     s.app->join_room(5, std::nullopt);
-    s.app->pins_open = s.app->search_open = true;
+    s.app->account.pins_open = s.app->account.search_open = true;
     s.app->jump_to_message("m9");
-    ASSERT_TRUE(s.app->pending_jump);
-    EXPECT_EQ(s.app->pending_jump->target, ChatTarget::room(5));
-    EXPECT_FALSE(s.app->pins_open || s.app->search_open);
+    ASSERT_TRUE(s.app->conversation.pending_jump);
+    EXPECT_EQ(s.app->conversation.pending_jump->target, ChatTarget::room(5));
+    EXPECT_FALSE(s.app->account.pins_open || s.app->account.search_open);
 }
 
 }

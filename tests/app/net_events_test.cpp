@@ -19,8 +19,8 @@ TEST(NetEvents, AppliedInPostingOrderAndLaterOnesWaitForTheNextFrame)
     s.net().events.push_back(net::event::RoomList { { room_info(1, "First") } });
     s.net().events.push_back(net::event::RoomList { { room_info(2, "Second") } });
     s.app->handle_net_events(s.gui());
-    ASSERT_EQ(s.app->rooms.size(), 1u);
-    EXPECT_EQ(s.app->rooms[0].name, "Second");
+    ASSERT_EQ(s.app->account.rooms.size(), 1u);
+    EXPECT_EQ(s.app->account.rooms[0].name, "Second");
 }
 
 TEST(Connection, ReconnectedIsShownOnceAfterDisconnections)
@@ -29,20 +29,20 @@ TEST(Connection, ReconnectedIsShownOnceAfterDisconnections)
     EXPECT_FALSE(s.app->status.text);
     for (int i = 0; i < 3; ++i) {
         s.deliver(net::event::Connecting {});
-        EXPECT_EQ(s.app->connection_state, ConnectionState::Connecting);
+        EXPECT_EQ(s.app->account.connection_state, ConnectionState::Connecting);
         s.deliver(net::event::Disconnected { "timed out" });
     }
-    EXPECT_EQ(s.app->reconnect_count, 3u);
-    EXPECT_EQ(s.app->disconnect_reason, "timed out");
-    EXPECT_EQ(s.app->connection_state, ConnectionState::Disconnected);
-    s.app->presence_sent = true;
-    s.app->history_fetched = { "db-2" };
+    EXPECT_EQ(s.app->account.reconnect_count, 3u);
+    EXPECT_EQ(s.app->account.disconnect_reason, "timed out");
+    EXPECT_EQ(s.app->account.connection_state, ConnectionState::Disconnected);
+    s.app->account.presence_sent = true;
+    s.app->account.history_fetched = { "db-2" };
     s.deliver(net::event::Connected {});
     EXPECT_EQ(status_text(*s.app), "Reconnected!");
-    EXPECT_EQ(s.app->reconnect_count, 0u);
-    EXPECT_FALSE(s.app->disconnect_reason);
-    EXPECT_FALSE(s.app->presence_sent);
-    EXPECT_TRUE(s.app->history_fetched.empty());
+    EXPECT_EQ(s.app->account.reconnect_count, 0u);
+    EXPECT_FALSE(s.app->account.disconnect_reason);
+    EXPECT_FALSE(s.app->account.presence_sent);
+    EXPECT_TRUE(s.app->account.history_fetched.empty());
     EXPECT_EQ(s.net().requests<net::rest::LoadUnread>().size(), 1u);
 }
 
@@ -54,21 +54,21 @@ TEST(Connection, ReconnectInARoomKeepsTheComposerAndTheTimeline)
     for (int i = 0; i < 50; ++i)
         fifty.push_back(chat_entry(fmt::format("m{}", i), "db-2", "x"));
     s.server(protocol::server::RoomHistory { 5, fifty, true, std::nullopt });
-    s.app->composer_text = "half a thought";
-    s.app->attachments.push_back({ nullptr, net::MemorySource { "a.txt", "text/plain", "x" } });
-    s.app->reply_to = ReplyDraft { "m3", "Bo", "x" };
-    s.app->editing = EditDraft { "m4", "edited" };
+    s.app->conversation.composer_text = "half a thought";
+    s.app->conversation.attachments.push_back({ nullptr, net::MemorySource { "a.txt", "text/plain", "x" } });
+    s.app->conversation.reply_to = ReplyDraft { "m3", "Bo", "x" };
+    s.app->conversation.editing = EditDraft { "m4", "edited" };
     s.net().commands.clear();
     s.deliver(net::event::Disconnected { "x" });
     s.deliver(net::event::Connected {});
     EXPECT_EQ(s.net().messages<client::JoinRoom>().size(), 1u);
-    EXPECT_EQ(s.app->room_messages.size(), 50u);
-    EXPECT_TRUE(s.app->room_has_more);
-    EXPECT_FALSE(s.app->awaiting_history);
-    EXPECT_EQ(s.app->composer_text, "half a thought");
-    EXPECT_EQ(s.app->attachments.size(), 1u);
-    EXPECT_TRUE(s.app->reply_to && s.app->editing);
-    EXPECT_EQ(s.app->history_merge_target, ChatTarget::room(5));
+    EXPECT_EQ(s.app->account.room_messages.size(), 50u);
+    EXPECT_TRUE(s.app->account.room_has_more);
+    EXPECT_FALSE(s.app->conversation.awaiting_history);
+    EXPECT_EQ(s.app->conversation.composer_text, "half a thought");
+    EXPECT_EQ(s.app->conversation.attachments.size(), 1u);
+    EXPECT_TRUE(s.app->conversation.reply_to && s.app->conversation.editing);
+    EXPECT_EQ(s.app->account.history_merge_target, ChatTarget::room(5));
 }
 
 TEST(Connection, ReconnectInAPrivateConversationAsksForItsHistoryAgain)
@@ -80,44 +80,44 @@ TEST(Connection, ReconnectInAPrivateConversationAsksForItsHistoryAgain)
     auto asked = s.net().messages<client::GetPrivateHistory>();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].peer_id, "db-2");
-    EXPECT_TRUE(s.app->history_fetched.contains("db-2"));
+    EXPECT_TRUE(s.app->account.history_fetched.contains("db-2"));
     // Nothing kept: no merge.
-    EXPECT_FALSE(s.app->history_merge_target);
+    EXPECT_FALSE(s.app->account.history_merge_target);
 }
 
 TEST(RoomEvents, CreatedRoomOpensWithItsInviteDialog)
 {
     SessionApp s;
     s.deliver(net::event::RoomCreated { 4 });
-    EXPECT_FALSE(s.app->invite_open);
-    s.app->rooms = { room_info(4, "Four") };
+    EXPECT_FALSE(s.app->account.invite_open);
+    s.app->account.rooms = { room_info(4, "Four") };
     s.deliver(net::event::RoomCreated { 4 });
-    EXPECT_TRUE(s.app->invite_open);
-    EXPECT_EQ(s.app->open_chat, ChatTarget::room(4));
+    EXPECT_TRUE(s.app->account.invite_open);
+    EXPECT_EQ(s.app->conversation.open_chat, ChatTarget::room(4));
 }
 
 TEST(RoomEvents, AnswersForAnotherRoomAreDropped)
 {
     SessionApp s;
     s.app->join_room(5, std::nullopt);
-    s.app->history_search_text = "plan";
+    s.app->account.history_search_text = "plan";
     s.deliver(net::event::RoomMembers { 6, { records::MemberInfo { 2, "Bo" } } });
     s.deliver(net::event::RoomFiles { 6, { records::RoomFile {} } });
     s.deliver(net::event::Pins { 6, { chat_entry("p", "db-2", "x") } });
     s.deliver(net::event::HistorySearchResults { 6, "plan", { chat_entry("h", "db-2", "x") } });
-    EXPECT_TRUE(s.app->room_members.empty() && s.app->room_files.empty() && s.app->pinned_ids.empty()
-        && s.app->history_search_results.empty());
+    EXPECT_TRUE(s.app->account.room_members.empty() && s.app->account.room_files.empty()
+        && s.app->account.pinned_ids.empty() && s.app->account.history_search_results.empty());
 
     s.deliver(net::event::RoomMembers { 5, { records::MemberInfo { 2, "Bo" } } });
     s.deliver(net::event::RoomFiles { 5, { records::RoomFile {} } });
     s.deliver(net::event::Pins { 5, { chat_entry("p", "db-1", "x") } });
     s.deliver(net::event::HistorySearchResults { 5, "older query", { chat_entry("h", "db-2", "x") } });
-    EXPECT_EQ(s.app->room_members.size(), 1u);
-    EXPECT_EQ(s.app->room_files.size(), 1u);
-    EXPECT_TRUE(s.app->pinned_ids.contains("p"));
-    EXPECT_TRUE(s.app->pinned_messages[0].mine);
-    EXPECT_EQ(s.app->history_search_results.size(), 1u);
-    EXPECT_EQ(s.app->history_search_shown, "plan");
+    EXPECT_EQ(s.app->account.room_members.size(), 1u);
+    EXPECT_EQ(s.app->account.room_files.size(), 1u);
+    EXPECT_TRUE(s.app->account.pinned_ids.contains("p"));
+    EXPECT_TRUE(s.app->account.pinned_messages[0].mine);
+    EXPECT_EQ(s.app->account.history_search_results.size(), 1u);
+    EXPECT_EQ(s.app->account.history_search_shown, "plan");
 }
 
 TEST(RoomEvents, InviteTextsFollowTheFlags)
@@ -145,7 +145,7 @@ TEST(RoomEvents, InviteTextsFollowTheFlags)
 TEST(ContactEvents, AcceptedContactsAreAskedForTheirConversationAgain)
 {
     SessionApp s;
-    s.app->messaging_blocked = { "db-2", "db-3", "guest" };
+    s.app->account.messaging_blocked = { "db-2", "db-3", "guest" };
     records::ContactRow accepted;
     accepted.id = 1;
     accepted.user_id = 2;
@@ -155,11 +155,11 @@ TEST(ContactEvents, AcceptedContactsAreAskedForTheirConversationAgain)
     pending.user_id = 3;
     pending.status = "pending";
     s.deliver(net::event::ContactList { { accepted, pending } });
-    EXPECT_EQ(s.app->contacts.size(), 2u);
+    EXPECT_EQ(s.app->account.contacts.size(), 2u);
     auto asked = s.net().messages<client::GetPrivateHistory>();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].peer_id, "db-2");
-    EXPECT_TRUE(s.app->history_fetched.contains("db-2"));
+    EXPECT_TRUE(s.app->account.history_fetched.contains("db-2"));
 }
 
 TEST(ContactEvents, ARecordListedTwiceIsKeptOnce)
@@ -174,14 +174,14 @@ TEST(ContactEvents, ARecordListedTwiceIsKeptOnce)
         return r;
     };
     s.deliver(net::event::ContactList { { row(1, 2, "Bob"), row(2, 3, "Cy"), row(1, 2, "Bob again"), row(3, 2, "Bob's second record") } });
-    ASSERT_EQ(s.app->contacts.size(), 3u);
-    EXPECT_EQ(s.app->contacts[0].name, "Bob");
-    EXPECT_EQ(s.app->contacts[2].name, "Bob's second record") << "another record of the same person stays";
+    ASSERT_EQ(s.app->account.contacts.size(), 3u);
+    EXPECT_EQ(s.app->account.contacts[0].name, "Bob");
+    EXPECT_EQ(s.app->account.contacts[2].name, "Bob's second record") << "another record of the same person stays";
 
-    s.app->people_search_text = "bo";
+    s.app->account.people_search_text = "bo";
     s.deliver(net::event::PeopleSearchResults { "bo", { hit(2, "Bob"), hit(2, "Bob"), hit(4, "Bo") } });
-    ASSERT_EQ(s.app->people_search_results.size(), 2u);
-    EXPECT_EQ(s.app->people_search_results[1].name, "Bo");
+    ASSERT_EQ(s.app->account.people_search_results.size(), 2u);
+    EXPECT_EQ(s.app->account.people_search_results[1].name, "Bo");
 }
 
 TEST(ContactEvents, ABlankNicknameIsNoName)
@@ -210,43 +210,43 @@ TEST(SearchEvents, AnswersAreKeptOnlyForTheCurrentText)
     };
     for (auto c : { Case { "@ann ", "ann", true }, Case { "@Ann ", "ann", false }, Case { "an", "ann", false } }) {
         SessionApp s;
-        s.app->people_search_text = c.typed;
+        s.app->account.people_search_text = c.typed;
         s.deliver(net::event::PeopleSearchResults { c.answered, { hit(1, "Ann") } });
-        EXPECT_EQ(s.app->people_search_results.size(), c.kept ? 1u : 0u) << c.typed;
+        EXPECT_EQ(s.app->account.people_search_results.size(), c.kept ? 1u : 0u) << c.typed;
     }
     SessionApp s;
-    s.app->invite_search_text = " @bo ";
+    s.app->account.invite_search_text = " @bo ";
     s.deliver(net::event::InviteeSearchResults { "bo", { hit(2, "Bo") } });
-    EXPECT_TRUE(s.app->invite_search_results.empty());
+    EXPECT_TRUE(s.app->account.invite_search_results.empty());
     s.deliver(net::event::InviteeSearchResults { "@bo", { hit(2, "Bo") } });
-    EXPECT_EQ(s.app->invite_search_results.size(), 1u);
+    EXPECT_EQ(s.app->account.invite_search_results.size(), 1u);
     // Nothing writes the user search text, so only an empty query is kept.
     s.deliver(net::event::UserSearchResults { "x", { hit(3, "X") } });
-    EXPECT_TRUE(s.app->user_search_results.empty());
+    EXPECT_TRUE(s.app->account.user_search_results.empty());
     s.deliver(net::event::UserSearchResults { "", { hit(3, "X") } });
-    EXPECT_EQ(s.app->user_search_results.size(), 1u);
+    EXPECT_EQ(s.app->account.user_search_results.size(), 1u);
     s.deliver(net::event::RoomSearchResults { "gen", { room_info(1, "General") } });
-    EXPECT_EQ(s.app->room_search.results_query, "gen");
+    EXPECT_EQ(s.app->account.room_search.results_query, "gen");
 }
 
 TEST(UserProfileEvent, FillsTheOpenCardAndTheConversation)
 {
     SessionApp s;
-    s.app->profile_card = ProfileCard { "db-2", "Bo", "member", "old.png", "bo" };
+    s.app->account.profile_card = ProfileCard { "db-2", "Bo", "member", "old.png", "bo" };
     records::ConversationSummary entry;
     entry.peer_id = "db-2";
     entry.peer_name = "Loading...";
     entry.peer_photo = "old.png";
-    s.app->conversations = { entry };
+    s.app->account.conversations = { entry };
     records::MemberInfo user { 2, "Bo Bright" };
     s.deliver(net::event::UserProfile { user });
-    auto const& card = *s.app->profile_card;
+    auto const& card = *s.app->account.profile_card;
     EXPECT_EQ(card.name, "Bo Bright");
     // Absent values keep what the card showed.
     EXPECT_EQ(card.role, "member");
     EXPECT_EQ(card.photo_url, "old.png");
     EXPECT_EQ(card.can_message, false);
-    auto const& conv = s.app->conversations[0];
+    auto const& conv = s.app->account.conversations[0];
     EXPECT_EQ(conv.peer_name, "Bo Bright");
     EXPECT_EQ(conv.peer_role, "");
     // In the conversation an absent photo clears it.
@@ -254,28 +254,28 @@ TEST(UserProfileEvent, FillsTheOpenCardAndTheConversation)
 
     user.id = 3;
     s.deliver(net::event::UserProfile { user });
-    EXPECT_EQ(s.app->profile_card->name, "Bo Bright");
+    EXPECT_EQ(s.app->account.profile_card->name, "Bo Bright");
 }
 
 TEST(UnreadEvent, FlagsFollowTheSummaryExceptForTheJoinedRoom)
 {
     SessionApp s;
-    s.app->rooms = { room_info(1, "One"), room_info(2, "Two"), room_info(3, "Three") };
-    s.app->rooms[2].unread = true;
-    s.app->joined_room = 2;
+    s.app->account.rooms = { room_info(1, "One"), room_info(2, "Two"), room_info(3, "Three") };
+    s.app->account.rooms[2].unread = true;
+    s.app->account.joined_room = 2;
     records::ConversationSummary a;
     a.peer_id = "db-2";
     a.unread_count = 3;
     records::ConversationSummary b;
     b.peer_id = "db-3";
     b.unread_count = 4;
-    s.app->conversations = { a, b };
+    s.app->account.conversations = { a, b };
     s.deliver(net::event::UnreadCounts { { 9, { 1, 2 }, { "db-2" } } });
-    EXPECT_TRUE(s.app->rooms[0].unread);
-    EXPECT_FALSE(s.app->rooms[1].unread);
-    EXPECT_FALSE(s.app->rooms[2].unread);
-    EXPECT_EQ(s.app->conversations[0].unread_count, 3u);
-    EXPECT_EQ(s.app->conversations[1].unread_count, 0u);
+    EXPECT_TRUE(s.app->account.rooms[0].unread);
+    EXPECT_FALSE(s.app->account.rooms[1].unread);
+    EXPECT_FALSE(s.app->account.rooms[2].unread);
+    EXPECT_EQ(s.app->account.conversations[0].unread_count, 3u);
+    EXPECT_EQ(s.app->account.conversations[1].unread_count, 0u);
 }
 
 TEST(ContentEvents, PicturesGoToTheDecoderAndComeBackAsTextures)
@@ -284,12 +284,12 @@ TEST(ContentEvents, PicturesGoToTheDecoderAndComeBackAsTextures)
     auto bmp = bmp_bytes(2, 1);
     s.deliver(net::event::PictureBytes { "/avatars/2.png", bmp });
     s.deliver(net::event::FileImageBytes { 7, false, bmp });
-    for (int i = 0; i < 200 && (s.app->pictures.empty() || s.app->thumbnails.empty()); ++i) {
+    for (int i = 0; i < 200 && (s.app->pictures.empty() || s.app->account.thumbnails.empty()); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         s.app->handle_net_events(s.gui());
     }
     EXPECT_TRUE(s.app->pictures.contains("/avatars/2.png"));
-    EXPECT_TRUE(s.app->thumbnails.contains(7));
+    EXPECT_TRUE(s.app->account.thumbnails.contains(7));
 }
 
 TEST(ContentEvents, EmojiDataIsShared)
@@ -336,45 +336,45 @@ TEST(TaskEvents, ListsAndCommentsGoToThePanel)
     s.deliver(net::event::TaskLists { 5, { list } });
     list.title = "Renamed";
     s.deliver(net::event::TaskListUpdated { list });
-    ASSERT_EQ(s.app->tasks.lists.size(), 1u);
-    EXPECT_EQ(s.app->tasks.lists[0].title, "Renamed");
+    ASSERT_EQ(s.app->account.tasks.lists.size(), 1u);
+    EXPECT_EQ(s.app->account.tasks.lists[0].title, "Renamed");
     records::TaskComment comment;
     comment.id = 1;
     comment.item_id = 10;
     s.deliver(net::event::TaskComments { 10, {} });
     s.deliver(net::event::TaskCommentAdded { comment });
-    EXPECT_EQ(s.app->tasks.comments.at(10).size(), 1u);
+    EXPECT_EQ(s.app->account.tasks.comments.at(10).size(), 1u);
     s.deliver(net::event::TaskCommentDeleted { 10, 1 });
-    EXPECT_TRUE(s.app->tasks.comments.at(10).empty());
+    EXPECT_TRUE(s.app->account.tasks.comments.at(10).empty());
     s.deliver(net::event::TaskListDeleted { 5, 3 });
-    EXPECT_TRUE(s.app->tasks.lists.empty());
+    EXPECT_TRUE(s.app->account.tasks.lists.empty());
 }
 
 TEST(ProfileEvents, SavedProfileAndPhotoUpdateTheAccount)
 {
     SessionApp s;
-    s.app->me->email = "old@x.test";
-    s.app->profile_form.saving = true;
+    s.app->account.me->email = "old@x.test";
+    s.app->account.profile_form.saving = true;
     s.deliver(net::event::ProfileSaved { "Ann B", "  Ann@Example.TEST ", "annb" });
-    EXPECT_EQ(s.app->me->email, "ann@example.test");
-    EXPECT_EQ(s.app->me->name, "Ann B");
-    EXPECT_EQ(s.app->me->username, "annb");
-    EXPECT_EQ(s.app->profile_form.message, "Profile saved!");
-    EXPECT_FALSE(s.app->profile_form.saving);
+    EXPECT_EQ(s.app->account.me->email, "ann@example.test");
+    EXPECT_EQ(s.app->account.me->name, "Ann B");
+    EXPECT_EQ(s.app->account.me->username, "annb");
+    EXPECT_EQ(s.app->account.profile_form.message, "Profile saved!");
+    EXPECT_FALSE(s.app->account.profile_form.saving);
     s.deliver(net::event::ProfileSaved { "Ann B", " ", "annb" });
-    EXPECT_EQ(s.app->me->email, "ann@example.test");
+    EXPECT_EQ(s.app->account.me->email, "ann@example.test");
 
-    s.app->profile_form.photo_uploading = true;
+    s.app->account.profile_form.photo_uploading = true;
     s.deliver(net::event::PhotoUploaded { "/avatars/1.jpg" });
-    EXPECT_EQ(s.app->me->photo_url, "/avatars/1.jpg");
+    EXPECT_EQ(s.app->account.me->photo_url, "/avatars/1.jpg");
     EXPECT_EQ(s.net().requests<net::rest::FetchPicture>().size(), 1u);
-    EXPECT_EQ(s.app->profile_form.message, "Photo updated!");
-    EXPECT_TRUE(s.app->profile_form.message_ok);
+    EXPECT_EQ(s.app->account.profile_form.message, "Photo updated!");
+    EXPECT_TRUE(s.app->account.profile_form.message_ok);
 
     s.deliver(net::event::ProfileError { "Too big" });
-    EXPECT_EQ(s.app->profile_form.message, "Too big");
-    EXPECT_FALSE(s.app->profile_form.message_ok);
-    EXPECT_FALSE(s.app->profile_form.photo_uploading);
+    EXPECT_EQ(s.app->account.profile_form.message, "Too big");
+    EXPECT_FALSE(s.app->account.profile_form.message_ok);
+    EXPECT_FALSE(s.app->account.profile_form.photo_uploading);
 }
 
 TEST(AdminEvents, ListsBySectionAndReloadsWhileThePanelIsOpen)
@@ -384,14 +384,14 @@ TEST(AdminEvents, ListsBySectionAndReloadsWhileThePanelIsOpen)
     s.deliver(net::event::AdminList { "rooms", { row } });
     s.deliver(net::event::AdminList { "users", { row, row } });
     s.deliver(net::event::AdminList { "active-users", { row, row, row } });
-    EXPECT_EQ(s.app->admin_rooms.size(), 1u);
-    EXPECT_EQ(s.app->admin_users.size(), 2u);
-    EXPECT_EQ(s.app->admin_active_users.size(), 3u);
+    EXPECT_EQ(s.app->account.admin_rooms.size(), 1u);
+    EXPECT_EQ(s.app->account.admin_users.size(), 2u);
+    EXPECT_EQ(s.app->account.admin_active_users.size(), 3u);
 
     s.deliver(net::event::AdminActionDone { "Kicked", "active-users" });
     EXPECT_EQ(status_text(*s.app), "Kicked");
     EXPECT_TRUE(s.net().requests<net::rest::AdminLoadList>().empty());
-    s.app->admin_open = true;
+    s.app->account.admin_open = true;
     s.deliver(net::event::AdminActionDone { "Kicked", "active-users" });
     auto loads = s.net().requests<net::rest::AdminLoadList>();
     ASSERT_EQ(loads.size(), 2u);

@@ -14,11 +14,11 @@ void private_text(SessionApp& s, std::string from, std::string id, std::string t
 TEST(PrivateMessageArrival, AMutedSenderLeavesNoTrace)
 {
     SessionApp s;
-    s.app->muted_users.insert("db-2");
+    s.app->account.muted_users.insert("db-2");
     private_text(s, "db-2", "p1", "hi");
     EXPECT_EQ(s.calls->blips, 0);
-    EXPECT_TRUE(s.app->conversations.empty());
-    EXPECT_TRUE(s.app->private_messages.empty());
+    EXPECT_TRUE(s.app->account.conversations.empty());
+    EXPECT_TRUE(s.app->account.private_messages.empty());
     EXPECT_TRUE(s.desktop().toasts.empty());
 }
 
@@ -34,8 +34,8 @@ TEST(PrivateMessageArrival, ReadingTheConversationMarksItReadWithoutANotificatio
     auto reads = s.net().messages<protocol::client::MarkPrivateRead>();
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].peer_id, "db-2");
-    EXPECT_TRUE(s.app->scroll_to_bottom);
-    auto const& message = s.app->private_messages.at("db-2").back();
+    EXPECT_TRUE(s.app->conversation.scroll_to_bottom);
+    auto const& message = s.app->account.private_messages.at("db-2").back();
     EXPECT_EQ(message.ts, "2026-01-01T08:00:00+00:00");
     EXPECT_FALSE(message.mine);
 }
@@ -76,14 +76,14 @@ TEST(PrivateMessageArrival, FilesWithoutTextAndLongTexts)
     EXPECT_EQ(s.desktop().toasts[0].body, "Sent an attachment");
     EXPECT_EQ(s.app->conversation_entry("guest").last_message, "report.pdf");
     // No time from the service: now, in UTC.
-    EXPECT_EQ(s.app->private_messages.at("guest")[0].ts, "2026-01-01T00:00:00+00:00");
+    EXPECT_EQ(s.app->account.private_messages.at("guest")[0].ts, "2026-01-01T00:00:00+00:00");
 
     std::string long_text;
     for (int i = 0; i < 150; ++i)
         long_text += "\xC3\xA9";
     private_text(s, "guest", "p2", long_text);
     EXPECT_EQ(s.desktop().toasts[1].body.size(), 280u);
-    EXPECT_EQ(s.app->private_messages.at("guest")[1].text, long_text);
+    EXPECT_EQ(s.app->account.private_messages.at("guest")[1].text, long_text);
 
     // The body is cut before it is judged: nothing but blanks in the first
     // 140 characters says nothing.
@@ -97,10 +97,10 @@ TEST(PrivateMessageArrival, TheListIsSortedNewestFirst)
     private_text(s, "db-2", "p1", "a", "2026-01-01T08:00:00+00:00");
     private_text(s, "db-3", "p2", "b", "2026-01-01T09:00:00+00:00");
     private_text(s, "db-2", "p3", "c", "2026-01-01T10:00:00+00:00");
-    ASSERT_EQ(s.app->conversations.size(), 2u);
-    EXPECT_EQ(s.app->conversations[0].peer_id, "db-2");
-    EXPECT_EQ(s.app->conversations[0].unread_count, 2u);
-    EXPECT_EQ(s.app->conversations[0].last_message, "c");
+    ASSERT_EQ(s.app->account.conversations.size(), 2u);
+    EXPECT_EQ(s.app->account.conversations[0].peer_id, "db-2");
+    EXPECT_EQ(s.app->account.conversations[0].unread_count, 2u);
+    EXPECT_EQ(s.app->account.conversations[0].last_message, "c");
 }
 
 TEST(RoomMessageNotification, RulesInOrder)
@@ -151,7 +151,7 @@ TEST(IncomingCallNotification, BringsAHiddenWindowForward)
 TEST(IncomingCallNotification, UnknownCallersAreNamedByTheirRecord)
 {
     SessionApp s;
-    s.app->room_members = { records::MemberInfo { 2, "Bo", std::nullopt, std::string("member.png") } };
+    s.app->account.room_members = { records::MemberInfo { 2, "Bo", std::nullopt, std::string("member.png") } };
     s.server(server::CallIncoming { "c-1", { "db-2", "Bo Caller", std::nullopt } });
     EXPECT_EQ(s.app->call->peer_name, "Bo Caller");
     EXPECT_EQ(s.app->call->peer_photo, "member.png");

@@ -74,8 +74,10 @@ TEST(DisplayName, NicknameOfAcceptedContactThenConversationThenKey)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.contacts = { contact(1, "accepted", "Nick"), contact(2, "pending", "Never"), contact(3, "accepted", {}) };
-    app.conversations = { conversation("db-2", "Two"), conversation("db-3", "Three"), conversation("db-1", "One") };
+    app.account.contacts
+        = { contact(1, "accepted", "Nick"), contact(2, "pending", "Never"), contact(3, "accepted", {}) };
+    app.account.conversations
+        = { conversation("db-2", "Two"), conversation("db-3", "Three"), conversation("db-1", "One") };
     EXPECT_EQ(app.display_name_of("db-1"), "Nick");
     // A pending request's nickname is never shown.
     EXPECT_EQ(app.display_name_of("db-2"), "Two");
@@ -88,18 +90,19 @@ TEST(PhotoUrl, OwnRecordFirstThenUsersConversationsMembers)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.my_key = "db-1";
-    app.me = records::UserInfo {};
-    app.room_users = { user("db-1", "Me", "room-photo"), user("db-2", "Two"), user("guest", "G", "guest-photo") };
-    app.conversations = { conversation("db-2", "Two", "conv-photo"), conversation("db-3", "Three") };
-    app.room_members = { member(3, "Three", {}, "member-photo"), member(4, "Four") };
+    app.account.my_key = "db-1";
+    app.account.me = records::UserInfo {};
+    app.account.room_users
+        = { user("db-1", "Me", "room-photo"), user("db-2", "Two"), user("guest", "G", "guest-photo") };
+    app.account.conversations = { conversation("db-2", "Two", "conv-photo"), conversation("db-3", "Three") };
+    app.account.room_members = { member(3, "Three", {}, "member-photo"), member(4, "Four") };
     // The own key without a photo has none, whatever the room says.
     EXPECT_EQ(app.photo_url_of("db-1"), std::nullopt);
     EXPECT_EQ(app.photo_url_of("db-2"), std::optional<std::string>("conv-photo"));
     EXPECT_EQ(app.photo_url_of("db-3"), std::optional<std::string>("member-photo"));
     EXPECT_EQ(app.photo_url_of("db-4"), std::nullopt);
     EXPECT_EQ(app.photo_url_of("guest"), std::optional<std::string>("guest-photo"));
-    app.me->photo_url = "me-photo";
+    app.account.me->photo_url = "me-photo";
     EXPECT_EQ(app.photo_url_of("db-1"), std::optional<std::string>("me-photo"));
 }
 
@@ -109,13 +112,13 @@ TEST(Profile, MembersThenContactsThenUsersThenConversations)
     auto& app = *headless.app;
     auto m = member(1, "Member", std::nullopt, "m.png");
     m.username = "mem";
-    app.room_members = { m };
+    app.account.room_members = { m };
     auto c = contact(2, "pending", {}, "Contact");
     c.role = "admin";
-    app.contacts = { c, contact(1, "accepted", {}, "Shadowed") };
-    app.room_users = { user("guest", "Guest", {}, "mod") };
-    app.conversations = { conversation("Someone", "Peer", "p.png") };
-    app.conversations[0].peer_role = "vip";
+    app.account.contacts = { c, contact(1, "accepted", {}, "Shadowed") };
+    app.account.room_users = { user("guest", "Guest", {}, "mod") };
+    app.account.conversations = { conversation("Someone", "Peer", "p.png") };
+    app.account.conversations[0].peer_role = "vip";
 
     EXPECT_EQ(app.profile_of("db-1"), (Profile { "Member", "", "m.png", "mem" }));
     EXPECT_EQ(app.profile_of("db-2"), (Profile { "Contact", "admin", {}, {} }));
@@ -132,40 +135,40 @@ TEST(ProfileCard, OpensForAccountsAndAsksForOthersRecords)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.my_key = "db-1";
+    app.account.my_key = "db-1";
     records::UserInfo me;
     me.id = 1;
     me.name = "Me";
     me.username = "me";
-    app.me = me;
-    app.room_members = { member(2, "Known", "admin", "known.png") };
-    app.reaction_picker_for = "m";
-    app.emoji_picker_open = true;
+    app.account.me = me;
+    app.account.room_members = { member(2, "Known", "admin", "known.png") };
+    app.conversation.reaction_picker_for = "m";
+    app.account.emoji_picker_open = true;
 
     app.open_profile_card("Guest", {}, "Guest", {}, "");
-    EXPECT_FALSE(app.profile_card.has_value());
-    EXPECT_TRUE(app.emoji_picker_open);
+    EXPECT_FALSE(app.account.profile_card.has_value());
+    EXPECT_TRUE(app.account.emoji_picker_open);
 
     app.open_profile_card("db-1", Rect { 1, 2, 3, 4 }, "ignored", {}, "");
-    ASSERT_TRUE(app.profile_card.has_value());
-    EXPECT_EQ(app.profile_card->name, "Me");
-    EXPECT_EQ(app.profile_card->username, std::optional<std::string>("me"));
-    EXPECT_EQ(app.profile_card->can_message, std::optional<bool>(true));
-    EXPECT_EQ(app.profile_card->anchor, (Rect { 1, 2, 3, 4 }));
-    EXPECT_FALSE(app.reaction_picker_for.has_value());
-    EXPECT_FALSE(app.emoji_picker_open);
+    ASSERT_TRUE(app.account.profile_card.has_value());
+    EXPECT_EQ(app.account.profile_card->name, "Me");
+    EXPECT_EQ(app.account.profile_card->username, std::optional<std::string>("me"));
+    EXPECT_EQ(app.account.profile_card->can_message, std::optional<bool>(true));
+    EXPECT_EQ(app.account.profile_card->anchor, (Rect { 1, 2, 3, 4 }));
+    EXPECT_FALSE(app.conversation.reaction_picker_for.has_value());
+    EXPECT_FALSE(app.account.emoji_picker_open);
     EXPECT_TRUE(headless.net().requests<net::rest::LoadUser>().empty());
 
     app.open_profile_card("db-2", {}, "", {}, "");
-    EXPECT_EQ(app.profile_card->name, "Known");
-    EXPECT_EQ(app.profile_card->role, "admin");
-    EXPECT_EQ(app.profile_card->photo_url, std::optional<std::string>("known.png"));
-    EXPECT_FALSE(app.profile_card->can_message.has_value());
+    EXPECT_EQ(app.account.profile_card->name, "Known");
+    EXPECT_EQ(app.account.profile_card->role, "admin");
+    EXPECT_EQ(app.account.profile_card->photo_url, std::optional<std::string>("known.png"));
+    EXPECT_FALSE(app.account.profile_card->can_message.has_value());
     // What the caller knows wins over the App's lists.
     app.open_profile_card("db-2", {}, "Shown", std::string("given.png"), "mod");
-    EXPECT_EQ(app.profile_card->name, "Shown");
-    EXPECT_EQ(app.profile_card->role, "mod");
-    EXPECT_EQ(app.profile_card->photo_url, std::optional<std::string>("given.png"));
+    EXPECT_EQ(app.account.profile_card->name, "Shown");
+    EXPECT_EQ(app.account.profile_card->role, "mod");
+    EXPECT_EQ(app.account.profile_card->photo_url, std::optional<std::string>("given.png"));
     auto asked = headless.net().requests<net::rest::LoadUser>();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].user_id, 2);
@@ -175,35 +178,35 @@ TEST(ProfileCard, ByNameFindsOwnUsersThenMembers)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.my_key = "db-1";
-    app.me = records::UserInfo {};
-    app.me->name = "Me";
-    app.room_users = { user("Ann", "Ann"), user("db-5", "Ann", "ann.png") };
-    app.room_members = { member(6, "Bea", "admin") };
+    app.account.my_key = "db-1";
+    app.account.me = records::UserInfo {};
+    app.account.me->name = "Me";
+    app.account.room_users = { user("Ann", "Ann"), user("db-5", "Ann", "ann.png") };
+    app.account.room_members = { member(6, "Bea", "admin") };
 
     app.open_profile_card_by_name("Ann", {});
-    ASSERT_TRUE(app.profile_card.has_value());
-    EXPECT_EQ(app.profile_card->key, "db-5");
-    EXPECT_EQ(app.profile_card->photo_url, std::optional<std::string>("ann.png"));
+    ASSERT_TRUE(app.account.profile_card.has_value());
+    EXPECT_EQ(app.account.profile_card->key, "db-5");
+    EXPECT_EQ(app.account.profile_card->photo_url, std::optional<std::string>("ann.png"));
     app.open_profile_card_by_name("Bea", {});
-    EXPECT_EQ(app.profile_card->key, "db-6");
-    EXPECT_EQ(app.profile_card->role, "admin");
+    EXPECT_EQ(app.account.profile_card->key, "db-6");
+    EXPECT_EQ(app.account.profile_card->role, "admin");
     app.open_profile_card_by_name("Me", {});
-    EXPECT_EQ(app.profile_card->key, "db-1");
+    EXPECT_EQ(app.account.profile_card->key, "db-1");
     app.open_profile_card_by_name("bea", {});
-    EXPECT_EQ(app.profile_card->key, "db-1");
+    EXPECT_EQ(app.account.profile_card->key, "db-1");
 }
 
 TEST(Rows, ConversationRowsUseDisplayNames)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.contacts = { contact(1, "accepted", "Nick") };
+    app.account.contacts = { contact(1, "accepted", "Nick") };
     auto c = conversation("db-1", "Stored", "p.png");
     c.last_message = "hi";
     c.unread_count = 2;
     c.last_ts = "t";
-    app.conversations = { c };
+    app.account.conversations = { c };
     EXPECT_EQ(app.conversation_rows(), (std::vector<ConversationRow> { { "db-1", "Nick", "hi", "p.png", 2, "t" } }));
 }
 
@@ -214,13 +217,13 @@ TEST(Rows, MemberRowsBadgesAndOwnPresence)
     records::RoomInfo den;
     den.id = 4;
     den.owner_id = 2;
-    app.rooms = { den };
-    app.open_chat = ChatTarget::room(4);
-    app.my_key = "db-1";
-    app.contacts = { contact(3, "accepted", "Nick") };
+    app.account.rooms = { den };
+    app.conversation.open_chat = ChatTarget::room(4);
+    app.account.my_key = "db-1";
+    app.account.contacts = { contact(3, "accepted", "Nick") };
     auto me = member(1, "Me", "user");
     me.username = "me";
-    app.room_members = { me, member(2, "Owner", "admin"), member(3, "Three", "superadmin", "3.png", true),
+    app.account.room_members = { me, member(2, "Owner", "admin"), member(3, "Three", "superadmin", "3.png", true),
         member(5, "Five", "admin") };
 
     auto rows = app.member_rows();
@@ -237,7 +240,7 @@ TEST(Rows, PhotoTexturesOnlyForDecodedPhotos)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.room_members = { member(1, "A", {}, "a.png"), member(2, "B", {}, "b.png") };
+    app.account.room_members = { member(1, "A", {}, "a.png"), member(2, "B", {}, "b.png") };
     auto texture = std::make_shared<Texture const>("avatar-a.png", 4, 4);
     app.pictures["a.png"] = texture;
     auto found = app.assignable_people({ { "db-1", "A" }, { "db-2", "B" }, { "db-3", "C" } });

@@ -121,13 +121,15 @@ TEST(PictureDecoder, ThumbnailsOriginalsAndAvatarsLandInTheirMaps)
     app.queue_image_job(image_job::File { 7, false, wide });
     app.queue_image_job(image_job::File { 7, true, wide });
     app.queue_image_job(image_job::Avatar { "https://pics/tall.png", bmp_bytes(1, 3000) });
-    ASSERT_TRUE(wait_for(app, [&] { return app.thumbnails.size() == 1 && app.originals.size() == 1 && app.pictures.size() == 1; }));
+    ASSERT_TRUE(wait_for(app, [&] {
+        return app.account.thumbnails.size() == 1 && app.account.originals.size() == 1 && app.pictures.size() == 1;
+    }));
 
-    EXPECT_EQ(app.thumbnails.at(7)->width(), 1024u);
-    EXPECT_EQ(app.thumbnails.at(7)->height(), 256u);
-    EXPECT_EQ(app.originals.at(7)->name(), "file-7-original");
-    EXPECT_EQ(app.originals.at(7)->width(), 2048u);
-    EXPECT_EQ(app.originals.at(7)->height(), 512u);
+    EXPECT_EQ(app.account.thumbnails.at(7)->width(), 1024u);
+    EXPECT_EQ(app.account.thumbnails.at(7)->height(), 256u);
+    EXPECT_EQ(app.account.originals.at(7)->name(), "file-7-original");
+    EXPECT_EQ(app.account.originals.at(7)->width(), 2048u);
+    EXPECT_EQ(app.account.originals.at(7)->height(), 512u);
     auto const& tall = app.pictures.at("https://pics/tall.png");
     EXPECT_EQ(tall->name(), "avatar-https://pics/tall.png");
     EXPECT_EQ(tall->width(), 1u);
@@ -140,11 +142,11 @@ TEST(PictureDecoder, ALaterResultReplacesTheTextureAndBadBytesGiveNothing)
     HeadlessApp headless;
     auto& app = *headless.app;
     app.queue_image_job(image_job::File { 3, false, bmp_bytes(10, 10) });
-    ASSERT_TRUE(wait_for(app, [&] { return app.thumbnails.contains(3); }));
+    ASSERT_TRUE(wait_for(app, [&] { return app.account.thumbnails.contains(3); }));
 
     app.queue_image_job(image_job::Avatar { "bad", "not a picture" });
     app.queue_image_job(image_job::File { 3, false, bmp_bytes(20, 10) });
-    ASSERT_TRUE(wait_for(app, [&] { return app.thumbnails.at(3)->width() == 20; }));
+    ASSERT_TRUE(wait_for(app, [&] { return app.account.thumbnails.at(3)->width() == 20; }));
     EXPECT_FALSE(app.pictures.contains("bad"));
     for (auto const& upload : headless.gui().uploads())
         EXPECT_NE(upload->name(), "avatar-bad");

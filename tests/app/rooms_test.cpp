@@ -84,17 +84,17 @@ TEST(RoomSearch, SendsOnceAfterTheTextRestsForTheDelay)
     auto& app = *headless.app;
     auto searches = [&] { return headless.net().requests<net::rest::SearchRooms>().size(); };
 
-    app.room_filter = "a";
+    app.account.room_filter = "a";
     EXPECT_EQ(app.room_search_results(0.0), std::nullopt);
     EXPECT_EQ(app.room_search_results(5.0), std::nullopt);
     EXPECT_EQ(searches(), 0u);
 
-    app.room_filter = " ab ";
+    app.account.room_filter = " ab ";
     app.room_search_results(1.00);
     app.room_search_results(1.21);
     EXPECT_EQ(searches(), 0u);
     // Changing the text starts the wait again.
-    app.room_filter = "abc";
+    app.account.room_filter = "abc";
     app.room_search_results(1.5);
     app.room_search_results(1.71);
     EXPECT_EQ(searches(), 0u);
@@ -112,15 +112,15 @@ TEST(RoomSearch, AnswersOnlyForTheCurrentTextWithListedCopies)
     auto listed = room(1, "Listed", "2026-01-01");
     listed.is_member = true;
     listed.has_password = false;
-    app.rooms = { listed };
+    app.account.rooms = { listed };
     auto found = room(1, "Stale name");
     found.has_password = true;
-    app.room_search.results_query = "li";
-    app.room_search.results = { found, room(2, "Other") };
+    app.account.room_search.results_query = "li";
+    app.account.room_search.results = { found, room(2, "Other") };
 
-    app.room_filter = "lis";
+    app.account.room_filter = "lis";
     EXPECT_EQ(app.room_search_results(0.0), std::nullopt);
-    app.room_filter = "li";
+    app.account.room_filter = "li";
     auto results = app.room_search_results(0.0);
     ASSERT_TRUE(results.has_value());
     ASSERT_EQ(results->size(), 2u);
@@ -134,23 +134,23 @@ TEST(PeopleSearch, FiresOncePerCleanedText)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.people_search_results = { records::UserSearchHit { 1, "x", {}, {}, {} } };
-    app.people_search_text = "@@ab";
+    app.account.people_search_results = { records::UserSearchHit { 1, "x", {}, {}, {} } };
+    app.account.people_search_text = "@@ab";
     app.search_people();
     app.search_people();
-    app.people_search_text = " ab ";
+    app.account.people_search_text = " ab ";
     app.search_people();
     auto sent = headless.net().requests<net::rest::SearchPeople>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].query, "ab");
 
-    app.people_search_text = "@a";
+    app.account.people_search_text = "@a";
     app.search_people();
-    EXPECT_TRUE(app.people_search_results.empty());
+    EXPECT_TRUE(app.account.people_search_results.empty());
     EXPECT_EQ(headless.net().requests<net::rest::SearchPeople>().size(), 1u);
 
     // Invitees keep the at sign: it is part of what the user typed.
-    app.invite_search_text = "@ab";
+    app.account.invite_search_text = "@ab";
     app.search_invitees();
     ASSERT_EQ(headless.net().requests<net::rest::SearchInvitees>().size(), 1u);
     EXPECT_EQ(headless.net().requests<net::rest::SearchInvitees>()[0].query, "@ab");
@@ -183,16 +183,16 @@ TEST(OpenRoom, ChoosesBetweenSwitchJoinPasswordAndRefusal)
         info.is_private = c.is_private;
         info.is_member = c.is_member;
         info.has_password = c.has_password;
-        app.composer_text = "draft";
-        app.room_password_input = "old";
+        app.conversation.composer_text = "draft";
+        app.account.room_password_input = "old";
         if (c.already_joined)
-            app.joined_room = 5;
+            app.account.joined_room = 5;
         app.open_room(info);
 
         EXPECT_EQ(headless.net().messages<protocol::client::JoinRoom>().size(), c.expect_join ? 1u : 0u) << c.name;
-        EXPECT_EQ(app.password_dialog_room.has_value(), c.expect_dialog) << c.name;
+        EXPECT_EQ(app.account.password_dialog_room.has_value(), c.expect_dialog) << c.name;
         if (c.expect_dialog)
-            EXPECT_TRUE(app.room_password_input.empty()) << c.name;
+            EXPECT_TRUE(app.account.room_password_input.empty()) << c.name;
         if (c.expect_refusal) {
             ASSERT_TRUE(app.queued_status.has_value()) << c.name;
             EXPECT_EQ(app.queued_status->text, "\u201C" "Den\u201D is invite-only. Ask one of its members to invite you.");
@@ -202,8 +202,8 @@ TEST(OpenRoom, ChoosesBetweenSwitchJoinPasswordAndRefusal)
         }
         if (c.already_joined) {
             // Only the view switches; nothing is cleared or sent.
-            EXPECT_EQ(app.open_chat, ChatTarget::room(5));
-            EXPECT_EQ(app.composer_text, "draft");
+            EXPECT_EQ(app.conversation.open_chat, ChatTarget::room(5));
+            EXPECT_EQ(app.conversation.composer_text, "draft");
             EXPECT_TRUE(headless.net().commands.empty());
         }
     }
@@ -215,36 +215,36 @@ TEST(JoinRoom, ClearsTheRoomStateAndAsksForItsParts)
     auto& app = *headless.app;
     auto listed = room(8, "Den");
     listed.is_new = true;
-    app.rooms = { listed };
-    app.room_messages.push_back({});
-    app.room_users.push_back({});
-    app.room_members.push_back({});
-    app.pinned_ids.insert("p");
-    app.composer_text = "draft";
-    app.reply_to = ReplyDraft { "1", "a", "b" };
-    app.editing = EditDraft { "1", "x" };
-    app.attachments.push_back({ nullptr, net::PathSource { "/tmp/a" } });
-    app.room_has_more = true;
-    app.pending_scroll_offset = 3.0f;
-    app.tasks.reset_for_room(2);
-    app.tasks.lists.push_back({});
+    app.account.rooms = { listed };
+    app.account.room_messages.push_back({});
+    app.account.room_users.push_back({});
+    app.account.room_members.push_back({});
+    app.account.pinned_ids.insert("p");
+    app.conversation.composer_text = "draft";
+    app.conversation.reply_to = ReplyDraft { "1", "a", "b" };
+    app.conversation.editing = EditDraft { "1", "x" };
+    app.conversation.attachments.push_back({ nullptr, net::PathSource { "/tmp/a" } });
+    app.account.room_has_more = true;
+    app.conversation.pending_scroll_offset = 3.0f;
+    app.account.tasks.reset_for_room(2);
+    app.account.tasks.lists.push_back({});
 
     app.join_room(8, std::string("pw"));
 
-    EXPECT_TRUE(app.room_messages.empty());
-    EXPECT_TRUE(app.room_users.empty());
-    EXPECT_EQ(app.room_members.size(), 1u);
-    EXPECT_TRUE(app.pinned_ids.empty());
-    EXPECT_TRUE(app.composer_text.empty());
-    EXPECT_FALSE(app.reply_to || app.editing || app.pending_scroll_offset);
-    EXPECT_TRUE(app.attachments.empty());
-    EXPECT_TRUE(app.awaiting_history);
-    EXPECT_FALSE(app.room_has_more);
-    EXPECT_EQ(app.open_chat, ChatTarget::room(8));
-    EXPECT_EQ(app.joining_room, std::optional<std::int32_t>(8));
-    EXPECT_FALSE(app.rooms[0].is_new);
-    EXPECT_EQ(app.tasks.room_id, std::optional<std::int32_t>(8));
-    EXPECT_TRUE(app.tasks.lists.empty());
+    EXPECT_TRUE(app.account.room_messages.empty());
+    EXPECT_TRUE(app.account.room_users.empty());
+    EXPECT_EQ(app.account.room_members.size(), 1u);
+    EXPECT_TRUE(app.account.pinned_ids.empty());
+    EXPECT_TRUE(app.conversation.composer_text.empty());
+    EXPECT_FALSE(app.conversation.reply_to || app.conversation.editing || app.conversation.pending_scroll_offset);
+    EXPECT_TRUE(app.conversation.attachments.empty());
+    EXPECT_TRUE(app.conversation.awaiting_history);
+    EXPECT_FALSE(app.account.room_has_more);
+    EXPECT_EQ(app.conversation.open_chat, ChatTarget::room(8));
+    EXPECT_EQ(app.account.joining_room, std::optional<std::int32_t>(8));
+    EXPECT_FALSE(app.account.rooms[0].is_new);
+    EXPECT_EQ(app.account.tasks.room_id, std::optional<std::int32_t>(8));
+    EXPECT_TRUE(app.account.tasks.lists.empty());
 
     auto& net = headless.net();
     ASSERT_EQ(net.commands.size(), 4u);
@@ -261,30 +261,30 @@ TEST(OpenPrivateChat, LeavesTheRoomAndAsksForHistoryOncePerSession)
 {
     HeadlessApp headless;
     auto& app = *headless.app;
-    app.joined_room = 3;
-    app.selected_message = "m";
-    app.composer_text = "draft";
+    app.account.joined_room = 3;
+    app.conversation.selected_message = "m";
+    app.conversation.composer_text = "draft";
 
     app.open_private_chat("db-9");
-    EXPECT_FALSE(app.joined_room.has_value());
-    EXPECT_EQ(app.open_chat, ChatTarget::private_chat("db-9"));
-    EXPECT_FALSE(app.selected_message.has_value());
-    EXPECT_TRUE(app.composer_text.empty());
-    EXPECT_TRUE(app.scroll_to_bottom);
-    EXPECT_TRUE(app.awaiting_history);
+    EXPECT_FALSE(app.account.joined_room.has_value());
+    EXPECT_EQ(app.conversation.open_chat, ChatTarget::private_chat("db-9"));
+    EXPECT_FALSE(app.conversation.selected_message.has_value());
+    EXPECT_TRUE(app.conversation.composer_text.empty());
+    EXPECT_TRUE(app.conversation.scroll_to_bottom);
+    EXPECT_TRUE(app.conversation.awaiting_history);
     auto& net = headless.net();
     EXPECT_EQ(net.messages<protocol::client::LeaveRoom>().size(), 1u);
     EXPECT_EQ(net.messages<protocol::client::MarkPrivateRead>().size(), 1u);
     EXPECT_EQ(net.messages<protocol::client::GetPrivateHistory>().size(), 1u);
     // The unknown account gets an entry and its profile is asked for.
-    ASSERT_EQ(app.conversations.size(), 1u);
-    EXPECT_EQ(app.conversations[0].peer_name, "Loading...");
+    ASSERT_EQ(app.account.conversations.size(), 1u);
+    EXPECT_EQ(app.account.conversations[0].peer_name, "Loading...");
     EXPECT_EQ(net.requests<net::rest::LoadUser>().at(0).user_id, 9);
 
-    app.private_messages["db-9"].push_back({});
+    app.account.private_messages["db-9"].push_back({});
     app.open_private_chat("db-9");
-    EXPECT_FALSE(app.awaiting_history);
-    EXPECT_EQ(app.marker_settle_frames, 3u);
+    EXPECT_FALSE(app.conversation.awaiting_history);
+    EXPECT_EQ(app.conversation.marker_settle_frames, 3u);
     EXPECT_EQ(net.messages<protocol::client::MarkPrivateRead>().size(), 2u);
     EXPECT_EQ(net.messages<protocol::client::GetPrivateHistory>().size(), 1u);
     EXPECT_EQ(net.messages<protocol::client::LeaveRoom>().size(), 1u);
@@ -300,7 +300,7 @@ TEST(ConversationEntry, GuestsNeedNoProfile)
     EXPECT_EQ(guest.unread_count, 0u);
     EXPECT_FALSE(guest.peer_photo.has_value());
     app.conversation_entry("Wanderer");
-    EXPECT_EQ(app.conversations.size(), 1u);
+    EXPECT_EQ(app.account.conversations.size(), 1u);
     EXPECT_TRUE(headless.net().commands.empty());
     // "db-" without a valid number is a guest name too.
     EXPECT_EQ(app.conversation_entry("db-x").peer_name, "Guest");
@@ -332,25 +332,25 @@ TEST(UnreadMarker, GoesBeforeTheNthNewestMessageOfThePeer)
     for (auto const& c : cases) {
         HeadlessApp headless;
         auto& app = *headless.app;
-        app.private_messages["p"] = c.timeline;
-        app.pending_unread_count = c.unread;
+        app.account.private_messages["p"] = c.timeline;
+        app.conversation.pending_unread_count = c.unread;
         app.place_unread_marker("p");
         if (c.marker) {
-            ASSERT_TRUE(app.unread_marker.has_value()) << c.name;
-            EXPECT_EQ(app.unread_marker->message_id, *c.marker) << c.name;
-            EXPECT_EQ(app.unread_marker->target, ChatTarget::private_chat("p"));
-            EXPECT_TRUE(app.scroll_to_marker);
+            ASSERT_TRUE(app.conversation.unread_marker.has_value()) << c.name;
+            EXPECT_EQ(app.conversation.unread_marker->message_id, *c.marker) << c.name;
+            EXPECT_EQ(app.conversation.unread_marker->target, ChatTarget::private_chat("p"));
+            EXPECT_TRUE(app.conversation.scroll_to_marker);
         } else {
-            EXPECT_FALSE(app.unread_marker.has_value()) << c.name;
+            EXPECT_FALSE(app.conversation.unread_marker.has_value()) << c.name;
         }
-        EXPECT_EQ(app.pending_unread_count, c.left_pending) << c.name;
+        EXPECT_EQ(app.conversation.pending_unread_count, c.left_pending) << c.name;
     }
 }
 
 TEST(RoomName, FallsBackToTheId)
 {
     HeadlessApp headless;
-    headless.app->rooms = { room(1, "Den") };
+    headless.app->account.rooms = { room(1, "Den") };
     EXPECT_EQ(headless.app->room_name(1), "Den");
     EXPECT_EQ(headless.app->room_name(42), "Room 42");
 }

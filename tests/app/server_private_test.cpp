@@ -29,13 +29,13 @@ TEST(ServerPrivate, EditsDeletionsAndReactionsFindThePeersMessage)
     // Unknown peers and messages change nothing and create nothing.
     s.server(server::PrivateMessageEdited { "db-9", "p2", "no" });
     s.server(server::PrivateMessageDeleted { "db-2", "zz" });
-    auto const& list = s.app->private_messages.at("db-2");
+    auto const& list = s.app->account.private_messages.at("db-2");
     EXPECT_EQ(list[1].text, "yo!");
     EXPECT_TRUE(list[1].edited);
     EXPECT_TRUE(list[0].deleted);
     EXPECT_TRUE(list[0].text.empty());
     EXPECT_EQ(list[0].reactions.size(), 1u);
-    EXPECT_FALSE(s.app->private_messages.contains("db-9"));
+    EXPECT_FALSE(s.app->account.private_messages.contains("db-9"));
 }
 
 TEST(ServerPrivateHistory, CanSendBlocksAndUnblocksTheConversation)
@@ -43,10 +43,10 @@ TEST(ServerPrivateHistory, CanSendBlocksAndUnblocksTheConversation)
     SessionApp s;
     s.app->open_private_chat("db-2");
     s.server(server::PrivateHistory { "db-2", {}, false, false });
-    EXPECT_TRUE(s.app->messaging_blocked.contains("db-2"));
+    EXPECT_TRUE(s.app->account.messaging_blocked.contains("db-2"));
     EXPECT_FALSE(s.app->attach_target());
     s.server(server::PrivateHistory { "db-2", {}, true, false });
-    EXPECT_FALSE(s.app->messaging_blocked.contains("db-2"));
+    EXPECT_FALSE(s.app->account.messaging_blocked.contains("db-2"));
 }
 
 TEST(ServerPrivateHistory, OpenConversationGetsItsMarkerAndStateResets)
@@ -54,18 +54,18 @@ TEST(ServerPrivateHistory, OpenConversationGetsItsMarkerAndStateResets)
     SessionApp s;
     s.app->conversation_entry("db-2").unread_count = 2;
     s.app->open_private_chat("db-2");
-    s.app->history_loading.insert("db-2");
+    s.app->account.history_loading.insert("db-2");
     s.server(server::PrivateHistory { "db-2",
         { pm_entry("p1", "db-2", "db-1", "a"), pm_entry("p2", "db-2", "db-1", "b"), pm_entry("p3", "db-2", "db-1", "c"),
             pm_entry("p4", "db-1", "db-2", "mine") },
         true, true });
-    EXPECT_FALSE(s.app->history_loading.contains("db-2"));
-    EXPECT_TRUE(s.app->history_has_more.at("db-2"));
-    EXPECT_FALSE(s.app->awaiting_history);
-    EXPECT_EQ(s.app->marker_settle_frames, 3u);
-    ASSERT_TRUE(s.app->unread_marker);
-    EXPECT_EQ(s.app->unread_marker->message_id, "p2");
-    EXPECT_EQ(s.app->new_below.target, ChatTarget::private_chat("db-2"));
+    EXPECT_FALSE(s.app->account.history_loading.contains("db-2"));
+    EXPECT_TRUE(s.app->account.history_has_more.at("db-2"));
+    EXPECT_FALSE(s.app->conversation.awaiting_history);
+    EXPECT_EQ(s.app->conversation.marker_settle_frames, 3u);
+    ASSERT_TRUE(s.app->conversation.unread_marker);
+    EXPECT_EQ(s.app->conversation.unread_marker->message_id, "p2");
+    EXPECT_EQ(s.app->conversation.new_below.target, ChatTarget::private_chat("db-2"));
 }
 
 TEST(ServerPrivateHistory, AfterReconnectAPageSharingAMessageIsMerged)
@@ -74,38 +74,39 @@ TEST(ServerPrivateHistory, AfterReconnectAPageSharingAMessageIsMerged)
     s.app->open_private_chat("db-2");
     s.server(server::PrivateHistory { "db-2", { pm_entry("p1", "db-2", "db-1", "a"), pm_entry("p2", "db-2", "db-1", "b") },
         true, true });
-    s.app->private_messages["db-2"].insert(s.app->private_messages["db-2"].begin(),
+    s.app->account.private_messages["db-2"].insert(s.app->account.private_messages["db-2"].begin(),
         chat_message_from_private_entry(pm_entry("p0", "db-2", "db-1", "older"), "db-1"));
     s.net().commands.clear();
     s.deliver(net::event::Connected {});
-    EXPECT_EQ(s.app->history_merge_target, ChatTarget::private_chat("db-2"));
+    EXPECT_EQ(s.app->account.history_merge_target, ChatTarget::private_chat("db-2"));
     EXPECT_EQ(s.net().messages<GetPrivateHistory>().size(), 1u);
 
     s.server(server::PrivateHistory { "db-2", { pm_entry("p2", "db-2", "db-1", "b"), pm_entry("p3", "db-2", "db-1", "c") },
         true, false });
-    EXPECT_EQ(ids_of(s.app->private_messages.at("db-2")), (std::vector<std::string> { "p0", "p1", "p2", "p3" }));
+    EXPECT_EQ(
+        ids_of(s.app->account.private_messages.at("db-2")), (std::vector<std::string> { "p0", "p1", "p2", "p3" }));
     // A merged page leaves the paging state as it was.
-    EXPECT_TRUE(s.app->history_has_more.at("db-2"));
+    EXPECT_TRUE(s.app->account.history_has_more.at("db-2"));
 }
 
 TEST(ServerPrivateEcho, OwnCopyIsNotAddedTwiceButTheListMoves)
 {
     SessionApp s;
-    s.app->conversations = { summary("db-3", "Cy", "x", "2026-01-01T12:00:00+00:00"),
+    s.app->account.conversations = { summary("db-3", "Cy", "x", "2026-01-01T12:00:00+00:00"),
         summary("db-2", "Bo", "", "2026-01-01T09:00:00+00:00") };
     s.app->open_private_chat("db-2");
-    s.app->composer_text = "hello";
+    s.app->conversation.composer_text = "hello";
     s.app->send_message();
-    auto local_id = s.app->private_messages.at("db-2").back().id;
+    auto local_id = s.app->account.private_messages.at("db-2").back().id;
     s.server(server::PrivateMessageSent { "db-2", local_id, "hello", {}, "2026-01-01T13:00:00+00:00", std::nullopt });
-    EXPECT_EQ(s.app->private_messages.at("db-2").size(), 1u);
-    EXPECT_EQ(s.app->conversations[0].peer_id, "db-2");
-    EXPECT_EQ(s.app->conversations[0].last_ts, "2026-01-01T13:00:00+00:00");
+    EXPECT_EQ(s.app->account.private_messages.at("db-2").size(), 1u);
+    EXPECT_EQ(s.app->account.conversations[0].peer_id, "db-2");
+    EXPECT_EQ(s.app->account.conversations[0].last_ts, "2026-01-01T13:00:00+00:00");
 
     // An echo of a message sent elsewhere is added, with the service's time.
     s.server(server::PrivateMessageSent { "db-2", "srv-1", "from my phone", {}, "2026-01-01T14:00:00+00:00",
         std::nullopt });
-    auto const& added = s.app->private_messages.at("db-2").back();
+    auto const& added = s.app->account.private_messages.at("db-2").back();
     EXPECT_EQ(added.id, "srv-1");
     EXPECT_TRUE(added.mine);
     EXPECT_EQ(added.sender_name, "Ann");
@@ -117,8 +118,8 @@ TEST(ServerPrivateEcho, PeerNeverAskedForGetsOnlyAConversationEntry)
     SessionApp s;
     s.server(server::PrivateMessageSent { "db-5", "e1", "", { records::FileRef { 1, "a.pdf", "application/pdf", 3 } }, "",
         std::nullopt });
-    EXPECT_FALSE(s.app->private_messages.contains("db-5"));
-    auto const& entry = s.app->conversations.at(0);
+    EXPECT_FALSE(s.app->account.private_messages.contains("db-5"));
+    auto const& entry = s.app->account.conversations.at(0);
     EXPECT_EQ(entry.peer_id, "db-5");
     EXPECT_EQ(entry.last_message, "a.pdf");
     // No time from the service: the current UTC time.
@@ -130,7 +131,7 @@ TEST(ServerPrivateEcho, WithoutTimeTheLocalLabelsStay)
     SessionApp s;
     s.app->open_private_chat("db-2");
     s.server(server::PrivateMessageSent { "db-2", "e1", "hi", {}, "", std::nullopt });
-    auto const& added = s.app->private_messages.at("db-2").back();
+    auto const& added = s.app->account.private_messages.at("db-2").back();
     EXPECT_EQ(added.ts, "2026-01-01T00:00:00+00:00");
     EXPECT_FALSE(added.time_label.empty());
 }
@@ -138,13 +139,13 @@ TEST(ServerPrivateEcho, WithoutTimeTheLocalLabelsStay)
 TEST(ServerUnreadNotifications, OlderItemsKeepTheNewerTextButSetTheCount)
 {
     SessionApp s;
-    s.app->conversations = { summary("db-2", "Loading...", "newer text", "2026-01-02T00:00:00+00:00") };
+    s.app->account.conversations = { summary("db-2", "Loading...", "newer text", "2026-01-02T00:00:00+00:00") };
     records::UnreadPmItem older { "db-2", "Bo", "admin", 4, "older text", "2026-01-01T00:00:00+00:00" };
     records::UnreadPmItem fresh { "db-3", "Cy", "", 1, "new", "2026-01-03T00:00:00+00:00" };
     s.server(server::UnreadPrivateNotifications { { older, fresh } });
-    ASSERT_EQ(s.app->conversations.size(), 2u);
-    auto const& cy = s.app->conversations[0];
-    auto const& bo = s.app->conversations[1];
+    ASSERT_EQ(s.app->account.conversations.size(), 2u);
+    auto const& cy = s.app->account.conversations[0];
+    auto const& bo = s.app->account.conversations[1];
     EXPECT_EQ(cy.peer_id, "db-3");
     EXPECT_EQ(bo.last_message, "newer text");
     EXPECT_EQ(bo.last_ts, "2026-01-02T00:00:00+00:00");
@@ -174,8 +175,8 @@ TEST(ServerRecentConversations, NamesFallBackByKeyKind)
              Case { "db-4", "", "Loading..." }, Case { "db-4", "Dee", "Dee" } }) {
         SessionApp s;
         s.server(server::RecentConversations { { summary(c.key, c.name, "m", "2026") } });
-        ASSERT_EQ(s.app->conversations.size(), 1u);
-        EXPECT_EQ(s.app->conversations[0].peer_name, c.shown) << c.key << "/" << c.name;
+        ASSERT_EQ(s.app->account.conversations.size(), 1u);
+        EXPECT_EQ(s.app->account.conversations[0].peer_name, c.shown) << c.key << "/" << c.name;
     }
 }
 
@@ -184,12 +185,12 @@ TEST(ServerRecentConversations, MergesIntoKnownEntriesAndAsksForNewAccounts)
     SessionApp s;
     auto known = summary("db-2", "Bo", "kept", "2026-01-05");
     known.peer_photo = "bo.png";
-    s.app->conversations = { known };
+    s.app->account.conversations = { known };
     auto older = summary("db-2", "Bo B.", "older", "2026-01-01", 2);
     older.peer_role = "admin";
     s.server(server::RecentConversations { { older, summary("db-7", "Gil", "new", "2026-01-09", 1) } });
-    ASSERT_EQ(s.app->conversations.size(), 2u);
-    auto const& bo = s.app->conversations[1];
+    ASSERT_EQ(s.app->account.conversations.size(), 2u);
+    auto const& bo = s.app->account.conversations[1];
     EXPECT_EQ(bo.peer_name, "Bo B.");
     EXPECT_EQ(bo.peer_photo, "bo.png");
     EXPECT_EQ(bo.peer_role, "admin");
@@ -204,11 +205,11 @@ TEST(ServerRecentConversations, MergesIntoKnownEntriesAndAsksForNewAccounts)
 TEST(ServerPrivateRead, ZeroesAnExistingEntryAndCreatesNone)
 {
     SessionApp s;
-    s.app->conversations = { summary("db-2", "Bo", "", "", 5) };
+    s.app->account.conversations = { summary("db-2", "Bo", "", "", 5) };
     s.server(server::PrivateRead { "db-2" });
     s.server(server::PrivateRead { "db-9" });
-    ASSERT_EQ(s.app->conversations.size(), 1u);
-    EXPECT_EQ(s.app->conversations[0].unread_count, 0u);
+    ASSERT_EQ(s.app->account.conversations.size(), 1u);
+    EXPECT_EQ(s.app->account.conversations[0].unread_count, 0u);
 }
 
 TEST(ServerCallLogged, FiledForThePeerWhoseHistoryWasAskedFor)
@@ -217,7 +218,7 @@ TEST(ServerCallLogged, FiledForThePeerWhoseHistoryWasAskedFor)
     auto record = pm_entry("call-1", "db-1", "db-2", "Voice call, 2 min");
     record.msg_type = "call";
     s.server(server::CallLogged { record });
-    EXPECT_FALSE(s.app->private_messages.contains("db-2"));
+    EXPECT_FALSE(s.app->account.private_messages.contains("db-2"));
     EXPECT_EQ(s.app->conversation_entry("db-2").last_message, "Voice call, 2 min");
 
     s.app->open_private_chat("db-2");
@@ -225,8 +226,8 @@ TEST(ServerCallLogged, FiledForThePeerWhoseHistoryWasAskedFor)
     record.sender_id = "db-2";
     record.recipient_id = "db-1";
     s.server(server::CallLogged { record });
-    ASSERT_EQ(s.app->private_messages.at("db-2").size(), 1u);
-    EXPECT_TRUE(s.app->private_messages.at("db-2")[0].is_call);
+    ASSERT_EQ(s.app->account.private_messages.at("db-2").size(), 1u);
+    EXPECT_TRUE(s.app->account.private_messages.at("db-2")[0].is_call);
 }
 
 TEST(ServerContacts, RequestsAndAcceptancesReloadAndNotify)
@@ -251,44 +252,44 @@ TEST(ServerContacts, PresenceAndProfileChangesReachEveryList)
     records::ContactRow row;
     row.user_id = 2;
     row.name = "Bo";
-    s.app->contacts = { row };
-    s.app->room_members = { records::MemberInfo { 2, "Bo" } };
-    s.app->room_users = { { "db-2", "Bo", "" } };
-    s.app->conversations = { summary("db-2", "Bo", "", "") };
+    s.app->account.contacts = { row };
+    s.app->account.room_members = { records::MemberInfo { 2, "Bo" } };
+    s.app->account.room_users = { { "db-2", "Bo", "" } };
+    s.app->account.conversations = { summary("db-2", "Bo", "", "") };
     s.server(server::ContactPresence { 2, true });
-    EXPECT_TRUE(s.app->contacts[0].online);
-    EXPECT_TRUE(s.app->room_members[0].online);
+    EXPECT_TRUE(s.app->account.contacts[0].online);
+    EXPECT_TRUE(s.app->account.room_members[0].online);
 
     s.server(server::UserProfileChanged { "db-2", "Bob", std::nullopt });
-    EXPECT_EQ(s.app->contacts[0].name, "Bob");
-    EXPECT_EQ(s.app->room_members[0].name, "Bob");
-    EXPECT_EQ(s.app->room_users[0].name, "Bob");
-    EXPECT_EQ(s.app->conversations[0].peer_name, "Bob");
-    EXPECT_FALSE(s.app->room_users[0].photo_url);
+    EXPECT_EQ(s.app->account.contacts[0].name, "Bob");
+    EXPECT_EQ(s.app->account.room_members[0].name, "Bob");
+    EXPECT_EQ(s.app->account.room_users[0].name, "Bob");
+    EXPECT_EQ(s.app->account.conversations[0].peer_name, "Bob");
+    EXPECT_FALSE(s.app->account.room_users[0].photo_url);
 
     s.server(server::UserProfileChanged { "db-2", std::nullopt, "b.png" });
-    EXPECT_EQ(s.app->contacts[0].name, "Bob");
-    EXPECT_EQ(s.app->contacts[0].photo_url, "b.png");
-    EXPECT_EQ(s.app->conversations[0].peer_photo, "b.png");
+    EXPECT_EQ(s.app->account.contacts[0].name, "Bob");
+    EXPECT_EQ(s.app->account.contacts[0].photo_url, "b.png");
+    EXPECT_EQ(s.app->account.conversations[0].peer_photo, "b.png");
 
     s.server(server::UserProfileChanged { "db-1", "Annie", std::nullopt });
-    EXPECT_EQ(s.app->me->name, "Annie");
+    EXPECT_EQ(s.app->account.me->name, "Annie");
 }
 
 TEST(ServerTasks, ChangesGoToTheLoadedRoomOnly)
 {
     SessionApp s;
-    s.app->tasks.reset_for_room(5);
+    s.app->account.tasks.reset_for_room(5);
     records::TaskList list;
     list.id = 1;
     list.room_id = 5;
     list.title = "Do";
     s.server(server::TaskListChanged { 6, list });
-    EXPECT_TRUE(s.app->tasks.lists.empty());
+    EXPECT_TRUE(s.app->account.tasks.lists.empty());
     s.server(server::TaskListChanged { 5, list });
-    ASSERT_EQ(s.app->tasks.lists.size(), 1u);
+    ASSERT_EQ(s.app->account.tasks.lists.size(), 1u);
     s.server(server::TaskListDeleted { 5, 1 });
-    EXPECT_TRUE(s.app->tasks.lists.empty());
+    EXPECT_TRUE(s.app->account.tasks.lists.empty());
 }
 
 TEST(ServerTasks, NoticeIsQuietOnlyForTheRoomBeingRead)
@@ -302,7 +303,7 @@ TEST(ServerTasks, NoticeIsQuietOnlyForTheRoomBeingRead)
     for (auto c : { Case { 5, false, true, false }, Case { 5, true, true, true }, Case { 5, false, false, true },
              Case { 6, false, true, true } }) {
         SessionApp s;
-        s.app->rooms = { room_info(5, "Five") };
+        s.app->account.rooms = { room_info(5, "Five") };
         s.app->join_room(5, std::nullopt);
         s.app->window_hidden = c.hidden;
         s.gui().focused = c.focused;
@@ -332,7 +333,7 @@ TEST(ServerAccount, AccountDeletedSignsOut)
 {
     SessionApp s;
     s.server(server::AccountDeleted {});
-    EXPECT_FALSE(s.app->token);
+    EXPECT_FALSE(s.app->account.token);
     EXPECT_EQ(s.net().sent<net::command::SignOut>().size(), 1u);
     EXPECT_EQ(status_text(*s.app), "This account was deleted.");
     EXPECT_EQ(s.app->status.kind, StatusKind::Error);
@@ -358,7 +359,7 @@ TEST(ServerAccount, SendRejectedExplainsWhy)
         s.net().commands.clear();
         s.server(server::SendRejected { c.reason });
         EXPECT_EQ(status_text(*s.app), c.shown) << c.reason;
-        EXPECT_EQ(s.app->messaging_blocked.contains("db-2"), c.refetch) << c.reason;
+        EXPECT_EQ(s.app->account.messaging_blocked.contains("db-2"), c.refetch) << c.reason;
         EXPECT_EQ(s.net().messages<GetPrivateHistory>().size(), c.refetch ? 1u : 0u) << c.reason;
     }
 }

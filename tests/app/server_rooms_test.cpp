@@ -9,7 +9,7 @@ namespace server = protocol::server;
 struct InRoom : SessionApp {
     InRoom()
     {
-        app->rooms = { room_info(5, "Five"), room_info(7, "Seven") };
+        app->account.rooms = { room_info(5, "Five"), room_info(7, "Seven") };
         app->join_room(5, std::nullopt);
         server(server::RoomJoinSuccess { 5, false });
         server(server::RoomHistory { 5,
@@ -27,11 +27,11 @@ TEST(ServerRoomUsers, JoinedUsersAreNotDuplicatedOrRenamed)
     s.server(server::Users { { bo } });
     s.server(server::UserJoined { { "db-2", "Renamed", "admin" } });
     s.server(server::UserJoined { { "guest7", "guest7", "" } });
-    ASSERT_EQ(s.app->room_users.size(), 2u);
-    EXPECT_EQ(s.app->room_users[0].name, "Bo");
+    ASSERT_EQ(s.app->account.room_users.size(), 2u);
+    EXPECT_EQ(s.app->account.room_users[0].name, "Bo");
     s.server(server::UserLeft { "db-2" });
-    ASSERT_EQ(s.app->room_users.size(), 1u);
-    EXPECT_EQ(s.app->room_users[0].id, "guest7");
+    ASSERT_EQ(s.app->account.room_users.size(), 1u);
+    EXPECT_EQ(s.app->account.room_users[0].id, "guest7");
 }
 
 TEST(ServerRoomJoin, AnEarlierAnswerWhileAnotherJoinIsPendingOnlyMarksMembership)
@@ -40,30 +40,30 @@ TEST(ServerRoomJoin, AnEarlierAnswerWhileAnotherJoinIsPendingOnlyMarksMembership
     auto five = room_info(5, "Five");
     five.is_member = false;
     five.unread = true;
-    s.app->rooms = { five, room_info(7, "Seven") };
+    s.app->account.rooms = { five, room_info(7, "Seven") };
     s.app->join_room(7, std::nullopt);
     s.server(server::RoomJoinSuccess { 5, false });
-    EXPECT_EQ(s.app->joined_room, 5);
-    EXPECT_TRUE(s.app->rooms[0].is_member);
-    EXPECT_FALSE(s.app->rooms[0].unread);
-    EXPECT_EQ(s.app->open_chat, ChatTarget::room(7));
-    EXPECT_EQ(s.app->joining_room, 7);
+    EXPECT_EQ(s.app->account.joined_room, 5);
+    EXPECT_TRUE(s.app->account.rooms[0].is_member);
+    EXPECT_FALSE(s.app->account.rooms[0].unread);
+    EXPECT_EQ(s.app->conversation.open_chat, ChatTarget::room(7));
+    EXPECT_EQ(s.app->account.joining_room, 7);
 
     s.server(server::RoomJoinSuccess { 7, false });
-    EXPECT_EQ(s.app->open_chat, ChatTarget::room(7));
-    EXPECT_FALSE(s.app->joining_room);
-    EXPECT_TRUE(s.app->scroll_to_bottom);
+    EXPECT_EQ(s.app->conversation.open_chat, ChatTarget::room(7));
+    EXPECT_FALSE(s.app->account.joining_room);
+    EXPECT_TRUE(s.app->conversation.scroll_to_bottom);
 }
 
 TEST(ServerRoomJoin, AnUnlistedRoomComesFromTheSearchAndTheListIsReloaded)
 {
     SessionApp s;
-    s.app->room_search.results = { room_info(9, "Found") };
+    s.app->account.room_search.results = { room_info(9, "Found") };
     s.app->join_room(9, std::nullopt);
     s.net().commands.clear();
     s.server(server::RoomJoinSuccess { 9, true });
-    ASSERT_EQ(s.app->rooms.size(), 1u);
-    EXPECT_EQ(s.app->rooms[0].name, "Found");
+    ASSERT_EQ(s.app->account.rooms.size(), 1u);
+    EXPECT_EQ(s.app->account.rooms[0].name, "Found");
     EXPECT_EQ(s.net().requests<net::rest::LoadRooms>().size(), 1u);
 }
 
@@ -73,14 +73,14 @@ TEST(ServerRoomJoin, ErrorsAndLeavingCloseTheRightConversation)
     s.app->join_room(7, std::nullopt);
     s.server(server::RoomJoinError { "full" });
     EXPECT_EQ(status_text(*s.app), "Could not join room: full");
-    EXPECT_TRUE(s.app->open_chat.is_none());
-    EXPECT_FALSE(s.app->joining_room);
+    EXPECT_TRUE(s.app->conversation.open_chat.is_none());
+    EXPECT_FALSE(s.app->account.joining_room);
 
     InRoom r;
     r.server(server::RoomLeft {});
-    EXPECT_FALSE(r.app->joined_room);
-    EXPECT_TRUE(r.app->open_chat.is_none());
-    EXPECT_TRUE(r.app->room_messages.empty());
+    EXPECT_FALSE(r.app->account.joined_room);
+    EXPECT_TRUE(r.app->conversation.open_chat.is_none());
+    EXPECT_TRUE(r.app->account.room_messages.empty());
 }
 
 TEST(ServerRoomJoin, KickedShowsTheReasonOrAFixedText)
@@ -95,8 +95,8 @@ TEST(ServerRoomJoin, KickedShowsTheReasonOrAFixedText)
         s.server(server::Kicked { c.reason });
         EXPECT_EQ(status_text(*s.app), c.shown) << c.reason;
         EXPECT_EQ(s.app->status.kind, StatusKind::Error);
-        EXPECT_FALSE(s.app->joined_room);
-        EXPECT_TRUE(s.app->open_chat.is_none());
+        EXPECT_FALSE(s.app->account.joined_room);
+        EXPECT_TRUE(s.app->conversation.open_chat.is_none());
     }
 }
 
@@ -104,15 +104,15 @@ TEST(ServerRoomHistory, AppliesOnlyToTheOpenRoomOrWithoutRoomId)
 {
     InRoom s;
     s.server(server::RoomHistory { 7, { chat_entry("x", "db-3", "other room") }, false, std::nullopt });
-    EXPECT_EQ(ids_of(s.app->room_messages), (std::vector<std::string> { "m1", "m2" }));
+    EXPECT_EQ(ids_of(s.app->account.room_messages), (std::vector<std::string> { "m1", "m2" }));
 
     // No room id stands for the joined room, whatever is open.
     s.app->open_private_chat("db-3");
     s.server(server::RoomHistory { std::nullopt, { chat_entry("y", "db-3", "t", "2026-01-02T00:00:00Z") }, false,
         "2026-01-01T00:00:00Z" });
-    EXPECT_EQ(ids_of(s.app->room_messages), (std::vector<std::string> { "y" }));
-    EXPECT_FALSE(s.app->unread_marker);
-    EXPECT_FALSE(s.app->room_has_more);
+    EXPECT_EQ(ids_of(s.app->account.room_messages), (std::vector<std::string> { "y" }));
+    EXPECT_FALSE(s.app->conversation.unread_marker);
+    EXPECT_FALSE(s.app->account.room_has_more);
 }
 
 TEST(ServerRoomHistory, MarkerGoesBeforeTheFirstNewerMessageOfSomeoneElse)
@@ -133,15 +133,15 @@ TEST(ServerRoomHistory, MarkerGoesBeforeTheFirstNewerMessageOfSomeoneElse)
                 chat_entry("m4", "db-2", "b", "2026-01-01T10:04:00+00:00") },
             false, c.last_read });
         if (c.marker) {
-            ASSERT_TRUE(s.app->unread_marker) << c.last_read;
-            EXPECT_EQ(s.app->unread_marker->message_id, *c.marker);
-            EXPECT_EQ(s.app->unread_marker->target, ChatTarget::room(5));
-            EXPECT_TRUE(s.app->scroll_to_marker);
+            ASSERT_TRUE(s.app->conversation.unread_marker) << c.last_read;
+            EXPECT_EQ(s.app->conversation.unread_marker->message_id, *c.marker);
+            EXPECT_EQ(s.app->conversation.unread_marker->target, ChatTarget::room(5));
+            EXPECT_TRUE(s.app->conversation.scroll_to_marker);
         } else {
-            EXPECT_FALSE(s.app->unread_marker) << c.last_read;
+            EXPECT_FALSE(s.app->conversation.unread_marker) << c.last_read;
         }
-        EXPECT_EQ(s.app->marker_settle_frames, 3u);
-        EXPECT_FALSE(s.app->awaiting_history);
+        EXPECT_EQ(s.app->conversation.marker_settle_frames, 3u);
+        EXPECT_FALSE(s.app->conversation.awaiting_history);
     }
 }
 
@@ -149,26 +149,26 @@ TEST(ServerRoomHistory, AfterReconnectASharedPageIsMergedAndHasMoreKept)
 {
     InRoom s;
     // An older page was loaded before the connection dropped.
-    s.app->room_messages.insert(s.app->room_messages.begin(),
-        chat_message_from_room_entry(chat_entry("m0", "db-2", "older"), "db-1"));
-    s.app->room_has_more = true;
-    s.app->composer_text = "half-written";
+    s.app->account.room_messages.insert(
+        s.app->account.room_messages.begin(), chat_message_from_room_entry(chat_entry("m0", "db-2", "older"), "db-1"));
+    s.app->account.room_has_more = true;
+    s.app->conversation.composer_text = "half-written";
     s.deliver(net::event::Disconnected { "lost" });
     s.deliver(net::event::Connected {});
-    EXPECT_EQ(s.app->history_merge_target, ChatTarget::room(5));
-    EXPECT_EQ(s.app->composer_text, "half-written");
+    EXPECT_EQ(s.app->account.history_merge_target, ChatTarget::room(5));
+    EXPECT_EQ(s.app->conversation.composer_text, "half-written");
     EXPECT_EQ(s.net().messages<protocol::client::JoinRoom>().size(), 1u);
 
     s.server(server::RoomJoinSuccess { 5, false });
     s.server(server::RoomHistory { 5, { chat_entry("m2", "db-1", "mine"), chat_entry("m3", "db-2", "new") }, false,
         std::nullopt });
-    EXPECT_EQ(ids_of(s.app->room_messages), (std::vector<std::string> { "m0", "m1", "m2", "m3" }));
-    EXPECT_TRUE(s.app->room_has_more);
-    EXPECT_FALSE(s.app->history_merge_target);
+    EXPECT_EQ(ids_of(s.app->account.room_messages), (std::vector<std::string> { "m0", "m1", "m2", "m3" }));
+    EXPECT_TRUE(s.app->account.room_has_more);
+    EXPECT_FALSE(s.app->account.history_merge_target);
 
     // The next page is not merged again: it replaces.
     s.server(server::RoomHistory { 5, { chat_entry("z", "db-2", "fresh") }, false, std::nullopt });
-    EXPECT_EQ(ids_of(s.app->room_messages), (std::vector<std::string> { "z" }));
+    EXPECT_EQ(ids_of(s.app->account.room_messages), (std::vector<std::string> { "z" }));
 }
 
 TEST(ServerRoomHistory, AfterReconnectAPageSharingNothingReplacesTheKeptTimeline)
@@ -176,23 +176,23 @@ TEST(ServerRoomHistory, AfterReconnectAPageSharingNothingReplacesTheKeptTimeline
     InRoom s;
     s.deliver(net::event::Connected {});
     s.server(server::RoomHistory { 5, { chat_entry("n1", "db-2", "new") }, true, std::nullopt });
-    EXPECT_EQ(ids_of(s.app->room_messages), (std::vector<std::string> { "n1" }));
-    EXPECT_TRUE(s.app->room_has_more);
+    EXPECT_EQ(ids_of(s.app->account.room_messages), (std::vector<std::string> { "n1" }));
+    EXPECT_TRUE(s.app->account.room_has_more);
 }
 
 TEST(ServerRoomMessages, FiledWithTheSendersNameWhateverIsOpen)
 {
     InRoom s;
-    s.app->room_users = { { "db-2", "Bo", "admin" } };
-    s.app->room_members = { records::MemberInfo { 3, "Cy", std::string("member") } };
-    s.app->room_typing = { Typer { "db-2", "Bo", s.clock().now() + std::chrono::seconds(5) } };
+    s.app->account.room_users = { { "db-2", "Bo", "admin" } };
+    s.app->account.room_members = { records::MemberInfo { 3, "Cy", std::string("member") } };
+    s.app->account.room_typing = { Typer { "db-2", "Bo", s.clock().now() + std::chrono::seconds(5) } };
 
     s.server(server::UserChat { "db-2", "c1", "from a user", std::nullopt });
     s.server(server::UserChat { "db-3", "c2", "from a member", std::nullopt });
     s.server(server::UserChat { "guest9", "c3", "from a guest", std::nullopt });
     // Duplicates are not filtered out for rooms.
     s.server(server::UserChat { "guest9", "c3", "again", std::nullopt });
-    auto const& list = s.app->room_messages;
+    auto const& list = s.app->account.room_messages;
     ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list[2].sender_name, "Bo");
     EXPECT_EQ(list[2].sender_role, "admin");
@@ -200,28 +200,28 @@ TEST(ServerRoomMessages, FiledWithTheSendersNameWhateverIsOpen)
     EXPECT_EQ(list[3].sender_role, "member");
     EXPECT_EQ(list[4].sender_name, "guest9");
     EXPECT_EQ(list[4].sender_role, "");
-    EXPECT_TRUE(s.app->room_typing.empty());
+    EXPECT_TRUE(s.app->account.room_typing.empty());
 
     s.app->open_private_chat("db-3");
     s.server(server::UserChat { "db-2", "c4", "while away", std::nullopt });
-    EXPECT_EQ(s.app->room_messages.back().id, "c4");
+    EXPECT_EQ(s.app->account.room_messages.back().id, "c4");
 }
 
 TEST(ServerRoomMessages, NewMessagesBelowAreCountedUnlessAtTheBottomOrOwn)
 {
     InRoom s;
-    s.app->at_bottom = false;
-    s.app->stick_to_bottom = false;
-    s.app->scroll_to_bottom = false;
+    s.app->conversation.at_bottom = false;
+    s.app->conversation.stick_to_bottom = false;
+    s.app->conversation.scroll_to_bottom = false;
     s.server(server::UserChat { "db-2", "a", "1", std::nullopt });
     s.server(server::UserChat { "db-2", "b", "2", std::nullopt });
-    EXPECT_EQ(s.app->new_below.count, 2u);
-    EXPECT_EQ(s.app->new_below.target, ChatTarget::room(5));
-    EXPECT_FALSE(s.app->scroll_to_bottom);
+    EXPECT_EQ(s.app->conversation.new_below.count, 2u);
+    EXPECT_EQ(s.app->conversation.new_below.target, ChatTarget::room(5));
+    EXPECT_FALSE(s.app->conversation.scroll_to_bottom);
     s.server(server::UserChat { "db-1", "c", "own", std::nullopt });
-    EXPECT_TRUE(s.app->scroll_to_bottom);
-    EXPECT_EQ(s.app->new_below.count, 2u);
-    EXPECT_TRUE(s.app->room_messages.back().mine);
+    EXPECT_TRUE(s.app->conversation.scroll_to_bottom);
+    EXPECT_EQ(s.app->conversation.new_below.count, 2u);
+    EXPECT_TRUE(s.app->account.room_messages.back().mine);
 }
 
 TEST(ServerRoomMessages, NotificationsOnlyForOthersWhileTheWindowIsNotFocused)
@@ -235,10 +235,10 @@ TEST(ServerRoomMessages, NotificationsOnlyForOthersWhileTheWindowIsNotFocused)
     for (auto c : { Case { "db-2", true, false, 0 }, Case { "db-2", false, false, 1 }, Case { "db-1", false, false, 0 },
              Case { "db-2", false, true, 0 } }) {
         InRoom s;
-        s.app->room_users = { { "db-2", "Bo", "" } };
+        s.app->account.room_users = { { "db-2", "Bo", "" } };
         s.gui().focused = c.focused;
         if (c.muted)
-            s.app->muted_users.insert("db-2");
+            s.app->account.muted_users.insert("db-2");
         s.server(server::UserChat { c.sender, "x", "hi there", std::nullopt });
         ASSERT_EQ(s.desktop().toasts.size(), c.toasts) << c.sender << c.focused << c.muted;
         if (c.toasts) {
@@ -247,7 +247,7 @@ TEST(ServerRoomMessages, NotificationsOnlyForOthersWhileTheWindowIsNotFocused)
             EXPECT_EQ(s.gui().attention_requests.back(), Attention::Informational);
         }
         // Muting suppresses the notification, not the message.
-        EXPECT_EQ(s.app->room_messages.back().id, "x");
+        EXPECT_EQ(s.app->account.room_messages.back().id, "x");
     }
 }
 
@@ -259,18 +259,18 @@ TEST(ServerRoomMessages, AWordlessFileMessageIsAnnouncedAsAnAttachment)
     s.server(server::UserFile { "db-2", "f1", { file }, "  ", std::nullopt });
     ASSERT_EQ(s.desktop().toasts.size(), 1u);
     EXPECT_EQ(s.desktop().toasts[0].body, "db-2: Sent an attachment");
-    EXPECT_EQ(s.app->room_messages.back().files.size(), 1u);
+    EXPECT_EQ(s.app->account.room_messages.back().files.size(), 1u);
 }
 
 TEST(ServerRoomMessages, ReactionsEditsAndDeletionsChangeTheFirstMatchOnly)
 {
     InRoom s;
-    s.app->pinned_messages = s.app->room_messages;
+    s.app->account.pinned_messages = s.app->account.room_messages;
     records::Reaction thumbs { "\U0001F44D", { "db-2" } };
     s.server(server::ReactionUpdate { "m1", { thumbs } });
     s.server(server::MessageEdited { "m2", "changed" });
     s.server(server::ReactionUpdate { "nope", { thumbs } });
-    auto& list = s.app->room_messages;
+    auto& list = s.app->account.room_messages;
     EXPECT_EQ(list[0].reactions.size(), 1u);
     EXPECT_EQ(list[1].text, "changed");
     EXPECT_TRUE(list[1].edited);
@@ -281,7 +281,7 @@ TEST(ServerRoomMessages, ReactionsEditsAndDeletionsChangeTheFirstMatchOnly)
     EXPECT_TRUE(list[0].text.empty());
     EXPECT_TRUE(list[0].files.empty());
     // Pins keep their own copies.
-    EXPECT_EQ(s.app->pinned_messages[0].text, "hello");
+    EXPECT_EQ(s.app->account.pinned_messages[0].text, "hello");
 }
 
 TEST(ServerRoomMessages, TaskListsPostedOnlyForTheOpenRoom)
@@ -291,18 +291,18 @@ TEST(ServerRoomMessages, TaskListsPostedOnlyForTheOpenRoom)
     entry.msg_type = "tasks";
     entry.task_list_id = 3;
     s.server(server::TaskListPosted { 7, entry });
-    EXPECT_EQ(s.app->room_messages.size(), 2u);
+    EXPECT_EQ(s.app->account.room_messages.size(), 2u);
     s.server(server::TaskListPosted { 5, entry });
-    ASSERT_EQ(s.app->room_messages.size(), 3u);
-    EXPECT_EQ(s.app->room_messages.back().task_list_id, 3);
+    ASSERT_EQ(s.app->account.room_messages.size(), 3u);
+    EXPECT_EQ(s.app->account.room_messages.back().task_list_id, 3);
 }
 
 TEST(ServerRoomPins, ReplacesTheIdsAndReloadsForTheOpenRoom)
 {
     InRoom s;
-    s.app->pinned_ids = { "old" };
+    s.app->account.pinned_ids = { "old" };
     s.server(server::PinsUpdated { { "m1", "m2" } });
-    EXPECT_EQ(s.app->pinned_ids, (std::unordered_set<std::string> { "m1", "m2" }));
+    EXPECT_EQ(s.app->account.pinned_ids, (std::unordered_set<std::string> { "m1", "m2" }));
     auto loads = s.net().requests<net::rest::LoadPins>();
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].room_id, 5);
@@ -313,11 +313,11 @@ TEST(ServerRoomList, ActivityMarksSortsAndAlwaysNotifies)
     SessionApp s;
     auto a = room_info(1, "A");
     a.last_activity = "2025-12-31T00:00:00+00:00";
-    s.app->rooms = { a, room_info(2, "B") };
+    s.app->account.rooms = { a, room_info(2, "B") };
     s.server(server::RoomActivity { 2 });
-    EXPECT_EQ(s.app->rooms[0].id, 2);
-    EXPECT_TRUE(s.app->rooms[0].unread);
-    EXPECT_EQ(s.app->rooms[0].last_activity, "2026-01-01T00:00:00+00:00");
+    EXPECT_EQ(s.app->account.rooms[0].id, 2);
+    EXPECT_TRUE(s.app->account.rooms[0].unread);
+    EXPECT_EQ(s.app->account.rooms[0].last_activity, "2026-01-01T00:00:00+00:00");
     s.server(server::RoomActivity { 99 });
     ASSERT_EQ(s.desktop().toasts.size(), 2u);
     EXPECT_EQ(s.desktop().toasts[0].title, "B");
@@ -328,12 +328,12 @@ TEST(ServerRoomList, ActivityMarksSortsAndAlwaysNotifies)
 TEST(ServerRoomList, ChangesReloadTheList)
 {
     SessionApp s;
-    s.app->rooms = { room_info(1, "A") };
-    s.app->rooms[0].unread = true;
-    s.app->rooms[0].is_new = true;
+    s.app->account.rooms = { room_info(1, "A") };
+    s.app->account.rooms[0].unread = true;
+    s.app->account.rooms[0].is_new = true;
     s.server(server::RoomRead { 1 });
-    EXPECT_FALSE(s.app->rooms[0].unread);
-    EXPECT_FALSE(s.app->rooms[0].is_new);
+    EXPECT_FALSE(s.app->account.rooms[0].unread);
+    EXPECT_FALSE(s.app->account.rooms[0].is_new);
 
     s.server(server::RoomsChanged {});
     s.server(server::RoomMembersChanged { 1 });
@@ -351,12 +351,12 @@ TEST(ServerRoomList, DeletingTheOpenRoomClosesIt)
 {
     InRoom s;
     s.server(server::RoomDeleted { 7 });
-    EXPECT_EQ(s.app->open_chat, ChatTarget::room(5));
-    EXPECT_EQ(s.app->rooms.size(), 1u);
+    EXPECT_EQ(s.app->conversation.open_chat, ChatTarget::room(5));
+    EXPECT_EQ(s.app->account.rooms.size(), 1u);
     s.server(server::RoomDeleted { 5 });
-    EXPECT_TRUE(s.app->open_chat.is_none());
-    EXPECT_FALSE(s.app->joined_room);
-    EXPECT_TRUE(s.app->room_messages.empty());
+    EXPECT_TRUE(s.app->conversation.open_chat.is_none());
+    EXPECT_FALSE(s.app->account.joined_room);
+    EXPECT_TRUE(s.app->account.room_messages.empty());
     EXPECT_EQ(status_text(*s.app), "This room was deleted.");
     EXPECT_EQ(s.net().requests<net::rest::LoadRooms>().size(), 2u);
 }
@@ -364,20 +364,20 @@ TEST(ServerRoomList, DeletingTheOpenRoomClosesIt)
 TEST(ServerRoomList, ClearingTheOpenRoomEmptiesItsContent)
 {
     InRoom s;
-    s.app->pinned_ids = { "m1" };
-    s.app->history_search_results = s.app->room_messages;
-    s.app->reply_to = ReplyDraft { "m1", "Bo", "hello" };
-    s.app->clearing_history_room = 5;
-    s.app->rooms[0].last_activity = "2026";
+    s.app->account.pinned_ids = { "m1" };
+    s.app->account.history_search_results = s.app->account.room_messages;
+    s.app->conversation.reply_to = ReplyDraft { "m1", "Bo", "hello" };
+    s.app->account.clearing_history_room = 5;
+    s.app->account.rooms[0].last_activity = "2026";
     s.server(server::RoomCleared { 5 });
-    EXPECT_TRUE(s.app->room_messages.empty());
-    EXPECT_TRUE(s.app->pinned_ids.empty());
-    EXPECT_TRUE(s.app->history_search_results.empty());
-    EXPECT_FALSE(s.app->reply_to);
-    EXPECT_EQ(s.app->tasks.room_id, 5);
+    EXPECT_TRUE(s.app->account.room_messages.empty());
+    EXPECT_TRUE(s.app->account.pinned_ids.empty());
+    EXPECT_TRUE(s.app->account.history_search_results.empty());
+    EXPECT_FALSE(s.app->conversation.reply_to);
+    EXPECT_EQ(s.app->account.tasks.room_id, 5);
     EXPECT_EQ(s.net().requests<net::rest::LoadTaskLists>().size(), 1u);
     EXPECT_EQ(status_text(*s.app), "History cleared.");
-    EXPECT_FALSE(s.app->clearing_history_room);
+    EXPECT_FALSE(s.app->account.clearing_history_room);
 
     s.server(server::RoomCleared { 5 });
     EXPECT_EQ(status_text(*s.app), "This room\u2019s history was cleared.");
@@ -386,41 +386,41 @@ TEST(ServerRoomList, ClearingTheOpenRoomEmptiesItsContent)
 TEST(ServerRoomList, ClearingAnotherRoomOnlyResetsItsListEntry)
 {
     InRoom s;
-    s.app->pinned_ids = { "m1" };
-    s.app->rooms[1].unread = true;
-    s.app->rooms[1].last_activity = "2026-02-01";
+    s.app->account.pinned_ids = { "m1" };
+    s.app->account.rooms[1].unread = true;
+    s.app->account.rooms[1].last_activity = "2026-02-01";
     s.server(server::RoomCleared { 7 });
-    EXPECT_FALSE(s.app->rooms[1].unread);
-    EXPECT_TRUE(s.app->rooms[1].last_activity.empty());
-    EXPECT_EQ(s.app->pinned_ids.size(), 1u);
-    EXPECT_EQ(s.app->room_messages.size(), 2u);
+    EXPECT_FALSE(s.app->account.rooms[1].unread);
+    EXPECT_TRUE(s.app->account.rooms[1].last_activity.empty());
+    EXPECT_EQ(s.app->account.pinned_ids.size(), 1u);
+    EXPECT_EQ(s.app->account.room_messages.size(), 2u);
 }
 
 TEST(ServerTyping, RoomTypersAreRenewedAndExpire)
 {
     InRoom s;
     s.server(server::Typing { "db-1", "Ann", 5 });
-    EXPECT_TRUE(s.app->room_typing.empty());
+    EXPECT_TRUE(s.app->account.room_typing.empty());
     EXPECT_TRUE(s.gui().delayed_repaints.empty());
 
     s.server(server::Typing { "db-2", "Bo", 5 });
     s.clock().advance(std::chrono::seconds(2));
     s.server(server::Typing { "db-2", "Bo again", 5 });
-    ASSERT_EQ(s.app->room_typing.size(), 1u);
-    EXPECT_EQ(s.app->room_typing[0].name, "Bo");
+    ASSERT_EQ(s.app->account.room_typing.size(), 1u);
+    EXPECT_EQ(s.app->account.room_typing[0].name, "Bo");
     // Another room's typing is not kept, but the repaint is still asked.
     s.server(server::Typing { "db-3", "Cy", 7 });
-    EXPECT_EQ(s.app->room_typing.size(), 1u);
+    EXPECT_EQ(s.app->account.room_typing.size(), 1u);
     EXPECT_EQ(s.gui().delayed_repaints.size(), 3u);
     EXPECT_EQ(s.gui().delayed_repaints.back(), std::chrono::milliseconds(5000));
 
     s.clock().advance(std::chrono::seconds(4));
     s.frame();
-    EXPECT_EQ(s.app->room_typing.size(), 1u);
+    EXPECT_EQ(s.app->account.room_typing.size(), 1u);
     s.clock().advance(std::chrono::seconds(1));
     int repaints = s.gui().repaints;
     s.frame();
-    EXPECT_TRUE(s.app->room_typing.empty());
+    EXPECT_TRUE(s.app->account.room_typing.empty());
     EXPECT_GT(s.gui().repaints, repaints);
 }
 
@@ -429,20 +429,20 @@ TEST(ServerTyping, PrivateTypersAreReplacedAndRemovedByTheirMessage)
     SessionApp s;
     s.server(server::Typing { "db-2", "Bo", std::nullopt });
     s.server(server::Typing { "db-2", "Bo B.", std::nullopt });
-    ASSERT_EQ(s.app->private_typing.size(), 1u);
-    EXPECT_EQ(s.app->private_typing.at("db-2").name, "Bo B.");
+    ASSERT_EQ(s.app->account.private_typing.size(), 1u);
+    EXPECT_EQ(s.app->account.private_typing.at("db-2").name, "Bo B.");
     s.server(server::UserPrivateMessage { "db-2", "p1", "hi", std::nullopt, std::nullopt });
-    EXPECT_TRUE(s.app->private_typing.empty());
+    EXPECT_TRUE(s.app->account.private_typing.empty());
 }
 
 TEST(ServerSession, ConnectedSetsTheOwnKeyAndPongTheSignOfLife)
 {
     SessionApp s;
     s.server(server::Connected { "db-44" });
-    EXPECT_EQ(s.app->my_key, "db-44");
+    EXPECT_EQ(s.app->account.my_key, "db-44");
     s.clock().advance(std::chrono::seconds(9));
     s.server(server::Pong {});
-    EXPECT_EQ(s.app->server_alive_at, s.clock().now());
+    EXPECT_EQ(s.app->account.server_alive_at, s.clock().now());
 }
 
 TEST(ServerSession, YouWereMutedTellsByWhom)

@@ -102,11 +102,11 @@ TEST(ConnectionStatus, OneLineForEachStateOfTheApp)
     app::testing::Harness services;
     auto app = app::App::create(services.services());
     for (auto const& c : cases) {
-        app->token = c.signed_in ? std::optional<std::string>("t") : std::nullopt;
-        app->restoring_session = c.restoring;
-        app->auth_busy = c.restoring;
-        app->connection_state = c.state;
-        app->reconnect_count = c.reconnects;
+        app->account.token = c.signed_in ? std::optional<std::string>("t") : std::nullopt;
+        app->account.restoring_session = c.restoring;
+        app->account.auth_busy = c.restoring;
+        app->account.connection_state = c.state;
+        app->account.reconnect_count = c.reconnects;
         EXPECT_EQ(client::connection_status_line(*app), c.line)
             << c.signed_in << " " << int(c.state) << " " << c.reconnects;
     }

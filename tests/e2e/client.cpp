@@ -162,7 +162,7 @@ bool Client::sign_in_as(std::string_view login)
     if (token.empty())
         return false;
     // As the stored-session loader hands a token over.
-    m_app->auth_busy = true;
+    m_app->account.auth_busy = true;
     m_app->send(net::command::SignInWithToken { m_app->config.base_url, std::move(token) });
     return run_until([this] { return signed_in(); }, 15s);
 }
@@ -170,8 +170,8 @@ bool Client::sign_in_as(std::string_view login)
 bool Client::signed_in() const
 {
     auto const& app = *m_app;
-    return app.token && app.me && app.connection_state == app::ConnectionState::Connected && !app.rooms.empty()
-        && app.my_key == records::account_user_key(app.me->id);
+    return app.account.token && app.account.me && app.account.connection_state == app::ConnectionState::Connected
+        && !app.account.rooms.empty() && app.account.my_key == records::account_user_key(app.account.me->id);
 }
 
 bool Client::shows(std::string_view text) const

@@ -14,7 +14,7 @@ class SignIn : public test_support::TestServiceFixture { };
 // The sign-in screen is up once the empty token store has answered.
 void at_sign_in(Client& client)
 {
-    ASSERT_TRUE(client.run_until([&] { return !client.app().restoring_session && client.shows("Sign in"); }));
+    ASSERT_TRUE(client.run_until([&] { return !client.app().account.restoring_session && client.shows("Sign in"); }));
 }
 
 std::size_t count_of(std::string const& text, std::string_view part)
@@ -33,12 +33,12 @@ TEST_F(SignIn, EnterInThePasswordFieldSignsIn)
     // Enter in the login field with no password moves on to the password.
     alice.press(ui::Key::Enter);
     EXPECT_TRUE(alice.has_focus("sign-in-password"));
-    EXPECT_FALSE(alice.app().auth_busy);
+    EXPECT_FALSE(alice.app().account.auth_busy);
     alice.type("alice-pass");
     alice.press(ui::Key::Enter);
-    EXPECT_TRUE(alice.app().auth_busy);
+    EXPECT_TRUE(alice.app().account.auth_busy);
     ASSERT_TRUE(alice.run_until([&] { return alice.signed_in(); }));
-    EXPECT_TRUE(alice.app().sign_in_password.empty());
+    EXPECT_TRUE(alice.app().account.sign_in_password.empty());
     EXPECT_EQ(alice.app().config.last_email, "alice");
     EXPECT_FALSE(alice.shows("Sign in to your conversations"));
     // One sign-in reached the service.
@@ -54,15 +54,15 @@ TEST_F(SignIn, AWrongPasswordShowsTheServicesErrorAndKeepsTheLogin)
     ASSERT_TRUE(bob.fill("sign-in-password", "not-bobs"));
     bob.press(ui::Key::Enter);
     ASSERT_TRUE(bob.run_until([&] { return bob.shows("Wrong e-mail address, username or password."); }));
-    EXPECT_FALSE(bob.app().auth_busy);
+    EXPECT_FALSE(bob.app().account.auth_busy);
     EXPECT_EQ(bob.app().sign_in_login, "bob");
-    EXPECT_FALSE(bob.app().token);
+    EXPECT_FALSE(bob.app().account.token);
     // The corrected password goes through.
-    bob.app().sign_in_password.clear();
+    bob.app().account.sign_in_password.clear();
     ASSERT_TRUE(bob.fill("sign-in-password", "bob-pass"));
     ASSERT_TRUE(bob.click("Sign in"));
     ASSERT_TRUE(bob.run_until([&] { return bob.signed_in(); }));
-    EXPECT_FALSE(bob.app().sign_in_error);
+    EXPECT_FALSE(bob.app().account.sign_in_error);
 }
 
 TEST_F(SignIn, TheBrowserSignInComesBackThroughTheLoopbackListener)
@@ -82,7 +82,7 @@ TEST_F(SignIn, TheBrowserSignInComesBackThroughTheLoopbackListener)
     EXPECT_NE(visit.body.find("\"status\":200"), std::string::npos) << visit.body;
     EXPECT_NE(visit.body.find("Signed in"), std::string::npos) << "the listener's page";
     ASSERT_TRUE(carol.run_until([&] { return carol.signed_in(); }));
-    EXPECT_EQ(carol.app().me->username, "carol");
+    EXPECT_EQ(carol.app().account.me->username, "carol");
     EXPECT_EQ(carol.desktop().fake.saved_tokens.size(), 1u);
 }
 
@@ -90,7 +90,7 @@ TEST_F(SignIn, ADemoAccountCanStartSignedIn)
 {
     Client bob(service);
     ASSERT_TRUE(bob.sign_in_as("bob"));
-    EXPECT_EQ(bob.app().me->username, "bob");
+    EXPECT_EQ(bob.app().account.me->username, "bob");
 }
 
 // Each way the service can fail shows a clear text and leaves the form as
@@ -119,13 +119,14 @@ TEST_F(SignIn, FailuresShowAClearStatusAndKeepTheForm)
         at_sign_in(dave);
         ASSERT_TRUE(dave.fill("sign-in-password", "dave-pass"));
         dave.press(ui::Key::Enter);
-        ASSERT_TRUE(dave.run_until([&] { return dave.app().sign_in_error.has_value(); }));
-        EXPECT_NE(dave.app().sign_in_error->find(c.shown), std::string::npos) << *dave.app().sign_in_error;
+        ASSERT_TRUE(dave.run_until([&] { return dave.app().account.sign_in_error.has_value(); }));
+        EXPECT_NE(dave.app().account.sign_in_error->find(c.shown), std::string::npos)
+            << *dave.app().account.sign_in_error;
         dave.frame();
-        EXPECT_TRUE(dave.shows(*dave.app().sign_in_error));
+        EXPECT_TRUE(dave.shows(*dave.app().account.sign_in_error));
         EXPECT_EQ(dave.app().sign_in_login, "dave");
-        EXPECT_EQ(dave.app().sign_in_password, "dave-pass");
-        EXPECT_FALSE(dave.app().auth_busy);
+        EXPECT_EQ(dave.app().account.sign_in_password, "dave-pass");
+        EXPECT_FALSE(dave.app().account.auth_busy);
         EXPECT_TRUE(dave.shows("Sign in"));
     }
 }
@@ -136,8 +137,9 @@ TEST_F(SignIn, AnUnreachableServiceIsSaidSo)
     at_sign_in(erin);
     ASSERT_TRUE(erin.fill("sign-in-password", "erin-pass"));
     erin.press(ui::Key::Enter);
-    ASSERT_TRUE(erin.run_until([&] { return erin.app().sign_in_error.has_value(); }, 20s));
-    EXPECT_TRUE(erin.app().sign_in_error->starts_with("Could not reach the server: ")) << *erin.app().sign_in_error;
+    ASSERT_TRUE(erin.run_until([&] { return erin.app().account.sign_in_error.has_value(); }, 20s));
+    EXPECT_TRUE(erin.app().account.sign_in_error->starts_with("Could not reach the server: "))
+        << *erin.app().account.sign_in_error;
     EXPECT_EQ(erin.app().sign_in_login, "erin@example.test");
 }
 
@@ -149,7 +151,7 @@ TEST_F(SignIn, ASlowAnswerKeepsTheFormBusyUntilItComes)
     ASSERT_TRUE(alice.fill("sign-in-password", "alice-pass"));
     alice.press(ui::Key::Enter);
     alice.run_for(500ms);
-    EXPECT_TRUE(alice.app().auth_busy);
+    EXPECT_TRUE(alice.app().account.auth_busy);
     EXPECT_TRUE(alice.shows("Signing in\u2026"));
     // Pressing again while waiting sends nothing more.
     EXPECT_TRUE(alice.click("Signing in\u2026"));
@@ -164,8 +166,8 @@ TEST_F(SignIn, ALiveSessionClosedRightAfterSignInIsOpenedAgain)
     at_sign_in(alice);
     ASSERT_TRUE(alice.fill("sign-in-password", "alice-pass"));
     alice.press(ui::Key::Enter);
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().reconnect_count > 0; }));
-    EXPECT_TRUE(alice.app().token) << "the account stays signed in";
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().account.reconnect_count > 0; }));
+    EXPECT_TRUE(alice.app().account.token) << "the account stays signed in";
     ASSERT_TRUE(alice.run_until([&] { return alice.signed_in(); }, 15s));
 }
 
@@ -174,11 +176,11 @@ TEST_F(SignIn, ARevokedStoredSessionEndsOnTheSignInScreen)
     ASSERT_TRUE(service.add_fault(R"({"target":"http","action":"reject_token","path":"/user/me"})").ok());
     Client alice(service, { .last_email = "alice", .stored_token = service.issue_token("alice") });
     alice.frame();
-    EXPECT_TRUE(alice.app().restoring_session);
+    EXPECT_TRUE(alice.app().account.restoring_session);
     EXPECT_FALSE(alice.shows("Sign in"));
-    ASSERT_TRUE(alice.run_until([&] { return !alice.app().restoring_session && alice.shows("Sign in"); }));
-    EXPECT_FALSE(alice.app().token);
-    EXPECT_FALSE(alice.app().auth_busy);
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app().account.restoring_session && alice.shows("Sign in"); }));
+    EXPECT_FALSE(alice.app().account.token);
+    EXPECT_FALSE(alice.app().account.auth_busy);
     EXPECT_EQ(alice.desktop().fake.token_deletions, 1);
     EXPECT_EQ(alice.app().sign_in_login, "alice");
 }

@@ -11,13 +11,13 @@ namespace {
 
 void signed_out(app::App& app)
 {
-    app.restoring_session = false;
-    app.auth_busy = false;
+    app.account.restoring_session = false;
+    app.account.auth_busy = false;
 }
 
 TEST(Tour, Restoring)
 {
-    shoot({ "restoring", [](app::App& app) { app.restoring_session = true; } });
+    shoot({ "restoring", [](app::App& app) { app.account.restoring_session = true; } });
 }
 
 TEST(Tour, SignIn)
@@ -29,14 +29,14 @@ TEST(Tour, SignIn)
     shoot({ "sign-in-error", [](app::App& app) {
                signed_out(app);
                app.sign_in_login = "alice";
-               app.sign_in_password = "wrong";
-               app.sign_in_error = "Invalid login or password";
+               app.account.sign_in_password = "wrong";
+               app.account.sign_in_error = "Invalid login or password";
            } });
     shoot({ "sign-in-busy", [](app::App& app) {
                signed_out(app);
                app.sign_in_login = "alice";
-               app.sign_in_password = "alice-pass";
-               app.auth_busy = true;
+               app.account.sign_in_password = "alice-pass";
+               app.account.auth_busy = true;
            } });
 }
 
@@ -44,25 +44,25 @@ TEST(Tour, SignUp)
 {
     shoot({ "sign-up", [](app::App& app) {
                signed_out(app);
-               app.show_sign_up = true;
-               app.sign_up_form.name = "Ann Berg";
-               app.sign_up_form.username = "ann.b";
-               app.sign_up_username_hint = "Available";
-               app.sign_up_username_hint_ok = true;
-               app.sign_up_username_checked = "ann.b";
-               app.sign_up_form.password = "secret-1";
-               app.sign_up_form.password_confirm = "secret-1";
-               app.sign_up_form.accept_terms = true;
+               app.account.show_sign_up = true;
+               app.account.sign_up_form.name = "Ann Berg";
+               app.account.sign_up_form.username = "ann.b";
+               app.account.sign_up_username_hint = "Available";
+               app.account.sign_up_username_hint_ok = true;
+               app.account.sign_up_username_checked = "ann.b";
+               app.account.sign_up_form.password = "secret-1";
+               app.account.sign_up_form.password_confirm = "secret-1";
+               app.account.sign_up_form.accept_terms = true;
            } });
     shoot({ "sign-up-taken", [](app::App& app) {
                signed_out(app);
-               app.show_sign_up = true;
-               app.sign_up_form.name = "Ann Berg";
-               app.sign_up_form.username = "alice";
-               app.sign_up_username_hint = "Already taken";
-               app.sign_up_username_hint_ok = false;
-               app.sign_up_username_checked = "alice";
-               app.sign_up_error = "Please accept the Terms of use to continue.";
+               app.account.show_sign_up = true;
+               app.account.sign_up_form.name = "Ann Berg";
+               app.account.sign_up_form.username = "alice";
+               app.account.sign_up_username_hint = "Already taken";
+               app.account.sign_up_username_hint_ok = false;
+               app.account.sign_up_username_checked = "alice";
+               app.account.sign_up_error = "Please accept the Terms of use to continue.";
            } });
 }
 
@@ -70,16 +70,18 @@ TEST(Tour, PasswordReset)
 {
     shoot({ "password-reset", [](app::App& app) {
                signed_out(app);
-               app.reset_form = app::ResetForm { "alice@example.test", std::nullopt };
+               app.account.reset_form = app::ResetForm { "alice@example.test", std::nullopt };
            } });
     shoot({ "password-reset-sent", [](app::App& app) {
                signed_out(app);
-               app.reset_form = app::ResetForm { "alice", app::ResetOutcome { app::ResetOutcomeKind::Sent, {} } };
+               app.account.reset_form
+                   = app::ResetForm { "alice", app::ResetOutcome { app::ResetOutcomeKind::Sent, {} } };
            } });
     shoot({ "password-reset-failed", [](app::App& app) {
                signed_out(app);
-               app.reset_form = app::ResetForm { "alice",
-                   app::ResetOutcome { app::ResetOutcomeKind::Failed, "Too many reset requests. Please wait a minute and try again." } };
+               app.account.reset_form = app::ResetForm { "alice",
+                   app::ResetOutcome { app::ResetOutcomeKind::Failed,
+                       "Too many reset requests. Please wait a minute and try again." } };
            } });
 }
 
@@ -87,11 +89,11 @@ TEST(Tour, ChooseUsername)
 {
     shoot({ "choose-username", [](app::App& app) {
                demo::signed_in(app);
-               app.me->username.reset();
-               app.username_input = "erin";
-               app.username_checked = "erin";
-               app.username_hint = "Available";
-               app.username_hint_ok = true;
+               app.account.me->username.reset();
+               app.account.username_input = "erin";
+               app.account.username_checked = "erin";
+               app.account.username_hint = "Available";
+               app.account.username_hint_ok = true;
            } });
 }
 

@@ -26,11 +26,11 @@ TEST(Tour, Home)
     shoot({ "home", [](app::App& app) { demo::signed_in(app); } });
     shoot({ "home-empty", [](app::App& app) {
                demo::signed_in(app);
-               app.rooms.clear();
-               app.conversations.clear();
-               app.contacts.clear();
-               app.connection_state = app::ConnectionState::Disconnected;
-               app.disconnect_reason = "Connection lost";
+               app.account.rooms.clear();
+               app.account.conversations.clear();
+               app.account.contacts.clear();
+               app.account.connection_state = app::ConnectionState::Disconnected;
+               app.account.disconnect_reason = "Connection lost";
            } });
 }
 
@@ -60,22 +60,22 @@ TEST(Tour, HomeFindPeople)
     shoot({ "home-find-people", [](app::App& app) {
                demo::signed_in(app);
                app.home_tab = app::HomeTab::Contacts;
-               app.find_people = true;
-               app.people_search_text = "@an";
-               app.people_search_sent = "an";
-               app.people_search_results = { hit(2, "Bob Stone", "bob"), hit(4, "Dave Okafor", std::nullopt),
+               app.account.find_people = true;
+               app.account.people_search_text = "@an";
+               app.account.people_search_sent = "an";
+               app.account.people_search_results = { hit(2, "Bob Stone", "bob"), hit(4, "Dave Okafor", std::nullopt),
                    hit(7, "Frank Li", "frank"), hit(21, "Anna Berg", "anna"), hit(22, "Daniel Novak", std::nullopt) };
            } });
     shoot({ "home-contacts-filter", [](app::App& app) {
                demo::signed_in(app);
                app.home_tab = app::HomeTab::Contacts;
-               app.contact_filter = "zz";
-               app.nickname_edit = app::NicknameDraft { 12, "Caz" };
+               app.account.contact_filter = "zz";
+               app.account.nickname_edit = app::NicknameDraft { 12, "Caz" };
            } });
     shoot({ "home-nickname", [](app::App& app) {
                demo::signed_in(app);
                app.home_tab = app::HomeTab::Contacts;
-               app.nickname_edit = app::NicknameDraft { 12, "Caz" };
+               app.account.nickname_edit = app::NicknameDraft { 12, "Caz" };
            } });
 }
 
@@ -83,12 +83,12 @@ TEST(Tour, SideList)
 {
     shoot({ "side-list-room", [](app::App& app) {
                demo::signed_in(app);
-               app.open_chat = app::ChatTarget::room(1);
-               app.joined_room = 1;
+               app.conversation.open_chat = app::ChatTarget::room(1);
+               app.account.joined_room = 1;
            } });
     shoot({ "side-list-private", [](app::App& app) {
                demo::signed_in(app);
-               app.open_chat = app::ChatTarget::private_chat("db-3");
+               app.conversation.open_chat = app::ChatTarget::private_chat("db-3");
            } });
 }
 

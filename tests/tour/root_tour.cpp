@@ -41,7 +41,7 @@ TEST(Tour, DropHint)
     shoot({ "drop-hint-refused", [](app::App& app) { demo::signed_in(app); }, over_root });
     shoot({ "drop-hint-accepted", [](app::App& app) {
                demo::signed_in(app);
-               app.open_chat = app::ChatTarget::room(1);
+               app.conversation.open_chat = app::ChatTarget::room(1);
            },
         over_root });
 }

@@ -105,7 +105,7 @@ records::ContactRow contact(std::int32_t id, std::int32_t user, std::string name
 
 void signed_in(app::App& app)
 {
-    app.token = "tour-token";
+    app.account.token = "tour-token";
     records::UserInfo me;
     me.id = 1;
     me.name = "Alice Martin";
@@ -113,33 +113,33 @@ void signed_in(app::App& app)
     me.email = "alice@example.test";
     me.username = "alice";
     me.has_password = true;
-    app.me = me;
-    app.my_key = "db-1";
-    app.connection_state = app::ConnectionState::Connected;
-    app.restoring_session = false;
-    app.auth_busy = false;
-    app.rooms = {
+    app.account.me = me;
+    app.account.my_key = "db-1";
+    app.account.connection_state = app::ConnectionState::Connected;
+    app.account.restoring_session = false;
+    app.account.auth_busy = false;
+    app.account.rooms = {
         room(1, "General", false, 6, true),
         room(2, "Random", false, 4, false),
         room(3, "Project X", true, 3, false),
         room(4, "Locked", false, 2, false),
         room(5, "Design reviews", false, 5, true),
     };
-    app.rooms[4].is_new = true;
-    app.rooms[3].last_activity = "not a time";
-    app.conversations = {
+    app.account.rooms[4].is_new = true;
+    app.account.rooms[3].last_activity = "not a time";
+    app.account.conversations = {
         conversation("db-2", "Bob Stone", "See you at the stand-up", 2),
         conversation("db-3", "Carol Diaz", "Thanks, that works for me!", 0),
         conversation("db-4", "Dave Okafor", "\U0001F44D", 0),
     };
-    app.contacts = {
+    app.account.contacts = {
         contact(11, 2, "Bob Stone", "bob", "accepted", "outgoing", true),
         contact(12, 3, "Carol Diaz", "carol", "accepted", "incoming", false),
         contact(13, 4, "Dave Okafor", std::nullopt, "pending", "incoming", true),
         contact(14, 6, "Erin Walsh", std::nullopt, "accepted", "outgoing", false),
         contact(15, 7, "Frank Li", "frank", "pending", "outgoing", false),
     };
-    app.contacts[1].nickname = "Caz";
+    app.account.contacts[1].nickname = "Caz";
 }
 
 }

@@ -91,23 +91,23 @@ bool ViewFixture::fill(std::string_view field_id, std::string text)
 
 void signed_out(app::App& app)
 {
-    app.restoring_session = false;
-    app.auth_busy = false;
+    app.account.restoring_session = false;
+    app.account.auth_busy = false;
     app.stored_token.reset();
 }
 
 void signed_in(app::App& app)
 {
     signed_out(app);
-    app.token = "token-1";
+    app.account.token = "token-1";
     records::UserInfo me;
     me.id = 1;
     me.name = "Alice";
     me.username = "alice";
     me.email = "alice@example.test";
-    app.me = me;
-    app.my_key = "db-1";
-    app.connection_state = app::ConnectionState::Connected;
+    app.account.me = me;
+    app.account.my_key = "db-1";
+    app.account.connection_state = app::ConnectionState::Connected;
 }
 
 }

@@ -16,8 +16,8 @@ namespace ui {
 
 bool choose_username_enabled(app::App const& app)
 {
-    return !app.username_saving && app.username_terms_accepted
-        && app::is_valid_username(app::normalize_username(app.username_input));
+    return !app.account.username_saving && app.account.username_terms_accepted
+        && app::is_valid_username(app::normalize_username(app.account.username_input));
 }
 
 void sign_out_link(app::App& app, Ui& ui)
@@ -28,16 +28,18 @@ void sign_out_link(app::App& app, Ui& ui)
 
 void choose_username_form(app::App& app, Ui& ui, float content_width)
 {
-    Response field = auth_field(ui, "pick-username", app.username_input, "Username", Masked::No, auth_limit::username);
+    Response field
+        = auth_field(ui, "pick-username", app.account.username_input, "Username", Masked::No, auth_limit::username);
     app.check_username_available();
     bool submit = submitted_by_enter(ui, field);
     ui.add_space(8);
-    username_hint_line(ui, app.username_hint, app.username_hint_ok);
+    username_hint_line(ui, app.account.username_hint, app.account.username_hint_ok);
     ui.add_space(6);
-    ui.horizontal_wrapped([&](Ui& row) { terms_row(app, row, app.username_terms_accepted); });
+    ui.horizontal_wrapped([&](Ui& row) { terms_row(app, row, app.account.username_terms_accepted); });
     ui.add_space(16);
     bool enabled = choose_username_enabled(app);
-    bool clicked = auth_main_button(ui, app.username_saving ? "Saving\u2026" : "Continue", content_width, enabled);
+    bool clicked
+        = auth_main_button(ui, app.account.username_saving ? "Saving\u2026" : "Continue", content_width, enabled);
     if (clicked || (submit && enabled))
         app.submit_username();
     ui.add_space(14);

@@ -19,7 +19,8 @@ namespace {
 
 bool reset_sent(app::App const& app)
 {
-    return app.reset_form && app.reset_form->result && app.reset_form->result->kind == app::ResetOutcomeKind::Sent;
+    return app.account.reset_form && app.account.reset_form->result
+        && app.account.reset_form->result->kind == app::ResetOutcomeKind::Sent;
 }
 
 void reset_link_sent_note(Ui& ui)
@@ -39,13 +40,13 @@ void back_to_login_link(app::App& app, Ui& ui)
 
 bool reset_enabled(app::App const& app, std::string const& login)
 {
-    return !app.auth_busy && !app::trim(login).empty();
+    return !app.account.auth_busy && !app::trim(login).empty();
 }
 
 void reset_password_form(app::App& app, Ui& ui, bool sent, float content_width)
 {
     auto const& p = theme::active_palette();
-    auto const& result = app.reset_form ? app.reset_form->result : std::nullopt;
+    auto const& result = app.account.reset_form ? app.account.reset_form->result : std::nullopt;
     if (result && result->kind == app::ResetOutcomeKind::Failed) {
         auth_error_box(ui, result->failure);
         ui.add_space(10);
@@ -62,14 +63,15 @@ void reset_password_form(app::App& app, Ui& ui, bool sent, float content_width)
         "Enter your email address or username. If the account has an email address, we'll send a link to choose a new password.",
         TextFormat::simple(14, theme::weight::regular, p.text_secondary));
     ui.add_space(14);
-    std::string login = app.reset_form ? app.reset_form->login : std::string();
+    std::string login = app.account.reset_form ? app.account.reset_form->login : std::string();
     Response field = auth_field(ui, "reset-login", login, "Email or username", Masked::No, auth_limit::login);
-    if (app.reset_form)
-        app.reset_form->login = login;
+    if (app.account.reset_form)
+        app.account.reset_form->login = login;
     bool submit = submitted_by_enter(ui, field);
     ui.add_space(14);
     bool enabled = reset_enabled(app, login);
-    bool clicked = auth_main_button(ui, app.auth_busy ? "Sending\u2026" : "Send reset link", content_width, enabled);
+    bool clicked
+        = auth_main_button(ui, app.account.auth_busy ? "Sending\u2026" : "Send reset link", content_width, enabled);
     if (clicked || (submit && enabled))
         app.request_password_reset();
 }

@@ -18,7 +18,7 @@ namespace ui {
 
 bool sign_in_enabled(app::App const& app)
 {
-    return !app.auth_busy && !app::trim(app.sign_in_login).empty() && !app.sign_in_password.empty();
+    return !app.account.auth_busy && !app::trim(app.sign_in_login).empty() && !app.account.sign_in_password.empty();
 }
 
 void forgot_password_row(app::App& app, Ui& ui)
@@ -46,7 +46,7 @@ void sign_in_form(app::App& app, Ui& ui, float content_width)
 {
     Response login = auth_field(ui, "sign-in-email", app.sign_in_login, "Email or username", Masked::No, auth_limit::login);
     ui.add_space(10);
-    Response password = auth_field(ui, "sign-in-password", app.sign_in_password, "Password", Masked::Yes,
+    Response password = auth_field(ui, "sign-in-password", app.account.sign_in_password, "Password", Masked::Yes,
         auth_limit::password);
     ui.add_space(6);
     ui.with_layout(Layout::right_to_left(Align::Min), [&](Ui& row) { forgot_password_row(app, row); });
@@ -56,7 +56,7 @@ void sign_in_form(app::App& app, Ui& ui, float content_width)
         if (password.lost_focus)
             submit = true;
         else if (login.lost_focus) {
-            if (app.sign_in_password.empty())
+            if (app.account.sign_in_password.empty())
                 move_focus(ui, "sign-in-password");
             else
                 submit = true;
@@ -65,14 +65,14 @@ void sign_in_form(app::App& app, Ui& ui, float content_width)
     if (submit)
         ui.ctx().request_repaint();
 
-    if (app.sign_in_error) {
+    if (app.account.sign_in_error) {
         ui.add_space(10);
-        auth_error_box(ui, *app.sign_in_error);
+        auth_error_box(ui, *app.account.sign_in_error);
     }
 
     ui.add_space(14);
     bool enabled = sign_in_enabled(app);
-    bool clicked = auth_main_button(ui, app.auth_busy ? "Signing in\u2026" : "Sign in", content_width, enabled);
+    bool clicked = auth_main_button(ui, app.account.auth_busy ? "Signing in\u2026" : "Sign in", content_width, enabled);
     if (clicked || (submit && enabled))
         app.submit_sign_in();
 

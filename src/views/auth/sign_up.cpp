@@ -19,8 +19,8 @@ namespace ui {
 
 bool sign_up_enabled(app::App const& app)
 {
-    auto const& form = app.sign_up_form;
-    return !app.auth_busy && !app::trim(form.name).empty() && !app::trim(form.username).empty()
+    auto const& form = app.account.sign_up_form;
+    return !app.account.auth_busy && !app::trim(form.name).empty() && !app::trim(form.username).empty()
         && !form.password.empty() && !form.password_confirm.empty();
 }
 
@@ -42,13 +42,13 @@ void terms_row(app::App& app, Ui& ui, bool& accepted)
 void sign_up_form(app::App& app, Ui& ui, float content_width)
 {
     auto const& p = theme::active_palette();
-    auto& form = app.sign_up_form;
+    auto& form = app.account.sign_up_form;
     Response name = auth_field(ui, "sign-up-name", form.name, "Name", Masked::No, auth_limit::name);
     ui.add_space(10);
     Response username = auth_field(ui, "sign-up-username", form.username, "Username", Masked::No, auth_limit::username);
     app.check_signup_username();
     ui.add_space(6);
-    username_hint_line(ui, app.sign_up_username_hint, app.sign_up_username_hint_ok);
+    username_hint_line(ui, app.account.sign_up_username_hint, app.account.sign_up_username_hint_ok);
     ui.add_space(6);
     Response email = auth_field(ui, "sign-up-email", form.email, "Email (optional)", Masked::No, auth_limit::login);
     ui.add_space(6);
@@ -85,7 +85,7 @@ void sign_up_form(app::App& app, Ui& ui, float content_width)
     ui.add_space(14);
     ui.horizontal_wrapped([&](Ui& row) { terms_row(app, row, form.accept_terms); });
 
-    auto const& error = app.sign_up_error ? app.sign_up_error : app.sign_in_error;
+    auto const& error = app.account.sign_up_error ? app.account.sign_up_error : app.account.sign_in_error;
     if (error) {
         ui.add_space(12);
         auth_error_box(ui, *error);
@@ -93,7 +93,8 @@ void sign_up_form(app::App& app, Ui& ui, float content_width)
 
     ui.add_space(16);
     bool enabled = sign_up_enabled(app);
-    bool clicked = auth_main_button(ui, app.auth_busy ? "Creating your account\u2026" : "Sign up", content_width, enabled);
+    bool clicked = auth_main_button(
+        ui, app.account.auth_busy ? "Creating your account\u2026" : "Sign up", content_width, enabled);
     if (clicked || (submit && enabled))
         app.submit_sign_up();
 
@@ -116,7 +117,7 @@ void sign_up_page(app::App& app, Ui& ui, AuthColumn const& column)
         sign_up_form(app, form, x);
     });
     ui.add_space(22);
-    if (!app.auth_busy)
+    if (!app.account.auth_busy)
         question_link_row(app, ui, x, "Already have an account?", "Sign in", false);
     ui.add_space(14);
     ui.vertical_centered([&](Ui& footer) {

@@ -24,9 +24,9 @@ void open_conversation(app::App& app, contact_action::OpenConversation& open)
 void search_everyone(app::App& app)
 {
     // The filter goes along as typed; the search cleans it itself.
-    if (!app::trim(app.contact_filter).empty())
-        app.people_search_text = app.contact_filter;
-    app.find_people = true;
+    if (!app::trim(app.account.contact_filter).empty())
+        app.account.people_search_text = app.account.contact_filter;
+    app.account.find_people = true;
 }
 
 }
@@ -35,18 +35,22 @@ void apply_contact_action(app::App& app, ContactAction action)
 {
     using namespace contact_action;
     std::visit(ui::Overloaded {
-                   [&](SendRequest& send) { app.send_rest(net::rest::RequestContactById { send.user_id, std::move(send.name) }); },
+                   [&](SendRequest& send) {
+                       app.send_rest(net::rest::RequestContactById { send.user_id, std::move(send.name) });
+                   },
                    [&](Accept& accept) { app.send_rest(net::rest::AcceptContact { accept.contact_id }); },
                    [&](Remove& remove) { app.send_rest(net::rest::RemoveContact { remove.contact_id }); },
                    [&](OpenConversation& open) { open_conversation(app, open); },
-                   [&](StartNickname& start) { app.nickname_edit = app::NicknameDraft { start.contact_id, std::move(start.text) }; },
+                   [&](StartNickname& start) {
+                       app.account.nickname_edit = app::NicknameDraft { start.contact_id, std::move(start.text) };
+                   },
                    [&](SaveNickname& save) {
-                       app.nickname_edit.reset();
+                       app.account.nickname_edit.reset();
                        // Sent trimmed, so that a text of spaces clears the
                        // nickname, as the notice then says.
                        app.send_rest(net::rest::SetContactNickname { save.contact_id, std::string(app::trim(save.nickname)) });
                    },
-                   [&](CancelNickname&) { app.nickname_edit.reset(); },
+                   [&](CancelNickname&) { app.account.nickname_edit.reset(); },
                    [&](SearchEveryone&) { search_everyone(app); },
                },
         action);

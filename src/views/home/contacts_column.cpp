@@ -18,7 +18,7 @@ using icons::Icon;
 void contacts_body(app::App& app, Ui& ui, ActionSlot& slot)
 {
     ui.set_item_spacing_y(2);
-    if (app.find_people)
+    if (app.account.find_people)
         find_people(app, ui, slot);
     else
         contact_list(app, ui, slot);
@@ -32,13 +32,13 @@ void contacts_column(app::App& app, Ui& ui)
     ui.add_space(14);
 
     std::array<kit::SegmentItem, 2> const modes { {
-        { "My contacts", incoming_request_count(app.contacts), kit::no_icon },
+        { "My contacts", incoming_request_count(app.account.contacts), kit::no_icon },
         { "Find people", 0, kit::no_icon },
     } };
-    if (auto clicked = kit::segmented(ui, modes, app.find_people ? 1 : 0, 36, 13)) {
-        app.find_people = *clicked == 1;
+    if (auto clicked = kit::segmented(ui, modes, app.account.find_people ? 1 : 0, 36, 13)) {
+        app.account.find_people = *clicked == 1;
         // Any click on the strip closes an open nickname editor unsaved.
-        app.nickname_edit.reset();
+        app.account.nickname_edit.reset();
     }
     ui.add_space(14);
 
@@ -46,11 +46,12 @@ void contacts_column(app::App& app, Ui& ui)
     field.icon = Icon::Search;
     field.height = 42;
     field.corner_radius = 12;
-    if (app.find_people) {
-        kit::text_field(ui, Id::make("contact-find"), app.people_search_text, "Name, @username or email", field);
+    if (app.account.find_people) {
+        kit::text_field(
+            ui, Id::make("contact-find"), app.account.people_search_text, "Name, @username or email", field);
         app.search_people();
     } else {
-        kit::text_field(ui, Id::make("contact-filter"), app.contact_filter, "Filter your contacts", field);
+        kit::text_field(ui, Id::make("contact-filter"), app.account.contact_filter, "Filter your contacts", field);
     }
     ui.add_space(14);
 

@@ -16,6 +16,8 @@
 #include "views/home/empty_state.h"
 #include "views/root/app_pictures.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace home {
@@ -53,7 +55,7 @@ bool conversation_row(app::App& app, Ui& ui, ConversationRow const& row, float a
     auto const& p = theme::active_palette();
     Rect rect = ui.allocate_space({ ui.available_width(), 16 + avatar });
     Response response = ui.interact(rect, ui.make_id("conversation-row"), Sense::click_only());
-    response.on_hover_cursor(Cursor::PointingHand);
+    response.on_hover_cursor(Cursor::PointingHand).test_id(fmt::format("conversation-{}", row.key));
     if (!ui.is_rect_visible(rect))
         return response.clicked;
 
@@ -98,9 +100,9 @@ bool conversation_row(app::App& app, Ui& ui, ConversationRow const& row, float a
 
 std::optional<std::string> conversation_list(app::App& app, Ui& ui, ConversationListOptions const& options)
 {
-    auto const& conversations = app.conversations;
+    auto const& conversations = app.account.conversations;
     std::optional<std::string> clicked;
-    auto const* open = app.open_chat.peer_key();
+    auto const* open = app.conversation.open_chat.peer_key();
     VirtualList(options.id)
         .estimated_row_height(16 + options.avatar + options.spacing)
         .show(
@@ -121,7 +123,7 @@ std::optional<std::string> conversation_list(app::App& app, Ui& ui, Conversation
 std::optional<std::string> conversation_rows(app::App& app, Ui& ui)
 {
     ui.set_item_spacing_y(2);
-    if (app.conversations.empty()) {
+    if (app.account.conversations.empty()) {
         // In a short box the block scrolls rather than spilling.
         ScrollArea::vertical().id(ui.make_id("dash-conversations")).show(ui, [](Ui& inner) {
             empty_state(inner, Icon::Message, "No conversations yet", "Open a contact, or someone from a room, to start one.");

@@ -64,9 +64,9 @@ Column column_of(app::HomeTab tab)
 void tab_strip(app::App& app, Ui& ui, Rect rect)
 {
     std::array<kit::SegmentItem, 3> const items { {
-        { "Chats", unread_conversation_count(app.conversations), Icon::Message },
-        { "Rooms", flagged_room_count(app.rooms), Icon::Globe },
-        { "Contacts", incoming_request_count(app.contacts), Icon::Users },
+        { "Chats", unread_conversation_count(app.account.conversations), Icon::Message },
+        { "Rooms", flagged_room_count(app.account.rooms), Icon::Globe },
+        { "Contacts", incoming_request_count(app.account.contacts), Icon::Users },
     } };
     Ui strip = ui.child(rect, Layout::left_to_right(Align::Center), Id::make("home-tabs"));
     auto clicked = kit::segmented(strip, items, strip_index(app.home_tab), 42, 13);
@@ -102,7 +102,7 @@ void inset_child(Ui& ui, Rect rect, float inset, app::App& app, std::string_view
 
 void home::dashboard(app::App& app, Ui& ui)
 {
-    auto layout = dashboard_layout(ui.max_rect(), app.conversations.size());
+    auto layout = dashboard_layout(ui.max_rect(), app.account.conversations.size());
     paint_header_card(ui.painter(), layout.header);
     Rect header_area = Rect::from_min_max({ layout.header.left() + layout.header_padding, layout.header.top() },
         { layout.header.right() - layout.header_padding, layout.header.bottom() });

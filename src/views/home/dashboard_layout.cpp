@@ -1,6 +1,7 @@
 #include "views/home/dashboard_layout.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace home {
 
@@ -110,7 +111,13 @@ std::size_t flagged_room_count(std::span<records::RoomInfo const> rooms)
         std::count_if(rooms.begin(), rooms.end(), [](auto const& room) { return room.unread || room.is_new; }));
 }
 
-bool is_incoming_request(records::ContactRow const& row) { return row.status == "pending" && row.direction == "incoming"; }
+bool is_incoming_request(records::ContactRow const& row)
+{
+    using namespace std::string_view_literals;
+    // Views compare the lengths first: most rows are decided without
+    // reading a character.
+    return std::string_view(row.status) == "pending"sv && std::string_view(row.direction) == "incoming"sv;
+}
 
 std::size_t incoming_request_count(std::span<records::ContactRow const> contacts)
 {

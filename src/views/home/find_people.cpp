@@ -40,7 +40,7 @@ namespace {
 void hit_row(app::App& app, Ui& ui, records::UserSearchHit const& hit, ActionSlot& slot)
 {
     auto const& p = theme::active_palette();
-    auto relation = relation_of(app.contacts, hit.id);
+    auto relation = relation_of(app.account.contacts, hit.id);
     Person person { .user_id = hit.id, .name = hit.name, .display_name = hit.name, .photo_url = &hit.photo_url,
         .username = &hit.username, .clickable = true, .says_no_username = relation.relation == Relation::None };
     switch (relation.relation) {
@@ -81,7 +81,7 @@ void hit_row(app::App& app, Ui& ui, records::UserSearchHit const& hit, ActionSlo
 void find_people(app::App& app, Ui& ui, ActionSlot& slot)
 {
     auto const& p = theme::active_palette();
-    std::string query = clean_people_query(app.people_search_text);
+    std::string query = clean_people_query(app.account.people_search_text);
     auto scrolled = ScrollArea::vertical().id(ui.make_id("dash-people"));
     if (app::scalar_count(query) < 2) {
         scrolled.show(ui, [&](Ui& inner) {
@@ -89,7 +89,7 @@ void find_people(app::App& app, Ui& ui, ActionSlot& slot)
         });
         return;
     }
-    auto const& hits = app.people_search_results;
+    auto const& hits = app.account.people_search_results;
     if (hits.empty()) {
         scrolled.show(ui, [&](Ui& inner) {
             inner.add_space(6);

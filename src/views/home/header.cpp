@@ -61,12 +61,12 @@ std::optional<ConnectionLook> connection_look(app::ConnectionState state, std::o
     return ConnectionLook { p.text_muted, "Offline" };
 }
 
-std::string account_display_name(app::App const& app) { return app.me ? app.me->name : "You"; }
+std::string account_display_name(app::App const& app) { return app.account.me ? app.account.me->name : "You"; }
 
 std::string account_handle(app::App const& app)
 {
-    if (app.me && app.me->username)
-        return fmt::format("@{}", *app.me->username);
+    if (app.account.me && app.account.me->username)
+        return fmt::format("@{}", *app.account.me->username);
     return {};
 }
 
@@ -74,9 +74,9 @@ bool is_admin_role(std::optional<std::string> const& role) { return role && (*ro
 
 void open_admin_panel(app::App& app)
 {
-    app.admin_open = true;
-    app.settings_open = false;
-    app.admin_tab = app::AdminTab::Rooms;
+    app.account.admin_open = true;
+    app.account.settings_open = false;
+    app.account.admin_tab = app::AdminTab::Rooms;
     using net::rest::AdminSection;
     for (auto section : { AdminSection::Rooms, AdminSection::Users, AdminSection::ActiveUsers })
         app.send_rest(net::rest::AdminLoadList { section });
@@ -105,7 +105,7 @@ void account_button(app::App& app, Ui& ui, bool narrow)
     auto const& p = theme::active_palette();
     std::string name = account_display_name(app);
     std::string handle = account_handle(app);
-    std::optional<std::string> photo = app.me ? app.me->photo_url : std::nullopt;
+    std::optional<std::string> photo = app.account.me ? app.account.me->photo_url : std::nullopt;
 
     std::shared_ptr<Galley const> shown;
     float d = 0;
@@ -129,7 +129,7 @@ void account_button(app::App& app, Ui& ui, bool narrow)
             Stroke { 1, lit ? p.border_strong : p.border });
         AppPictures pictures(app);
         Rect avatar = Rect::from_min_size({ rect.left() + 4, rect.center().y - 15 }, { 30, 30 });
-        kit::avatar(pictures, painter, avatar, app.my_key, name, photo);
+        kit::avatar(pictures, painter, avatar, app.account.my_key, name, photo);
         if (shown)
             painter.galley({ rect.left() + 43, rect.center().y - shown->size().y / 2 }, shown);
         icons::paint_icon(painter, Rect::from_min_size({ rect.left() + 43 + d, rect.center().y - 7.5f }, { 15, 15 }),
@@ -152,7 +152,7 @@ void account_menu(app::App& app, Ui& ui, std::string_view name, std::string_view
     ui.add_space(2);
     if (kit::menu_item(ui, Icon::Settings, "Profile & settings"))
         app.open_settings_page();
-    if (app.me && is_admin_role(app.me->role)) {
+    if (app.account.me && is_admin_role(app.account.me->role)) {
         if (kit::menu_item(ui, Icon::Activity, "Admin Panel"))
             open_admin_panel(app);
     }
@@ -173,7 +173,7 @@ void account_menu_header(Ui& ui, std::string_view name, std::string_view handle)
 void requests_chip(app::App& app, Ui& ui)
 {
     auto const& p = theme::active_palette();
-    std::size_t n = incoming_request_count(app.contacts);
+    std::size_t n = incoming_request_count(app.account.contacts);
     if (n == 0)
         return;
     auto text = requests_chip_label(n, app.narrow);
@@ -186,12 +186,12 @@ void requests_chip(app::App& app, Ui& ui)
     chip.on_hover_text("Contact requests");
     chip.on_hover_cursor(Cursor::PointingHand);
     if (chip.clicked)
-        app.contact_requests_open = true;
+        app.account.contact_requests_open = true;
 
     if (!ui.is_rect_visible(rect))
         return;
     auto& painter = ui.painter();
-    bool lit = chip.hovered || app.contact_requests_open;
+    bool lit = chip.hovered || app.account.contact_requests_open;
     painter.rect(rect, CornerRadii::same(kit::pill_radius(rect)), lit ? p.accent_soft.scaled(1.5f) : p.accent_soft,
         Stroke { 1, p.accent_text.scaled(0.35f) });
     float middle = rect.center().y;
@@ -208,7 +208,7 @@ void requests_chip(app::App& app, Ui& ui)
 
 void connection_dot(app::App& app, Ui& ui)
 {
-    auto look = connection_look(app.connection_state, app.disconnect_reason);
+    auto look = connection_look(app.account.connection_state, app.account.disconnect_reason);
     if (!look)
         return;
     Rect rect = ui.allocate_space({ 12, 12 });

@@ -41,16 +41,19 @@ bool contact_filter_matches(std::string_view prepared, records::ContactRow const
 
 ContactSections split_contacts(std::span<records::ContactRow const> rows, std::string_view prepared)
 {
+    using namespace std::string_view_literals;
     ContactSections sections;
+    sections.contacts.reserve(rows.size());
     for (auto const& row : rows) {
         if (!contact_filter_matches(prepared, row))
             continue;
         ++sections.matched;
-        if (row.status == "accepted")
+        std::string_view status = row.status;
+        if (status == "accepted"sv)
             sections.contacts.push_back(&row);
-        else if (is_incoming_request(row))
+        else if (status == "pending"sv && std::string_view(row.direction) == "incoming"sv)
             sections.requests.push_back(&row);
-        else if (row.status == "pending" && row.direction == "outgoing")
+        else if (status == "pending"sv && std::string_view(row.direction) == "outgoing"sv)
             sections.sent.push_back(&row);
     }
     std::stable_partition(sections.contacts.begin(), sections.contacts.end(), [](auto const* row) { return row->online; });
@@ -167,7 +170,7 @@ void contact_row(app::App& app, Ui& ui, records::ContactRow const& row, ActionSl
 void editor_row(app::App& app, Ui& ui, records::ContactRow const& row, ActionSlot& slot)
 {
     // The editor works on a copy; typing is kept by writing it back.
-    std::string text = app.nickname_edit->text;
+    std::string text = app.account.nickname_edit->text;
     ActionSlot from_editor;
     ui.horizontal([&](Ui& line) {
         line.set_min_height(person_row_height);
@@ -176,7 +179,7 @@ void editor_row(app::App& app, Ui& ui, records::ContactRow const& row, ActionSlo
     if (from_editor)
         slot = std::move(from_editor);
     else if (!ui.ctx().is_measuring())
-        app.nickname_edit = app::NicknameDraft { row.id, std::move(text) };
+        app.account.nickname_edit = app::NicknameDraft { row.id, std::move(text) };
 }
 
 }
@@ -184,7 +187,7 @@ void editor_row(app::App& app, Ui& ui, records::ContactRow const& row, ActionSlo
 void contact_list(app::App& app, Ui& ui, ActionSlot& slot)
 {
     auto scrolled = ScrollArea::vertical().id(ui.make_id("dash-contacts"));
-    if (app.contacts.empty()) {
+    if (app.account.contacts.empty()) {
         scrolled.show(ui, [&](Ui& inner) {
             empty_state(inner, Icon::Users, "No contacts yet", "Find people by name or @username and send them a request.");
             inner.vertical_centered([&](Ui& centre) {
@@ -195,7 +198,7 @@ void contact_list(app::App& app, Ui& ui, ActionSlot& slot)
         return;
     }
 
-    auto sections = split_contacts(app.contacts, prepare_contact_filter(app.contact_filter));
+    auto sections = split_contacts(app.account.contacts, prepare_contact_filter(app.account.contact_filter));
     if (sections.matched == 0) {
         scrolled.show(ui, [&](Ui& inner) {
             inner.add_space(6);
@@ -210,7 +213,7 @@ void contact_list(app::App& app, Ui& ui, ActionSlot& slot)
     add_section(entries, EntryKind::Contact, "Contacts", sections.contacts);
     add_section(entries, EntryKind::Sent, "Sent", sections.sent);
 
-    auto const& editing = app.nickname_edit;
+    auto const& editing = app.account.nickname_edit;
     VirtualList(ui.make_id("dash-contacts"))
         .estimated_row_height(person_row_height + 2)
         .show(
@@ -233,7 +236,7 @@ void contact_list(app::App& app, Ui& ui, ActionSlot& slot)
                     request_row(app, row, *entry.row, slot);
                     break;
                 case EntryKind::Contact:
-                    if (app.nickname_edit && app.nickname_edit->contact_id == entry.row->id)
+                    if (app.account.nickname_edit && app.account.nickname_edit->contact_id == entry.row->id)
                         editor_row(app, row, *entry.row, slot);
                     else
                         contact_row(app, row, *entry.row, slot);

@@ -27,7 +27,7 @@ std::string room_filter_query(std::string_view typed) { return app::lower_case(a
 FilteredRooms filtered_rooms(app::App& app, Ui& ui)
 {
     FilteredRooms list;
-    std::string query = room_filter_query(app.room_filter);
+    std::string query = room_filter_query(app.account.room_filter);
     if (app::scalar_count(query) >= 2)
         ui.ctx().request_repaint_after(room_filter_repaint_seconds);
     if (auto found = app.room_search_results(ui.ctx().time())) {
@@ -38,8 +38,8 @@ FilteredRooms filtered_rooms(app::App& app, Ui& ui)
             list.rooms.push_back(&room);
         return list;
     }
-    list.rooms.reserve(app.rooms.size());
-    for (auto const& room : app.rooms) {
+    list.rooms.reserve(app.account.rooms.size());
+    for (auto const& room : app.account.rooms) {
         if (query.empty() || app::contains_lower_cased(room.name, query))
             list.rooms.push_back(&room);
     }
@@ -171,13 +171,13 @@ void rooms_header(bool& show_new_room, Ui& ui)
 void rooms_column(app::App& app, Ui& ui)
 {
     ui.set_item_spacing_y(0);
-    rooms_header(app.new_room_open, ui);
+    rooms_header(app.account.new_room_open, ui);
     ui.add_space(14);
     kit::TextFieldOptions field;
     field.icon = Icon::Search;
     field.height = 42;
     field.corner_radius = 255;
-    kit::text_field(ui, Id::make("dash-room-search"), app.room_filter, "Search rooms by name\u2026", field);
+    kit::text_field(ui, Id::make("dash-room-search"), app.account.room_filter, "Search rooms by name\u2026", field);
     ui.add_space(14);
     auto list = filtered_rooms(app, ui);
     if (auto room = room_rows(list, ui))

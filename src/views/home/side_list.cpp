@@ -79,7 +79,7 @@ void room_entries(app::App& app, Ui& ui)
         }
         return;
     }
-    auto open = app.open_chat.room_id();
+    auto open = app.conversation.open_chat.room_id();
     std::size_t lead = list.searching ? 1 : 0;
     std::optional<records::RoomInfo> chosen;
     VirtualList(ui.make_id("side-list"))
@@ -109,10 +109,10 @@ void room_entries(app::App& app, Ui& ui)
 
 void conversation_entries(app::App& app, Ui& ui)
 {
-    if (app.conversations.empty())
+    if (app.account.conversations.empty())
         return;
     auto key = conversation_list(app, ui, { ui.make_id("side-list"), 34, 3 });
-    auto const* open = app.open_chat.peer_key();
+    auto const* open = app.conversation.open_chat.peer_key();
     // A click on the open conversation does nothing.
     if (key && !(open && *open == *key))
         app.open_private_chat(*key);
@@ -120,7 +120,10 @@ void conversation_entries(app::App& app, Ui& ui)
 
 }
 
-SideMode side_mode(app::App const& app) { return app.open_chat.room_id() ? SideMode::Rooms : SideMode::Conversations; }
+SideMode side_mode(app::App const& app)
+{
+    return app.conversation.open_chat.room_id() ? SideMode::Rooms : SideMode::Conversations;
+}
 
 void side_caption(SideMode mode, Ui& ui)
 {
@@ -147,7 +150,8 @@ void side_list_body(SideMode mode, app::App& app, Ui& ui)
             field.icon = Icon::Search;
             field.height = 38;
             field.corner_radius = 255;
-            kit::text_field(search, Id::make("side-room-search"), app.room_filter, "Search rooms by name", field);
+            kit::text_field(
+                search, Id::make("side-room-search"), app.account.room_filter, "Search rooms by name", field);
         });
     }
     // The list is its own scroll area, inside the frame's margins.

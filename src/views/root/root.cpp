@@ -54,12 +54,13 @@ void signed_out_screen(app::App& app, Ui& ui, RootScreen screen)
 
 bool details_section_open(app::App const& app)
 {
-    return app.members_open || app.pins_open || app.files_open || app.search_open || app.tasks_open;
+    return app.account.members_open || app.account.pins_open || app.account.files_open || app.account.search_open
+        || app.account.tasks_open;
 }
 
 void conversation_or_home(app::App& app, Ui& ui)
 {
-    auto const& target = app.open_chat;
+    auto const& target = app.conversation.open_chat;
     if (target.is_none()) {
         CentralPanel().frame(empty_frame()).show_inside(ui, [&](Ui& panel) { home::dashboard(app, panel); });
         return;
@@ -86,18 +87,18 @@ std::int64_t unix_now(app::App const& app)
 
 RootScreen choose_root_screen(app::App const& app)
 {
-    if (!app.token) {
-        if (app.restoring_session)
+    if (!app.account.token) {
+        if (app.account.restoring_session)
             return RootScreen::Restoring;
-        if (app.show_sign_up)
+        if (app.account.show_sign_up)
             return RootScreen::SignUp;
-        if (app.reset_form)
+        if (app.account.reset_form)
             return RootScreen::PasswordReset;
         return RootScreen::SignIn;
     }
     // Until the user record arrives the signed-in screens show; only a
     // record without a username asks for one (an empty one does not).
-    if (app.me && !app.me->username)
+    if (app.account.me && !app.account.me->username)
         return RootScreen::ChooseUsername;
     return RootScreen::SignedIn;
 }
@@ -112,9 +113,9 @@ void update_width_class(app::App& app, Context& ctx, bool narrow)
 
 bool email_reminder_due(app::App const& app, std::int64_t now_unix)
 {
-    if (app.settings_open || app.admin_open || !app.me || !app.me->email_reminder)
+    if (app.account.settings_open || app.account.admin_open || !app.account.me || !app.account.me->email_reminder)
         return false;
-    if (app.me->email && !app::trim(*app.me->email).empty())
+    if (app.account.me->email && !app::trim(*app.account.me->email).empty())
         return false;
     return now_unix >= app.config.email_reminder_snoozed_until;
 }
@@ -160,9 +161,9 @@ void draw_root(app::App& app, Ui& ui)
 
     // Read again: "Add email" in the reminder opens the settings page in
     // this same frame.
-    if (app.settings_open || app.admin_open) {
+    if (app.account.settings_open || app.account.admin_open) {
         CentralPanel().frame(empty_frame()).show_inside(ui, [&](Ui& panel) {
-            if (app.settings_open)
+            if (app.account.settings_open)
                 settings_page(app, panel);
             else
                 admin::admin_panel(app, panel);

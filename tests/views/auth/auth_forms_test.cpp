@@ -67,8 +67,8 @@ TEST(SignInForm, TheButtonNeedsALoginAPasswordAndNoRequestUnderWay)
     ViewFixture f;
     for (auto const& c : cases) {
         f.app().sign_in_login = c.login;
-        f.app().sign_in_password = c.password;
-        f.app().auth_busy = c.busy;
+        f.app().account.sign_in_password = c.password;
+        f.app().account.auth_busy = c.busy;
         EXPECT_EQ(ui::sign_in_enabled(f.app()), c.enabled) << "'" << c.login << "' '" << c.password << "' " << c.busy;
     }
 }
@@ -112,7 +112,7 @@ TEST_F(SignInScreen, EnterInThePasswordFieldSubmitsOnceAndNotWithoutALogin)
     f.press(ui::Key::Enter);
     f.frames(3);
     EXPECT_EQ(sign_ins(), 1u);
-    EXPECT_TRUE(f.app().auth_busy);
+    EXPECT_TRUE(f.app().account.auth_busy);
     EXPECT_TRUE(f.shows("Signing in\u2026"));
 
     // While busy neither Enter nor the button sends again.
@@ -126,53 +126,53 @@ TEST_F(SignInScreen, EnterInThePasswordFieldSubmitsOnceAndNotWithoutALogin)
 TEST_F(SignInScreen, TheButtonSignsInAndAnErrorShowsInItsBox)
 {
     f.app().sign_in_login = "ann";
-    f.app().sign_in_password = "pw";
-    f.app().sign_in_error = "Invalid login or password";
+    f.app().account.sign_in_password = "pw";
+    f.app().account.sign_in_error = "Invalid login or password";
     f.frame();
     EXPECT_TRUE(f.shows("Invalid login or password"));
     ASSERT_TRUE(f.click("Sign in"));
     EXPECT_EQ(sign_ins(), 1u);
-    EXPECT_FALSE(f.app().sign_in_error) << "a submit clears the old error";
+    EXPECT_FALSE(f.app().account.sign_in_error) << "a submit clears the old error";
 }
 
 TEST_F(SignInScreen, ForgotPasswordOpensTheResetScreenWithTheTrimmedLogin)
 {
     f.app().sign_in_login = "  bob  ";
-    f.app().sign_in_password = "half-typed";
-    f.app().sign_in_error = "Login failed";
+    f.app().account.sign_in_password = "half-typed";
+    f.app().account.sign_in_error = "Login failed";
     f.frame();
     ASSERT_TRUE(f.click("Forgot password?"));
-    ASSERT_TRUE(f.app().reset_form);
-    EXPECT_EQ(f.app().reset_form->login, "bob");
-    EXPECT_FALSE(f.app().reset_form->result);
-    EXPECT_FALSE(f.app().sign_in_error);
-    EXPECT_TRUE(f.app().sign_in_password.empty()) << "the password does not outlive its screen";
+    ASSERT_TRUE(f.app().account.reset_form);
+    EXPECT_EQ(f.app().account.reset_form->login, "bob");
+    EXPECT_FALSE(f.app().account.reset_form->result);
+    EXPECT_FALSE(f.app().account.sign_in_error);
+    EXPECT_TRUE(f.app().account.sign_in_password.empty()) << "the password does not outlive its screen";
     f.frame();
     EXPECT_TRUE(f.shows("Reset password"));
 }
 
 TEST_F(SignInScreen, TheLinksBetweenSignInAndSignUpClearBothErrorsAndThePasswords)
 {
-    f.app().sign_in_password = "typed";
-    f.app().sign_in_error = "Login failed";
-    f.app().sign_up_error = "Enter your name.";
+    f.app().account.sign_in_password = "typed";
+    f.app().account.sign_in_error = "Login failed";
+    f.app().account.sign_up_error = "Enter your name.";
     f.frame();
     ASSERT_TRUE(f.click("Sign up"));
-    EXPECT_TRUE(f.app().show_sign_up);
-    EXPECT_FALSE(f.app().sign_in_error);
-    EXPECT_FALSE(f.app().sign_up_error);
-    EXPECT_TRUE(f.app().sign_in_password.empty());
+    EXPECT_TRUE(f.app().account.show_sign_up);
+    EXPECT_FALSE(f.app().account.sign_in_error);
+    EXPECT_FALSE(f.app().account.sign_up_error);
+    EXPECT_TRUE(f.app().account.sign_in_password.empty());
 
-    auto& form = f.app().sign_up_form;
+    auto& form = f.app().account.sign_up_form;
     form.name = "Ann";
     form.password = "secret-1";
     form.password_confirm = "secret-1";
-    f.app().sign_up_error = "The two passwords are not the same.";
+    f.app().account.sign_up_error = "The two passwords are not the same.";
     f.screen().set_screen_size({ 1180, 1100 });
     f.frame();
     ASSERT_TRUE(f.click("Sign in"));
-    EXPECT_FALSE(f.app().show_sign_up);
-    EXPECT_FALSE(f.app().sign_up_error);
+    EXPECT_FALSE(f.app().account.show_sign_up);
+    EXPECT_FALSE(f.app().account.sign_up_error);
     EXPECT_EQ(form.name, "Ann") << "the form is kept";
     EXPECT_TRUE(form.password.empty() && form.password_confirm.empty());
 }
@@ -198,7 +198,7 @@ TEST_F(SignInScreen, FieldsCapOverLongInput)
     ASSERT_TRUE(f.fill("sign-in-email", std::string(400, 'a')));
     EXPECT_EQ(f.app().sign_in_login.size(), ui::auth_limit::login);
     ASSERT_TRUE(f.fill("sign-in-password", std::string(300, 'p')));
-    EXPECT_EQ(f.app().sign_in_password.size(), ui::auth_limit::password);
+    EXPECT_EQ(f.app().account.sign_in_password.size(), ui::auth_limit::password);
 }
 
 TEST(SignUpForm, TheButtonIgnoresTheEmailAndTheTerms)
@@ -223,13 +223,13 @@ TEST(SignUpForm, TheButtonIgnoresTheEmailAndTheTerms)
     };
     ViewFixture f;
     for (auto const& c : cases) {
-        auto& form = f.app().sign_up_form;
+        auto& form = f.app().account.sign_up_form;
         form = {};
         form.name = c.name;
         form.username = c.username;
         form.password = c.password;
         form.password_confirm = c.confirm;
-        f.app().auth_busy = c.busy;
+        f.app().account.auth_busy = c.busy;
         EXPECT_EQ(ui::sign_up_enabled(f.app()), c.enabled) << c.name << "/" << c.username << "/" << c.password << "/" << c.confirm;
     }
 }
@@ -239,7 +239,7 @@ protected:
     void SetUp() override
     {
         signed_out(f.app());
-        f.app().show_sign_up = true;
+        f.app().account.show_sign_up = true;
         f.frame();
     }
     // Tall enough for the whole card: below 1000 points it scrolls.
@@ -265,7 +265,7 @@ TEST_F(SignUpScreen, EnterWalksThroughTheFieldsAndTheConfirmFieldSubmits)
     f.frame();
     EXPECT_TRUE(f.shows("Please accept the Terms of use to continue."));
 
-    f.app().sign_up_form.accept_terms = true;
+    f.app().account.sign_up_form.accept_terms = true;
     ASSERT_TRUE(f.click_id("sign-up-confirm"));
     f.press(ui::Key::Enter);
     auto sent = f.fakes.net->sent<net::command::SignUp>();
@@ -279,7 +279,7 @@ TEST_F(SignUpScreen, EnterInTheConfirmFieldWithTheButtonDisabledDoesNothing)
     f.press(ui::Key::Enter);
     f.frame();
     EXPECT_TRUE(f.fakes.net->sent<net::command::SignUp>().empty());
-    EXPECT_FALSE(f.app().sign_up_error) << "nothing was submitted";
+    EXPECT_FALSE(f.app().account.sign_up_error) << "nothing was submitted";
 }
 
 TEST_F(SignUpScreen, TheTermsBoxAndLinks)
@@ -290,29 +290,29 @@ TEST_F(SignUpScreen, TheTermsBoxAndLinks)
     ASSERT_TRUE(f.click("Privacy notice"));
     EXPECT_EQ(f.desktop().opened_urls,
         (std::vector<std::string> { "http://svc.test//terms", "http://svc.test//privacy" }));
-    EXPECT_FALSE(f.app().sign_up_form.accept_terms);
+    EXPECT_FALSE(f.app().account.sign_up_form.accept_terms);
     ASSERT_TRUE(f.click("I accept the"));
-    EXPECT_FALSE(f.app().sign_up_form.accept_terms) << "the text is not the box";
+    EXPECT_FALSE(f.app().account.sign_up_form.accept_terms) << "the text is not the box";
 }
 
 TEST_F(SignUpScreen, WhileBusyTheWayBackToSignInIsHidden)
 {
     EXPECT_TRUE(f.shows("Already have an account?"));
-    f.app().auth_busy = true;
+    f.app().account.auth_busy = true;
     f.frame();
     EXPECT_FALSE(f.shows("Already have an account?"));
     EXPECT_TRUE(f.shows("Creating your account\u2026"));
-    f.app().auth_busy = false;
+    f.app().account.auth_busy = false;
     f.frame();
     EXPECT_TRUE(f.shows("Already have an account?"));
 }
 
 TEST_F(SignUpScreen, AnErrorOfTheFollowingSignInShowsWhenThereIsNoSignUpError)
 {
-    f.app().sign_in_error = "Could not reach the server: timed out";
+    f.app().account.sign_in_error = "Could not reach the server: timed out";
     f.frame();
     EXPECT_TRUE(f.shows("Could not reach the server: timed out"));
-    f.app().sign_up_error = "Already taken";
+    f.app().account.sign_up_error = "Already taken";
     f.frame();
     EXPECT_TRUE(f.shows("Already taken"));
     EXPECT_FALSE(f.shows("Could not reach the server: timed out"));
@@ -334,7 +334,7 @@ TEST_F(SignUpScreen, TheAvailabilityLineFollowsTheNormalisedUsername)
     EXPECT_EQ(f.fakes.net->sent<net::command::CheckUsername>()[0].username, "abc");
 
     // A leading '@' and surrounding spaces normalise to the same name.
-    f.app().sign_up_form.username = "  @abc ";
+    f.app().account.sign_up_form.username = "  @abc ";
     f.frames(2);
     EXPECT_EQ(checks(), 1u);
     EXPECT_TRUE(f.shows("Checking\u2026"));
@@ -347,7 +347,7 @@ TEST_F(SignUpScreen, TheAvailabilityLineFollowsTheNormalisedUsername)
     f.frame();
     EXPECT_EQ(f.colour_of("Already taken"), p.danger);
 
-    f.app().sign_up_form.username.clear();
+    f.app().account.sign_up_form.username.clear();
     f.frames(2);
     EXPECT_FALSE(f.shows("Already taken"));
 }
@@ -370,9 +370,9 @@ TEST(ChooseUsernameForm, TheButtonNeedsTheTermsAndAValidName)
     };
     ViewFixture f;
     for (auto const& c : cases) {
-        f.app().username_input = c.name;
-        f.app().username_terms_accepted = c.terms;
-        f.app().username_saving = c.saving;
+        f.app().account.username_input = c.name;
+        f.app().account.username_terms_accepted = c.terms;
+        f.app().account.username_saving = c.saving;
         EXPECT_EQ(ui::choose_username_enabled(f.app()), c.enabled) << c.name << " " << c.terms << " " << c.saving;
     }
 }
@@ -382,7 +382,7 @@ protected:
     void SetUp() override
     {
         signed_in(f.app());
-        f.app().me->username.reset();
+        f.app().account.me->username.reset();
         f.frame();
     }
     std::size_t saves() const { return f.fakes.net->requests<net::rest::SetUsername>().size(); }
@@ -397,7 +397,7 @@ TEST_F(ChooseUsernameScreen, EnterSavesOnlyWithTheTermsTicked)
     EXPECT_EQ(saves(), 0u);
     EXPECT_EQ(f.fakes.net->requests<net::rest::CheckUsername>().size(), 1u);
 
-    f.app().username_terms_accepted = true;
+    f.app().account.username_terms_accepted = true;
     ASSERT_TRUE(f.click_id("pick-username"));
     f.press(ui::Key::Enter);
     ASSERT_EQ(saves(), 1u);
@@ -410,11 +410,11 @@ TEST_F(ChooseUsernameScreen, EnterSavesOnlyWithTheTermsTicked)
 
 TEST_F(ChooseUsernameScreen, SignOutWorksWhileASaveIsUnderWay)
 {
-    f.app().username_saving = true;
+    f.app().account.username_saving = true;
     f.frame();
     ASSERT_TRUE(f.click("Sign out"));
-    EXPECT_FALSE(f.app().token);
-    EXPECT_FALSE(f.app().username_terms_accepted);
+    EXPECT_FALSE(f.app().account.token);
+    EXPECT_FALSE(f.app().account.username_terms_accepted);
     f.frame();
     EXPECT_TRUE(f.shows("Sign in to your conversations"));
 }
@@ -424,7 +424,7 @@ protected:
     void SetUp() override
     {
         signed_out(f.app());
-        f.app().reset_form = app::ResetForm { "", std::nullopt };
+        f.app().account.reset_form = app::ResetForm { "", std::nullopt };
         f.frame();
     }
     std::size_t requests() const { return f.fakes.net->sent<net::command::PasswordReset>().size(); }
@@ -446,10 +446,11 @@ TEST_F(ResetScreen, TheLoginIsSentTrimmedAndAFailureStaysUntilTheNewAnswer)
     f.press(ui::Key::Enter);
     ASSERT_EQ(requests(), 1u);
     EXPECT_EQ(f.fakes.net->sent<net::command::PasswordReset>()[0].login, "bob");
-    EXPECT_EQ(f.app().reset_form->login, " bob ");
+    EXPECT_EQ(f.app().account.reset_form->login, " bob ");
 
-    f.app().auth_busy = false;
-    f.app().reset_form->result = app::ResetOutcome { app::ResetOutcomeKind::Failed, "Too many reset requests." };
+    f.app().account.auth_busy = false;
+    f.app().account.reset_form->result
+        = app::ResetOutcome { app::ResetOutcomeKind::Failed, "Too many reset requests." };
     f.frame();
     ASSERT_TRUE(f.click("Send reset link"));
     EXPECT_EQ(requests(), 2u);
@@ -460,19 +461,19 @@ TEST_F(ResetScreen, TheLoginIsSentTrimmedAndAFailureStaysUntilTheNewAnswer)
 
 TEST_F(ResetScreen, AfterSentOnlyTheNoteAndTheWayBack)
 {
-    f.app().reset_form->result = app::ResetOutcome { app::ResetOutcomeKind::Sent, {} };
+    f.app().account.reset_form->result = app::ResetOutcome { app::ResetOutcomeKind::Sent, {} };
     f.frame();
     EXPECT_TRUE(f.shows("If the account has an email address, a reset link is on its way. It works once, for one hour."));
     EXPECT_FALSE(f.shows("Send reset link"));
     ASSERT_TRUE(f.click("Back to login"));
-    EXPECT_FALSE(f.app().reset_form);
+    EXPECT_FALSE(f.app().account.reset_form);
     f.frame();
     EXPECT_TRUE(f.shows("Sign in to your conversations"));
 }
 
 TEST_F(ResetScreen, BackToLoginWhileBusyLeavesTheSignInButtonBusy)
 {
-    f.app().auth_busy = true;
+    f.app().account.auth_busy = true;
     f.frame();
     ASSERT_TRUE(f.click("Back to login"));
     f.frame();

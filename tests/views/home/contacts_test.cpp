@@ -88,27 +88,27 @@ TEST(ContactSections, MembershipAndOrder)
 TEST(MyContacts, SectionsShownForWhatTheFilterLeaves)
 {
     Column f;
-    f.app().contacts = { contact(1, 11, "Ann"), contact(2, 12, "Sam Sent", "pending", "outgoing"),
+    f.app().account.contacts = { contact(1, 11, "Ann"), contact(2, 12, "Sam Sent", "pending", "outgoing"),
         contact(3, 13, "Odd One", "pending", "") };
     f.frames(2);
     EXPECT_TRUE(f.shows("CONTACTS"));
     EXPECT_TRUE(f.shows("SENT"));
     EXPECT_FALSE(f.shows("REQUESTS"));
-    f.app().contact_filter = "sam";
+    f.app().account.contact_filter = "sam";
     f.frame();
     EXPECT_TRUE(f.shows("SENT"));
     EXPECT_FALSE(f.shows("Ann"));
     EXPECT_FALSE(f.screen().shows_containing("Contacts \u00B7")) << "no caption for an empty section";
-    f.app().contact_filter = "odd";
+    f.app().account.contact_filter = "odd";
     f.frame();
     EXPECT_FALSE(f.shows("No contact matches that.")) << "a match in no section draws nothing";
     EXPECT_FALSE(f.shows("Odd One"));
-    f.app().contact_filter = "nobody";
+    f.app().account.contact_filter = "nobody";
     f.frame();
     EXPECT_TRUE(f.shows("No contact matches that."));
     ASSERT_TRUE(f.click("Search everyone"));
-    EXPECT_TRUE(f.app().find_people);
-    EXPECT_EQ(f.app().people_search_text, "nobody");
+    EXPECT_TRUE(f.app().account.find_people);
+    EXPECT_EQ(f.app().account.people_search_text, "nobody");
 }
 
 TEST(MyContacts, RowsAndTheirSecondLine)
@@ -120,7 +120,7 @@ TEST(MyContacts, RowsAndTheirSecondLine)
     auto named = contact(3, 13, "Nina");
     named.nickname = "Neen";
     named.username = "nina";
-    f.app().contacts = { online, offline, named, contact(4, 14, "Rita", "pending", "incoming") };
+    f.app().account.contacts = { online, offline, named, contact(4, 14, "Rita", "pending", "incoming") };
     f.frames(2);
     EXPECT_TRUE(f.shows("Online")) << "an online contact without username says only that";
     EXPECT_TRUE(f.shows("No username yet"));
@@ -130,10 +130,10 @@ TEST(MyContacts, RowsAndTheirSecondLine)
 
     ASSERT_TRUE(f.click("Accept"));
     EXPECT_EQ(f.net().requests<net::rest::AcceptContact>().size(), 1u);
-    EXPECT_TRUE(f.app().open_chat.is_none()) << "request rows ignore clicks";
+    EXPECT_TRUE(f.app().conversation.open_chat.is_none()) << "request rows ignore clicks";
     ASSERT_TRUE(f.click("Neen"));
-    ASSERT_TRUE(f.app().open_chat.peer_key());
-    EXPECT_EQ(*f.app().open_chat.peer_key(), "db-13");
+    ASSERT_TRUE(f.app().conversation.open_chat.peer_key());
+    EXPECT_EQ(*f.app().conversation.open_chat.peer_key(), "db-13");
     EXPECT_EQ(f.app().conversation_entry("db-13").peer_name, "Nina") << "named with the account's name";
 }
 
@@ -145,7 +145,7 @@ TEST(ContactMenu, ItemsFollowTheNickname)
     named.nickname = "Benji";
     auto blank = contact(3, 13, "Cy");
     blank.nickname = "   ";
-    f.app().contacts = { plain, named, blank };
+    f.app().account.contacts = { plain, named, blank };
     f.frames(2);
     EXPECT_TRUE(f.shows("Cy")) << "a blank nickname shows the name";
     EXPECT_EQ(home::nickname_menu_label(plain), "Set nickname");
@@ -156,9 +156,9 @@ TEST(ContactMenu, ItemsFollowTheNickname)
     f.frame();
     EXPECT_TRUE(f.shows("Edit nickname"));
     ASSERT_TRUE(f.click("Edit nickname"));
-    ASSERT_TRUE(f.app().nickname_edit);
-    EXPECT_EQ(f.app().nickname_edit->contact_id, 2);
-    EXPECT_EQ(f.app().nickname_edit->text, "Benji");
+    ASSERT_TRUE(f.app().account.nickname_edit);
+    EXPECT_EQ(f.app().account.nickname_edit->contact_id, 2);
+    EXPECT_EQ(f.app().account.nickname_edit->text, "Benji");
     f.frame();
     EXPECT_TRUE(f.has_focus("nickname-field-2") || f.ctx().focused_id() == ui::Id::make("nickname-field", 2));
 
@@ -166,8 +166,8 @@ TEST(ContactMenu, ItemsFollowTheNickname)
     ASSERT_TRUE(f.click_id("contact-more-1"));
     f.frame();
     ASSERT_TRUE(f.click("Set nickname"));
-    EXPECT_EQ(f.app().nickname_edit->contact_id, 1);
-    EXPECT_EQ(f.app().nickname_edit->text, "");
+    EXPECT_EQ(f.app().account.nickname_edit->contact_id, 1);
+    EXPECT_EQ(f.app().account.nickname_edit->text, "");
     f.frame();
     EXPECT_TRUE(f.shows("Nickname for Ann")) << "the hint names the account";
 
@@ -184,44 +184,44 @@ TEST(NicknameEditor, EnterSavesTrimmedEscapeCancelsAClickElsewhereKeepsIt)
     Column f;
     auto named = contact(2, 12, "Ben");
     named.nickname = "Benji";
-    f.app().contacts = { contact(1, 11, "Ann"), named };
-    f.app().nickname_edit = app::NicknameDraft { 2, "Benji" };
+    f.app().account.contacts = { contact(1, 11, "Ann"), named };
+    f.app().account.nickname_edit = app::NicknameDraft { 2, "Benji" };
     f.frames(3);
     f.type(" Big B ");
     ASSERT_TRUE(f.click_id("contact-filter"));
     f.frames(2);
-    ASSERT_TRUE(f.app().nickname_edit) << "a click elsewhere neither saves nor closes";
-    EXPECT_EQ(f.app().nickname_edit->text, "Benji Big B ");
+    ASSERT_TRUE(f.app().account.nickname_edit) << "a click elsewhere neither saves nor closes";
+    EXPECT_EQ(f.app().account.nickname_edit->text, "Benji Big B ");
     EXPECT_TRUE(f.net().requests<net::rest::SetContactNickname>().empty());
 
     ASSERT_TRUE(f.click_id("nickname-field-2"));
     f.press(ui::Key::Enter);
-    EXPECT_FALSE(f.app().nickname_edit);
+    EXPECT_FALSE(f.app().account.nickname_edit);
     auto saved = f.net().requests<net::rest::SetContactNickname>();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].contact_id, 2);
     EXPECT_EQ(saved[0].nickname, "Benji Big B") << "sent trimmed";
 
-    f.app().nickname_edit = app::NicknameDraft { 2, "   " };
+    f.app().account.nickname_edit = app::NicknameDraft { 2, "   " };
     f.frames(2);
     ASSERT_TRUE(f.click("Save nickname"));
     saved = f.net().requests<net::rest::SetContactNickname>();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[1].nickname, "") << "spaces clear the nickname";
 
-    f.app().nickname_edit = app::NicknameDraft { 2, "draft" };
+    f.app().account.nickname_edit = app::NicknameDraft { 2, "draft" };
     f.frames(2);
     ASSERT_TRUE(f.click_id("contact-filter"));
     f.press(ui::Key::Escape);
-    EXPECT_FALSE(f.app().nickname_edit) << "Escape cancels also without the focus";
+    EXPECT_FALSE(f.app().account.nickname_edit) << "Escape cancels also without the focus";
     EXPECT_EQ(f.net().requests<net::rest::SetContactNickname>().size(), 2u);
 }
 
 TEST(NicknameEditor, ALaterActionInTheFrameReplacesAnEarlierOne)
 {
     Column f;
-    f.app().contacts = { contact(2, 12, "Ben") };
-    f.app().nickname_edit = app::NicknameDraft { 2, "Bee" };
+    f.app().account.contacts = { contact(2, 12, "Ben") };
+    f.app().account.nickname_edit = app::NicknameDraft { 2, "Bee" };
     f.frames(3);
     auto check = f.screen().rect_of("Save nickname");
     ASSERT_TRUE(check);
@@ -237,24 +237,24 @@ TEST(NicknameEditor, ALaterActionInTheFrameReplacesAnEarlierOne)
     auto saved = f.net().requests<net::rest::SetContactNickname>();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].nickname, "Bee");
-    EXPECT_FALSE(f.app().nickname_edit);
+    EXPECT_FALSE(f.app().account.nickname_edit);
 }
 
 TEST(NicknameEditor, TheModeStripClosesItAndAHiddenContactKeepsTheText)
 {
     Column f;
-    f.app().contacts = { contact(2, 12, "Ben"), contact(3, 13, "Cy") };
-    f.app().nickname_edit = app::NicknameDraft { 2, "kept" };
-    f.app().contact_filter = "cy";
+    f.app().account.contacts = { contact(2, 12, "Ben"), contact(3, 13, "Cy") };
+    f.app().account.nickname_edit = app::NicknameDraft { 2, "kept" };
+    f.app().account.contact_filter = "cy";
     f.frames(2);
     EXPECT_FALSE(f.shows("Nickname for Ben"));
-    ASSERT_TRUE(f.app().nickname_edit);
-    EXPECT_EQ(f.app().nickname_edit->text, "kept");
-    f.app().contact_filter.clear();
+    ASSERT_TRUE(f.app().account.nickname_edit);
+    EXPECT_EQ(f.app().account.nickname_edit->text, "kept");
+    f.app().account.contact_filter.clear();
     f.frame();
     EXPECT_TRUE(f.screen().widget_of_test_id("nickname-field-2")) << "shown again with its text";
     ASSERT_TRUE(f.click("My contacts"));
-    EXPECT_FALSE(f.app().nickname_edit) << "even the selected item closes the editor";
+    EXPECT_FALSE(f.app().account.nickname_edit) << "even the selected item closes the editor";
     EXPECT_TRUE(f.net().requests<net::rest::SetContactNickname>().empty());
 }
 
@@ -264,18 +264,18 @@ TEST(ContactActions, WhatApplyingEachDoes)
     signed_in(f.app());
     auto& app = f.app();
 
-    app.people_search_text = "before";
-    app.contact_filter = "  @ann ";
+    app.account.people_search_text = "before";
+    app.account.contact_filter = "  @ann ";
     home::apply_contact_action(app, SearchEveryone {});
-    EXPECT_TRUE(app.find_people);
-    EXPECT_EQ(app.people_search_text, "  @ann ") << "copied as typed";
+    EXPECT_TRUE(app.account.find_people);
+    EXPECT_EQ(app.account.people_search_text, "  @ann ") << "copied as typed";
     app.search_people();
     ASSERT_EQ(f.net().requests<net::rest::SearchPeople>().size(), 1u);
     EXPECT_EQ(f.net().requests<net::rest::SearchPeople>()[0].query, "ann");
-    app.contact_filter = "   ";
-    app.people_search_text = "kept";
+    app.account.contact_filter = "   ";
+    app.account.people_search_text = "kept";
     home::apply_contact_action(app, SearchEveryone {});
-    EXPECT_EQ(app.people_search_text, "kept");
+    EXPECT_EQ(app.account.people_search_text, "kept");
 
     auto& entry = app.conversation_entry("db-9");
     entry.peer_role = "admin";
@@ -284,7 +284,7 @@ TEST(ContactActions, WhatApplyingEachDoes)
     EXPECT_EQ(app.conversation_entry("db-9").peer_name, "Nine");
     EXPECT_EQ(app.conversation_entry("db-9").peer_role, "admin") << "an empty role leaves it";
     EXPECT_EQ(app.home_tab, app::HomeTab::Chats);
-    EXPECT_EQ(*app.open_chat.peer_key(), "db-9");
+    EXPECT_EQ(*app.conversation.open_chat.peer_key(), "db-9");
 
     home::apply_contact_action(app, SendRequest { 5, "Eve" });
     home::apply_contact_action(app, Accept { 6 });
@@ -296,22 +296,22 @@ TEST(ContactActions, WhatApplyingEachDoes)
 
     home::apply_contact_action(app, StartNickname { 1, "one" });
     home::apply_contact_action(app, StartNickname { 2, "" });
-    EXPECT_EQ(app.nickname_edit->contact_id, 2);
+    EXPECT_EQ(app.account.nickname_edit->contact_id, 2);
     home::apply_contact_action(app, CancelNickname {});
-    EXPECT_FALSE(app.nickname_edit);
+    EXPECT_FALSE(app.account.nickname_edit);
     EXPECT_TRUE(f.net().requests<net::rest::SetContactNickname>().empty());
 }
 
 TEST(FindPeople, QueryStates)
 {
     Column f;
-    f.app().find_people = true;
+    f.app().account.find_people = true;
     for (auto query : { "@", "a", "@a", "  b " }) {
-        f.app().people_search_text = query;
+        f.app().account.people_search_text = query;
         f.frame();
         EXPECT_TRUE(f.shows("Search everyone on Moravine by name, @username or email.")) << query;
     }
-    f.app().people_search_text = "@@ab";
+    f.app().account.people_search_text = "@@ab";
     f.frame();
     ASSERT_FALSE(f.net().requests<net::rest::SearchPeople>().empty());
     EXPECT_EQ(f.net().requests<net::rest::SearchPeople>().back().query, "ab");
@@ -321,12 +321,12 @@ TEST(FindPeople, QueryStates)
 TEST(FindPeople, EachRelationHasItsBadgeAndButtons)
 {
     Column f;
-    f.app().find_people = true;
-    f.app().people_search_text = "pe";
-    f.app().people_search_sent = "pe";
-    f.app().contacts = { contact(31, 1, "Con", "accepted"), contact(32, 2, "Asker", "pending", "incoming"),
+    f.app().account.find_people = true;
+    f.app().account.people_search_text = "pe";
+    f.app().account.people_search_sent = "pe";
+    f.app().account.contacts = { contact(31, 1, "Con", "accepted"), contact(32, 2, "Asker", "pending", "incoming"),
         contact(33, 3, "Asked", "pending", "outgoing"), contact(34, 2, "Later record", "accepted") };
-    f.app().people_search_results = { hit(1, "Con"), hit(2, "Asker"), hit(3, "Asked"), hit(4, "Stranger") };
+    f.app().account.people_search_results = { hit(1, "Con"), hit(2, "Asker"), hit(3, "Asked"), hit(4, "Stranger") };
     f.frames(2);
     EXPECT_TRUE(f.shows("In your contacts"));
     EXPECT_TRUE(f.shows("Wants to connect")) << "the first record decides";
@@ -342,27 +342,27 @@ TEST(FindPeople, EachRelationHasItsBadgeAndButtons)
 
     f.app().home_tab = app::HomeTab::Contacts;
     ASSERT_TRUE(f.click("Asked"));
-    EXPECT_EQ(*f.app().open_chat.peer_key(), "db-3");
+    EXPECT_EQ(*f.app().conversation.open_chat.peer_key(), "db-3");
     EXPECT_EQ(f.app().home_tab, app::HomeTab::Chats);
 }
 
 TEST(ContactBadInput, TenThousandHitsAndRecordsWithMissingFields)
 {
     Column f;
-    f.app().find_people = true;
-    f.app().people_search_text = "zz";
-    f.app().people_search_sent = "zz";
+    f.app().account.find_people = true;
+    f.app().account.people_search_text = "zz";
+    f.app().account.people_search_sent = "zz";
     for (int i = 0; i < 10000; ++i)
-        f.app().people_search_results.push_back(hit(i + 1, "Person " + std::to_string(i)));
+        f.app().account.people_search_results.push_back(hit(i + 1, "Person " + std::to_string(i)));
     f.frames(2);
     EXPECT_TRUE(f.shows("Person 0"));
     EXPECT_FALSE(f.shows("Person 9999")) << "only the rows in view are drawn";
     EXPECT_TRUE(f.shows("99+")) << "the count pill stays small";
 
-    f.app().find_people = false;
+    f.app().account.find_people = false;
     records::ContactRow bare;
     bare.id = 1;
-    f.app().contacts = { bare, contact(2, 0, "", "accepted", "") };
+    f.app().account.contacts = { bare, contact(2, 0, "", "accepted", "") };
     f.frames(2);
     EXPECT_TRUE(f.shows("CONTACTS")) << "a nameless record still draws";
 }
@@ -371,14 +371,14 @@ TEST(ContactsAfterSignOut, NothingOfTheAccountShows)
 {
     ViewFixture f;
     signed_in(f.app());
-    f.app().contacts = { contact(1, 2, "Secret Friend") };
-    f.app().people_search_results = { hit(3, "Secret Hit") };
+    f.app().account.contacts = { contact(1, 2, "Secret Friend") };
+    f.app().account.people_search_results = { hit(3, "Secret Hit") };
     f.frames(2);
     EXPECT_TRUE(f.shows("Secret Friend"));
     f.app().sign_out();
     f.frame();
     signed_in(f.app());
-    f.app().find_people = true;
+    f.app().account.find_people = true;
     f.frames(2);
     EXPECT_FALSE(f.shows("Secret Friend"));
     EXPECT_FALSE(f.shows("Secret Hit"));

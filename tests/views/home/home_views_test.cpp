@@ -46,8 +46,8 @@ records::ContactRow request_from(std::int32_t id, std::int32_t user, std::string
 void demo(app::App& app)
 {
     signed_in(app);
-    app.rooms = { room(1, "General"), room(2, "Random"), room(3, "design Crew") };
-    app.conversations = { conversation("db-2", "Bob Stone", "See you"), conversation("db-3", "Carol Diaz") };
+    app.account.rooms = { room(1, "General"), room(2, "Random"), room(3, "design Crew") };
+    app.account.conversations = { conversation("db-2", "Bob Stone", "See you"), conversation("db-3", "Carol Diaz") };
 }
 
 TEST(HomeTabs, TheStripChoosesTheColumnAndContactsReloads)
@@ -83,14 +83,14 @@ TEST(HomeHeader, AccountMenuActions)
 {
     ViewFixture f;
     demo(f.app());
-    f.app().me->role = "superadmin";
+    f.app().account.me->role = "superadmin";
     f.frames(2);
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(f.click("Account"));
         f.frame();
         ASSERT_TRUE(f.click("Admin Panel"));
-        EXPECT_TRUE(f.app().admin_open);
-        f.app().admin_open = false;
+        EXPECT_TRUE(f.app().account.admin_open);
+        f.app().account.admin_open = false;
         f.frame();
     }
     EXPECT_EQ(f.net().requests<net::rest::AdminLoadList>().size(), 6u);
@@ -98,14 +98,14 @@ TEST(HomeHeader, AccountMenuActions)
     EXPECT_EQ(loads[0].section, net::rest::AdminSection::Rooms);
     EXPECT_EQ(loads[1].section, net::rest::AdminSection::Users);
     EXPECT_EQ(loads[2].section, net::rest::AdminSection::ActiveUsers);
-    EXPECT_EQ(f.app().admin_tab, app::AdminTab::Rooms);
+    EXPECT_EQ(f.app().account.admin_tab, app::AdminTab::Rooms);
 
     ASSERT_TRUE(f.click("Account"));
     f.frame();
     EXPECT_TRUE(f.shows("@alice"));
     ASSERT_TRUE(f.click("Profile & settings"));
-    EXPECT_TRUE(f.app().settings_open);
-    EXPECT_FALSE(f.app().admin_open);
+    EXPECT_TRUE(f.app().account.settings_open);
+    EXPECT_FALSE(f.app().account.admin_open);
 }
 
 TEST(HomeHeader, AdminPanelOnlyForTheExactRoles)
@@ -114,7 +114,7 @@ TEST(HomeHeader, AdminPanelOnlyForTheExactRoles)
              { "admin", true }, { "superadmin", true }, { "Admin", false }, { "admin ", false }, { std::nullopt, false } }) {
         ViewFixture f;
         demo(f.app());
-        f.app().me->role = role;
+        f.app().account.me->role = role;
         f.frame();
         ASSERT_TRUE(f.click("Account"));
         f.frame();
@@ -126,7 +126,7 @@ TEST(HomeHeader, WithoutTheUserRecordTheButtonSaysYou)
 {
     ViewFixture f;
     demo(f.app());
-    f.app().me.reset();
+    f.app().account.me.reset();
     f.frames(2);
     EXPECT_TRUE(f.shows("You"));
     ASSERT_TRUE(f.click("Account"));
@@ -134,7 +134,7 @@ TEST(HomeHeader, WithoutTheUserRecordTheButtonSaysYou)
     EXPECT_EQ(f.screen().count_shown("You"), 2) << "on the button and in the menu";
     EXPECT_FALSE(f.shows("Admin Panel"));
     ASSERT_TRUE(f.click("Sign out"));
-    EXPECT_FALSE(f.app().token);
+    EXPECT_FALSE(f.app().account.token);
 }
 
 TEST(HomeHeader, RequestsChip)
@@ -143,34 +143,34 @@ TEST(HomeHeader, RequestsChip)
     demo(f.app());
     f.frame();
     EXPECT_FALSE(f.shows("Contact request")) << "no chip without requests";
-    f.app().contacts = { request_from(1, 5, "Eve") };
+    f.app().account.contacts = { request_from(1, 5, "Eve") };
     f.frame();
     EXPECT_TRUE(f.shows("Contact request"));
     for (int i = 2; i <= 120; ++i)
-        f.app().contacts.push_back(request_from(i, 100 + i, "Someone"));
+        f.app().account.contacts.push_back(request_from(i, 100 + i, "Someone"));
     f.frame();
     EXPECT_TRUE(f.shows("Contact requests"));
     EXPECT_TRUE(f.shows("99"));
     ASSERT_TRUE(f.click("Contact requests"));
-    EXPECT_TRUE(f.app().contact_requests_open);
+    EXPECT_TRUE(f.app().account.contact_requests_open);
 }
 
 TEST(HomeHeader, ConnectionDotHoverText)
 {
     ViewFixture f;
     demo(f.app());
-    f.app().connection_state = app::ConnectionState::Disconnected;
-    f.app().disconnect_reason = "The server went away";
+    f.app().account.connection_state = app::ConnectionState::Disconnected;
+    f.app().account.disconnect_reason = "The server went away";
     auto named = [&](std::string_view text) {
         auto const& names = f.ctx().widget_names();
         return std::any_of(names.begin(), names.end(), [&](auto const& n) { return n.name == text; });
     };
     f.frame();
     EXPECT_TRUE(named("The server went away"));
-    f.app().connection_state = app::ConnectionState::Connected;
+    f.app().account.connection_state = app::ConnectionState::Connected;
     f.frame();
     EXPECT_FALSE(named("The server went away")) << "no dot while connected";
-    f.app().connection_state = app::ConnectionState::Connecting;
+    f.app().account.connection_state = app::ConnectionState::Connecting;
     f.frame();
     EXPECT_TRUE(named("Connecting\u2026"));
 }
@@ -205,14 +205,14 @@ TEST(RoomFilter, LocalFilterThenDebouncedSearchWithRepaints)
     EXPECT_TRUE(f.shows("design Crew")) << "the local filter shows until the answer matches";
     EXPECT_FALSE(f.shows("SEARCH RESULTS"));
 
-    f.app().room_search.results_query = "DE";
-    f.app().room_search.results = { room(9, "Deep Space") };
+    f.app().account.room_search.results_query = "DE";
+    f.app().account.room_search.results = { room(9, "Deep Space") };
     f.frame();
     EXPECT_TRUE(f.shows("SEARCH RESULTS"));
     EXPECT_TRUE(f.shows("Deep Space"));
     EXPECT_LE(f.screen().last_output().repaint_after, 0.12) << "repaints go on while the query stands";
 
-    f.app().room_search.results.clear();
+    f.app().account.room_search.results.clear();
     f.frame();
     EXPECT_TRUE(f.shows("No rooms found."));
 }
@@ -223,11 +223,11 @@ TEST(RoomFilter, EmptyListAndUnmatchedFilterSayNoRoomsYet)
     signed_in(f.app());
     f.frame();
     EXPECT_TRUE(f.shows("No rooms yet."));
-    f.app().rooms = { room(1, "General") };
-    f.app().room_filter = "  zz ";
+    f.app().account.rooms = { room(1, "General") };
+    f.app().account.room_filter = "  zz ";
     f.frame();
     EXPECT_TRUE(f.shows("No rooms yet.")) << "only the searching flag chooses the text";
-    f.app().room_filter = " GEN ";
+    f.app().account.room_filter = " GEN ";
     f.frame();
     EXPECT_TRUE(f.shows("General")) << "trimmed, and case is ignored";
 }
@@ -238,14 +238,14 @@ TEST(HomeRows, AConversationOrARoomOpensAfterTheList)
     demo(f.app());
     f.frames(2);
     ASSERT_TRUE(f.click("Carol Diaz"));
-    ASSERT_TRUE(f.app().open_chat.peer_key());
-    EXPECT_EQ(*f.app().open_chat.peer_key(), "db-3");
+    ASSERT_TRUE(f.app().conversation.open_chat.peer_key());
+    EXPECT_EQ(*f.app().conversation.open_chat.peer_key(), "db-3");
 
     ViewFixture g;
     demo(g.app());
     g.frames(2);
     ASSERT_TRUE(g.click("Random"));
-    EXPECT_EQ(g.app().joining_room.value_or(g.app().joined_room.value_or(0)), 2);
+    EXPECT_EQ(g.app().account.joining_room.value_or(g.app().account.joined_room.value_or(0)), 2);
 }
 
 TEST(HomeRows, ClickingCreateRoomOnlySetsTheFlag)
@@ -254,7 +254,7 @@ TEST(HomeRows, ClickingCreateRoomOnlySetsTheFlag)
     demo(f.app());
     f.frames(2);
     ASSERT_TRUE(f.click("Create Room"));
-    EXPECT_TRUE(f.app().new_room_open);
+    EXPECT_TRUE(f.app().account.new_room_open);
     EXPECT_TRUE(f.net().requests<net::rest::CreateRoom>().empty());
 }
 
@@ -269,7 +269,7 @@ TEST(HomeEmpty, EveryColumnSaysWhatIsMissing)
     EXPECT_TRUE(f.shows("No contacts yet"));
     ASSERT_TRUE(f.click("Find people"));
     f.frame();
-    EXPECT_TRUE(f.app().find_people) << "the empty list's button switches to Find people";
+    EXPECT_TRUE(f.app().account.find_people) << "the empty list's button switches to Find people";
     EXPECT_TRUE(f.shows("Search everyone on Moravine by name, @username or email."));
 }
 
@@ -277,16 +277,16 @@ TEST(SideList, ModeCaptionSearchAndTheOpenEntry)
 {
     ViewFixture f;
     demo(f.app());
-    f.app().open_chat = app::ChatTarget::room(1);
-    f.app().joined_room = 1;
-    f.app().room_filter = "rand";
+    f.app().conversation.open_chat = app::ChatTarget::room(1);
+    f.app().account.joined_room = 1;
+    f.app().account.room_filter = "rand";
     f.frames(2);
     EXPECT_TRUE(f.shows("ROOMS"));
     EXPECT_TRUE(f.screen().widget_of_test_id("side-room-search")) << "the room search is shared";
     EXPECT_TRUE(f.shows("Random"));
     EXPECT_FALSE(f.shows("General")) << "the dashboard's text filters here too";
 
-    f.app().room_filter.clear();
+    f.app().account.room_filter.clear();
     f.frame();
     ASSERT_TRUE(f.click("General"));
     EXPECT_TRUE(f.net().messages<protocol::client::JoinRoom>().empty()) << "the open room is not opened again";
@@ -295,7 +295,7 @@ TEST(SideList, ModeCaptionSearchAndTheOpenEntry)
 
     ViewFixture g;
     demo(g.app());
-    g.app().open_chat = app::ChatTarget::private_chat("db-2");
+    g.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
     g.frames(2);
     EXPECT_TRUE(g.shows("CONVERSATIONS"));
     EXPECT_FALSE(g.screen().widget_of_test_id("side-room-search"));
@@ -303,7 +303,7 @@ TEST(SideList, ModeCaptionSearchAndTheOpenEntry)
     ASSERT_TRUE(g.click("Bob Stone"));
     EXPECT_EQ(g.net().commands.size(), sent) << "a click on the open conversation does nothing";
     ASSERT_TRUE(g.click("Carol Diaz"));
-    EXPECT_EQ(*g.app().open_chat.peer_key(), "db-3");
+    EXPECT_EQ(*g.app().conversation.open_chat.peer_key(), "db-3");
 }
 
 }

@@ -24,13 +24,44 @@ TEST(RootScreenChoice, FollowsTheSessionAndTheForms)
         RootScreen expected;
     };
     std::vector<Case> const cases = {
-        { "restoring wins over the forms", [](app::App& a) { a.restoring_session = true; a.show_sign_up = true; }, RootScreen::Restoring },
+        { "restoring wins over the forms",
+            [](app::App& a) {
+                a.account.restoring_session = true;
+                a.account.show_sign_up = true;
+            },
+            RootScreen::Restoring },
         { "signed out", [](app::App& a) { signed_out(a); }, RootScreen::SignIn },
-        { "sign-up before reset", [](app::App& a) { signed_out(a); a.show_sign_up = true; a.reset_form = app::ResetForm {}; }, RootScreen::SignUp },
-        { "reset", [](app::App& a) { signed_out(a); a.reset_form = app::ResetForm {}; }, RootScreen::PasswordReset },
-        { "no username yet", [](app::App& a) { signed_in(a); a.me->username.reset(); }, RootScreen::ChooseUsername },
-        { "an empty username is one", [](app::App& a) { signed_in(a); a.me->username = ""; }, RootScreen::SignedIn },
-        { "user record not arrived", [](app::App& a) { signed_in(a); a.me.reset(); }, RootScreen::SignedIn },
+        { "sign-up before reset",
+            [](app::App& a) {
+                signed_out(a);
+                a.account.show_sign_up = true;
+                a.account.reset_form = app::ResetForm {};
+            },
+            RootScreen::SignUp },
+        { "reset",
+            [](app::App& a) {
+                signed_out(a);
+                a.account.reset_form = app::ResetForm {};
+            },
+            RootScreen::PasswordReset },
+        { "no username yet",
+            [](app::App& a) {
+                signed_in(a);
+                a.account.me->username.reset();
+            },
+            RootScreen::ChooseUsername },
+        { "an empty username is one",
+            [](app::App& a) {
+                signed_in(a);
+                a.account.me->username = "";
+            },
+            RootScreen::SignedIn },
+        { "user record not arrived",
+            [](app::App& a) {
+                signed_in(a);
+                a.account.me.reset();
+            },
+            RootScreen::SignedIn },
         { "signed in", [](app::App& a) { signed_in(a); }, RootScreen::SignedIn },
     };
     for (auto const& c : cases) {
@@ -85,7 +116,7 @@ TEST(RootView, TheSignedOutScreensLeaveTheWidthClassAlone)
 TEST(RootView, RestoringAsksForEveryFrame)
 {
     ViewFixture f;
-    f.app().restoring_session = true;
+    f.app().account.restoring_session = true;
     EXPECT_EQ(f.frame().repaint_after, 0);
     signed_out(f.app());
     f.frames(3);
@@ -164,7 +195,7 @@ TEST(EmailReminder, DueForAMissingOrBlankAddressUntilSnoozed)
     ViewFixture f;
     auto& a = f.app();
     signed_in(a);
-    a.me->email_reminder = true;
+    a.account.me->email_reminder = true;
     struct Case {
         std::optional<std::string> email;
         std::int64_t snoozed_until;
@@ -181,14 +212,14 @@ TEST(EmailReminder, DueForAMissingOrBlankAddressUntilSnoozed)
         { std::nullopt, 0, true, false },
     };
     for (auto const& c : cases) {
-        a.me->email = c.email;
+        a.account.me->email = c.email;
         a.config.email_reminder_snoozed_until = c.snoozed_until;
-        a.settings_open = c.settings_open;
+        a.account.settings_open = c.settings_open;
         EXPECT_EQ(ui::email_reminder_due(a, now), c.due) << c.email.value_or("(none)") << " " << c.snoozed_until;
     }
-    a.me->email_reminder = false;
-    a.me->email.reset();
-    a.settings_open = false;
+    a.account.me->email_reminder = false;
+    a.account.me->email.reset();
+    a.account.settings_open = false;
     EXPECT_FALSE(ui::email_reminder_due(a, now));
 }
 
