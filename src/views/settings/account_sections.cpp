@@ -90,10 +90,10 @@ void account_section(app::App& app, Ui& ui)
         ui.ctx().request_repaint();
     }
     if (remove) {
-        open_delete_panel(app.profile_form);
+        open_delete_panel(app.account.profile_form);
         ui.ctx().request_repaint();
     }
-    if (app.profile_form.delete_dialog_open) {
+    if (app.account.profile_form.delete_dialog_open) {
         ui.add_space(14);
         delete_account_panel(app, ui);
     }

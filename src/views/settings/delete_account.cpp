@@ -22,8 +22,8 @@ std::string confirm_hint(app::App const& app, bool needs_password)
 {
     if (needs_password)
         return "Password";
-    if (app.me && app.me->username)
-        return "@" + *app.me->username;
+    if (app.account.me && app.account.me->username)
+        return "@" + *app.account.me->username;
     return "Username";
 }
 
@@ -49,7 +49,7 @@ DeleteChoice delete_account_actions(Ui& ui, bool deleting)
 DeleteChoice delete_account_dialog(app::App& app, Ui& ui)
 {
     auto const& p = theme::active_palette();
-    auto& form = app.profile_form;
+    auto& form = app.account.profile_form;
     bool needs_password = delete_needs_password(app);
     ui.set_min_width(ui.available_width());
     ui.set_item_spacing_y(0);
@@ -90,9 +90,9 @@ void delete_account_panel(app::App& app, Ui& ui)
         .show(ui, [&](Ui& box) { choice = delete_account_dialog(app, box); });
     // Cancel does not stop a request in flight; its answer still arrives.
     if (choice.cancel) {
-        close_delete_panel(app.profile_form);
+        close_delete_panel(app.account.profile_form);
         ui.ctx().request_repaint();
-    } else if (choice.submit && delete_can_submit(app.profile_form)) {
+    } else if (choice.submit && delete_can_submit(app.account.profile_form)) {
         app.submit_account_deletion();
         ui.ctx().request_repaint();
     }

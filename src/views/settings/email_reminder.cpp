@@ -69,7 +69,7 @@ void email_reminder(app::App& app, Ui& ui)
         break;
     case EmailReminderChoice::AddEmail:
         // The page fills its form on its first frame.
-        app.settings_open = true;
+        app.account.settings_open = true;
         break;
     }
     ui.ctx().request_repaint();

@@ -101,12 +101,12 @@ void settings_page(app::App& app, Ui& ui)
 {
     // An opening through the reminder only sets the flag; the form is
     // filled here, before any field is drawn.
-    if (!app.profile_form.filled)
+    if (!app.account.profile_form.filled)
         app.open_settings_page();
     Narrow narrow = app.narrow ? Narrow::Yes : Narrow::No;
     SettingsColumn column = settings_column(ui.max_rect(), app.narrow);
     header_card(app, ui, column);
-    if (!app.settings_open)
+    if (!app.account.settings_open)
         return;
 
     Rect body = Rect::from_min_max({ column.left, column.top + 74 }, { column.right, column.bottom });
@@ -133,12 +133,12 @@ void profile_photo_row(app::App& app, Ui& ui)
         auto [cell, response] = row.allocate_exact_size({ 84, 84 }, Sense::hover());
         if (row.is_rect_visible(cell)) {
             row.painter().circle_filled(cell.center(), 45, theme::active_palette().accent_soft);
-            std::string_view name = app.me ? std::string_view(app.me->name) : std::string_view();
+            std::string_view name = app.account.me ? std::string_view(app.account.me->name) : std::string_view();
             std::optional<std::string_view> photo;
-            if (app.me && app.me->photo_url)
-                photo = *app.me->photo_url;
+            if (app.account.me && app.account.me->photo_url)
+                photo = *app.account.me->photo_url;
             AppPictures pictures(app);
-            kit::avatar(pictures, row.painter(), cell, app.my_key, name, photo);
+            kit::avatar(pictures, row.painter(), cell, app.account.my_key, name, photo);
         }
         row.vertical([&](Ui& column) {
             column.add_space(24);
@@ -149,7 +149,7 @@ void profile_photo_row(app::App& app, Ui& ui)
 
 void change_photo_button(app::App& app, Ui& ui)
 {
-    bool uploading = app.profile_form.photo_uploading;
+    bool uploading = app.account.profile_form.photo_uploading;
     auto const& p = theme::active_palette();
     Response button = kit::secondary_button(ui, kit::no_icon, uploading ? "Uploading\u2026" : "Change Photo", 36,
         kit::Width::Fitted, 0, p.text);
@@ -171,7 +171,7 @@ void profile_notice(Ui& ui, std::string_view text, bool ok)
 void profile_section(app::App& app, Ui& ui, Narrow narrow)
 {
     auto const& p = theme::active_palette();
-    auto& form = app.profile_form;
+    auto& form = app.account.profile_form;
     ui.set_min_width(ui.available_width());
     ui.set_item_spacing_y(0);
     galley_label(ui, ui.ctx().layout(kit::section_label("My profile", 11.5f, p.text_muted)));

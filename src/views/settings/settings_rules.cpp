@@ -23,14 +23,14 @@ SettingsColumn settings_column(Rect area, bool narrow)
 
 std::optional<std::string> account_email(app::App const& app)
 {
-    if (!app.me || !app.me->email || app::trim(*app.me->email).empty())
+    if (!app.account.me || !app.account.me->email || app::trim(*app.account.me->email).empty())
         return std::nullopt;
-    return *app.me->email;
+    return *app.account.me->email;
 }
 
 util::Expected<net::rest::UpdateProfile, std::string> profile_update(app::App const& app)
 {
-    auto const& form = app.profile_form;
+    auto const& form = app.account.profile_form;
     std::string name { app::trim(form.name) };
     // The name is tested first, so a blank name is what the user hears of.
     if (name.empty())
@@ -45,7 +45,7 @@ util::Expected<net::rest::UpdateProfile, std::string> profile_update(app::App co
 
 void save_profile(app::App& app)
 {
-    auto& form = app.profile_form;
+    auto& form = app.account.profile_form;
     if (form.saving)
         return;
     auto update = profile_update(app);
@@ -61,7 +61,7 @@ void save_profile(app::App& app)
 
 bool delete_needs_password(app::App const& app)
 {
-    return !(app.me && app.me->has_password == false);
+    return !(app.account.me && app.account.me->has_password == false);
 }
 
 bool delete_can_submit(app::ProfileForm const& form)
@@ -85,10 +85,10 @@ void close_delete_panel(app::ProfileForm& form)
 
 void close_settings_page(app::App& app)
 {
-    app.settings_open = false;
-    app.profile_form.filled = false;
+    app.account.settings_open = false;
+    app.account.profile_form.filled = false;
     // A password typed into the delete panel does not outlive the page.
-    close_delete_panel(app.profile_form);
+    close_delete_panel(app.account.profile_form);
 }
 
 }

@@ -57,8 +57,8 @@ TEST(ProfileSave, SendsTrimmedValuesOrRefusesWithTheNotice)
         SCOPED_TRACE(c.what);
         ViewFixture f;
         signed_in(f.app());
-        f.app().me->email = c.account_email;
-        auto& form = f.app().profile_form;
+        f.app().account.me->email = c.account_email;
+        auto& form = f.app().account.profile_form;
         form.name = c.name;
         form.username = c.username;
         form.email = c.typed_email;
@@ -107,9 +107,9 @@ TEST(SettingsPage, FillsItsFormOnTheFirstFrameAndBackDropsEdits)
     ViewFixture f(tall);
     signed_in(f.app());
     // As "Add email" opens it: only the flag.
-    f.app().settings_open = true;
+    f.app().account.settings_open = true;
     f.frame();
-    auto& form = f.app().profile_form;
+    auto& form = f.app().account.profile_form;
     EXPECT_TRUE(form.filled);
     EXPECT_EQ(form.name, "Alice");
     EXPECT_TRUE(f.shows("Profile & settings"));
@@ -117,11 +117,11 @@ TEST(SettingsPage, FillsItsFormOnTheFirstFrameAndBackDropsEdits)
     ASSERT_TRUE(f.fill(ui::settings_id::name, "X"));
     EXPECT_EQ(form.name, "AliceX");
     ASSERT_TRUE(f.click("Back"));
-    EXPECT_FALSE(f.app().settings_open);
+    EXPECT_FALSE(f.app().account.settings_open);
     EXPECT_FALSE(form.filled);
-    f.app().settings_open = true;
+    f.app().account.settings_open = true;
     f.frame();
-    EXPECT_EQ(f.app().profile_form.name, "Alice");
+    EXPECT_EQ(f.app().account.profile_form.name, "Alice");
 }
 
 TEST(SettingsPage, SaveButtonAndEnterSendOnceUntilAnAnswer)
@@ -137,18 +137,18 @@ TEST(SettingsPage, SaveButtonAndEnterSendOnceUntilAnAnswer)
     ASSERT_TRUE(f.fill(ui::settings_id::username, "2"));
     f.press(ui::Key::Enter);
     EXPECT_EQ(f.net().requests<net::rest::UpdateProfile>().size(), 1u);
-    f.app().profile_form.saving = false;
+    f.app().account.profile_form.saving = false;
     ASSERT_TRUE(f.fill(ui::settings_id::username, "bob"));
     f.press(ui::Key::Enter);
     auto sent = f.net().requests<net::rest::UpdateProfile>();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].username, f.app().profile_form.username);
+    EXPECT_EQ(sent[1].username, f.app().account.profile_form.username);
 }
 
 TEST(SettingsPage, RefusalShowsInTheNoticeBox)
 {
     Page f;
-    f.app().profile_form.name = "  ";
+    f.app().account.profile_form.name = "  ";
     f.frame();
     ASSERT_TRUE(f.click("Save"));
     EXPECT_TRUE(f.shows("Your name cannot be empty."));
@@ -163,11 +163,11 @@ TEST(SettingsPage, AddressIsReadOnlyOnlyWhenTheAccountHasOne)
     EXPECT_FALSE(with_address.click_id(ui::settings_id::email));
 
     Page blank;
-    blank.app().me->email = "  ";
+    blank.app().account.me->email = "  ";
     blank.app().open_settings_page();
     blank.frame();
     EXPECT_TRUE(blank.fill(ui::settings_id::email, "a@b.test"));
-    EXPECT_EQ(blank.app().profile_form.email, "  a@b.test");
+    EXPECT_EQ(blank.app().account.profile_form.email, "  a@b.test");
 }
 
 TEST(SettingsPage, ChangePhotoOpensThePictureDialogOnceAtATime)
@@ -186,7 +186,7 @@ TEST(SettingsPage, ChangePhotoOpensThePictureDialogOnceAtATime)
     Page cancelled;
     ASSERT_TRUE(cancelled.click("Change Photo"));
     EXPECT_TRUE(cancelled.net().requests<net::rest::UploadProfilePhoto>().empty());
-    EXPECT_FALSE(cancelled.app().profile_form.photo_uploading);
+    EXPECT_FALSE(cancelled.app().account.profile_form.photo_uploading);
 }
 
 TEST(SettingsPage, SwitchesSaveOnTheSameFrame)
@@ -250,9 +250,9 @@ TEST(SettingsPage, SignOutAtTheFootOnlyWhenNarrow)
     Page narrow(narrow_tall);
     ASSERT_TRUE(narrow.shows("Sign out"));
     ASSERT_TRUE(narrow.click("Sign out"));
-    EXPECT_FALSE(narrow.app().token);
-    EXPECT_FALSE(narrow.app().settings_open);
-    EXPECT_FALSE(narrow.app().profile_form.filled);
+    EXPECT_FALSE(narrow.app().account.token);
+    EXPECT_FALSE(narrow.app().account.settings_open);
+    EXPECT_FALSE(narrow.app().account.profile_form.filled);
 }
 
 }
