@@ -65,11 +65,21 @@ endfunction()
 # moravine_fuzz(NAME <name> DEPS <targets...>)
 # A libFuzzer target fuzz/<name>_fuzz.cpp with an optional seed corpus in
 # fuzz/corpus/<name>/.
+# With MORAVINE_FUZZ the target is a libFuzzer program; otherwise it is
+# linked with a replay main and its seed corpus runs as a test, so ordinary
+# builds keep the targets compiling.
 function(moravine_fuzz)
   cmake_parse_arguments(F "" "NAME" "DEPS" ${ARGN})
   set(target ${F_NAME}_fuzz)
-  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${F_NAME}_fuzz.cpp)
+  if(MORAVINE_FUZZ)
+    add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${F_NAME}_fuzz.cpp)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${F_NAME}_fuzz.cpp ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
+    add_test(NAME fuzz_replay.${F_NAME} COMMAND ${target} ${corpus})
+    set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES LABELS fuzz)
+  endif()
   target_link_libraries(${target} PRIVATE ${F_DEPS})
-  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY MORAVINE_FUZZ_TARGETS ${target})
 endfunction()

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::uint16_t listener_port = 43127;
+constexpr std::string_view attempt_state = "0123456789abcdef0123456789abcdef";
 
 void check(bool condition)
 {
@@ -49,13 +50,17 @@ void check_head(desktop::RequestHead const& head)
         }
     }
 
-    auto judged = desktop::judge_request(head, listener_port);
+    auto judged = desktop::judge_request(head, listener_port, attempt_state);
     check((judged.verdict == desktop::RequestVerdict::WrongMethod) == (head.method != "GET"));
     if (head.method == "GET")
         check((judged.verdict == desktop::RequestVerdict::WrongHost) == (hosts != 1 || !right_host));
     check((judged.verdict == desktop::RequestVerdict::Token) != judged.token.empty());
-    if (judged.verdict == desktop::RequestVerdict::Token)
+    if (judged.verdict == desktop::RequestVerdict::Token) {
         check(judged.token == desktop::token_from_target(head.target));
+        check(desktop::query_parameter(head.target, "state") == attempt_state);
+    }
+    // Without a state of its own an attempt takes no token at all.
+    check(desktop::judge_request(head, listener_port, {}).verdict != desktop::RequestVerdict::Token);
 }
 
 std::string percent_encode(std::string_view bytes)
