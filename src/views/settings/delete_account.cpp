@@ -35,7 +35,9 @@ struct DeleteChoice {
 DeleteChoice delete_account_actions(Ui& ui, bool deleting)
 {
     DeleteChoice choice;
-    ui.with_layout(Layout::right_to_left(Align::Center), [&](Ui& row) {
+    // A row of the buttons' height: a right-to-left layout over the rest of
+    // an open-ended column would centre them far below.
+    ui.allocate_ui_with_layout({ ui.available_width(), 38 }, Layout::right_to_left(Align::Center), [&](Ui& row) {
         choice.submit = kit::danger_button(row, deleting ? "Deleting\u2026" : "Delete my account", 38,
             kit::Width::Fitted, 0)
                             .clicked;

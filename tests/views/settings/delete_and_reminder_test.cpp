@@ -40,6 +40,8 @@ TEST(DeleteAccount, PasswordIsSentAsTypedAndEmptiedOnceSent)
     EXPECT_FALSE(sent[0].confirm);
     EXPECT_TRUE(f.app().account.profile_form.delete_input.empty());
     EXPECT_TRUE(f.shows("Deleting\u2026"));
+    // The open panel keeps the rest of the page in its place.
+    EXPECT_TRUE(f.shows("Keep running in the notification area"));
 }
 
 TEST(DeleteAccount, AnAccountWithoutAPasswordConfirmsByName)
@@ -109,7 +111,7 @@ TEST(DeleteAccount, RefusalShowsUnderTheFieldAndSuccessSignsOut)
     ASSERT_TRUE(f.fill(ui::settings_id::delete_confirm, "wrong"));
     ASSERT_TRUE(f.click("Delete my account"));
     f.net().events.push_back(net::event::DeleteAccountFailed { "That password is not right." });
-    f.frame();
+    f.app().handle_net_events(f.gui());
     f.frame();
     EXPECT_TRUE(f.shows("That password is not right."));
     EXPECT_FALSE(f.app().account.profile_form.deleting);
@@ -117,13 +119,14 @@ TEST(DeleteAccount, RefusalShowsUnderTheFieldAndSuccessSignsOut)
     ASSERT_TRUE(f.fill(ui::settings_id::delete_confirm, "right"));
     ASSERT_TRUE(f.click("Delete my account"));
     f.net().events.push_back(net::event::AccountDeleted {});
-    f.frame();
+    f.app().handle_net_events(f.gui());
     f.frame();
     EXPECT_FALSE(f.app().account.token);
     EXPECT_FALSE(f.app().account.me);
     EXPECT_FALSE(f.app().account.settings_open);
     EXPECT_GE(f.desktop().token_deletions, 1);
     EXPECT_TRUE(f.app().account.profile_form.name.empty());
+    EXPECT_EQ(f.app().status.text, "Your account was deleted.");
 }
 
 struct Reminder : ViewFixture {
