@@ -31,6 +31,13 @@ TimelineMessage* find_message(Timeline& timeline, std::string const& id)
 
 }
 
+void App::retry_connection()
+{
+    account.reconnect_count = 0;
+    if (net)
+        net->reconnect_now();
+}
+
 bool App::refuse_unless_connected()
 {
     switch (account.connection_state) {

@@ -181,6 +181,9 @@ public:
     // Queues the refusal of an action that needs the live session and
     // returns true when the session is not connected.
     bool refuse_unless_connected();
+    // The reconnect bar's Retry: the count starts again and the network
+    // thread's wait before its next attempt ends at once.
+    void retry_connection();
 
     // --- Notifications --------------------------------------------------
 

@@ -16,7 +16,10 @@ std::function<std::unique_ptr<NetLink>(std::shared_ptr<net::Gui>)> network_clien
 {
     return [options = std::move(options)](std::shared_ptr<net::Gui> gui) mutable -> std::unique_ptr<NetLink> {
         options.gui = std::move(gui);
-        return std::make_unique<NetHandleLink>(net::start(std::move(options)));
+        if (!options.reconnect)
+            options.reconnect = net::reconnect_now();
+        auto reconnect = options.reconnect;
+        return std::make_unique<NetHandleLink>(net::start(std::move(options)), std::move(reconnect));
     };
 }
 

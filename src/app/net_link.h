@@ -40,22 +40,30 @@ public:
     // call engine's signals), or none when the link has no such sender.
     // It drops the message when the network thread is gone.
     virtual std::function<void(protocol::ClientMessage)> message_sender() { return {}; }
+
+    // Cuts the live session's wait before its next connection attempt
+    // short; a wake-up given while no wait runs is kept for the next one.
+    virtual void reconnect_now() = 0;
 };
 
 // Forwards to the network client's handle.
 class NetHandleLink final : public NetLink {
 public:
-    explicit NetHandleLink(net::NetHandle handle)
+    explicit NetHandleLink(net::NetHandle handle, std::shared_ptr<net::ReconnectSignal> reconnect = net::reconnect_now())
         : m_handle(std::move(handle))
+        , m_reconnect(std::move(reconnect))
     {
     }
 
     void send(NetCommand) override;
     std::vector<net::NetEvent> take_events() override;
     std::function<void(protocol::ClientMessage)> message_sender() override;
+    void reconnect_now() override { m_reconnect->fire(); }
 
 private:
     net::NetHandle m_handle;
+    // The signal the network thread waits on.
+    std::shared_ptr<net::ReconnectSignal> m_reconnect;
 };
 
 // Starts the real network client with the App's GUI context; the other

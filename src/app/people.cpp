@@ -156,6 +156,14 @@ std::vector<MemberRow> App::member_rows() const
     }
     auto own_account = parse_db_id(account.my_key);
 
+    // A member counts as online when any of its entries says so; the set
+    // keeps this linear in the size of a large room.
+    std::unordered_set<std::int32_t> online;
+    for (auto const& member : account.room_members) {
+        if (member.online)
+            online.insert(member.id);
+    }
+
     std::vector<MemberRow> rows;
     rows.reserve(account.room_members.size());
     for (auto const& member : account.room_members) {
@@ -172,9 +180,7 @@ std::vector<MemberRow> App::member_rows() const
             row.badge = "Admin";
         row.id = member.id;
         // The own row is online however late the service's list is.
-        row.online = (own_account && *own_account == member.id)
-            || first_where(account.room_members, [&](auto const& m) { return m.id == member.id && m.online; })
-                != nullptr;
+        row.online = (own_account && *own_account == member.id) || online.contains(member.id);
         rows.push_back(std::move(row));
     }
     return rows;

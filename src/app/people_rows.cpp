@@ -51,31 +51,6 @@ bool name_order(std::string_view a, std::string_view b)
     return less_ignoring_case(a, b);
 }
 
-std::optional<std::int32_t> parse_db_id(std::string_view key)
-{
-    if (!key.starts_with("db-"))
-        return std::nullopt;
-    auto digits = key.substr(3);
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty())
-        return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    // Read with the sign so that the most negative value fits.
-    std::string text = (negative ? "-" : "") + std::string(digits);
-    std::int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 std::map<std::int64_t, std::string> id_name_map(std::vector<json::JsonValue> const& rows)
 {
     std::map<std::int64_t, std::string> names;

@@ -7,6 +7,7 @@
 #include "json/json_value.h"
 #include "records/conversation.h"
 #include "records/room_info.h"
+#include "util/db_id.h"
 
 #include <cstdint>
 #include <map>
@@ -57,9 +58,7 @@ bool conversation_order(records::ConversationSummary const& a, records::Conversa
 bool member_order(MemberRow const& a, MemberRow const& b);
 bool name_order(std::string_view a, std::string_view b);
 
-// The account id of a "db-{}" user key: decimal, an optional sign, within
-// 32 bits; none for any other key (a guest's name).
-std::optional<std::int32_t> parse_db_id(std::string_view key);
+using util::parse_db_id;
 
 // Admin table rows by their integer "id": the row's "name" when it is a
 // string, else an empty text. A later row replaces an earlier one.

@@ -193,8 +193,13 @@ public:
 // Records every command; events are queued by the test.
 class RecordingNet final : public NetLink {
 public:
+    // How often the reconnect wait was cut short.
+    int reconnect_wakeups { 0 };
+
+public:
     void send(NetCommand command) override { commands.push_back(std::move(command)); }
     std::vector<net::NetEvent> take_events() override;
+    void reconnect_now() override { ++reconnect_wakeups; }
 
     // The recorded commands of one alternative, in order.
     template<typename T>

@@ -1,10 +1,8 @@
 #pragma once
 
-// Short texts shared by lists and screens: the relative time of a row, the
-// account key parser and the username rule.
+// The relative time of a list row.
 
 #include "util/rfc3339.h"
-#include "util/username.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,15 +24,5 @@ inline std::optional<std::chrono::system_clock::time_point> parse_timestamp(std:
 {
     return util::parse_rfc3339(text);
 }
-
-}
-
-namespace ui {
-
-// The account id of a "db-" key: a decimal 32-bit signed number after the
-// prefix, with an optional sign and nothing else.
-std::optional<int32_t> parse_db_id(std::string_view text);
-
-using util::is_valid_username;
 
 }

@@ -3,7 +3,7 @@
 #include "ui/core/paint/painter.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/segmented.h"
-#include "ui/kit/toggle_row.h"
+#include "ui/kit/card.h"
 #include "views/home/contacts_column.h"
 #include "views/home/conversations.h"
 #include "views/home/dashboard_layout.h"

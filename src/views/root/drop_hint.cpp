@@ -1,5 +1,7 @@
 #include "views/root/drop_hint.h"
 
+#include "views/root/app_rect.h"
+
 #include "ui/core/paint/painter.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icon_paint.h"
@@ -29,8 +31,7 @@ void paint_drop_hint(app::App& app, Context& ctx)
     auto const& p = theme::active_palette();
     auto target = app.attach_target();
     bool accepted = target.has_value();
-    Rect area = accepted && app.chat_rect ? Rect { { app.chat_rect->min_x, app.chat_rect->min_y }, { app.chat_rect->max_x, app.chat_rect->max_y } }
-                                          : ctx.screen_rect();
+    Rect area = accepted && app.chat_rect ? to_ui_rect(*app.chat_rect) : ctx.screen_rect();
     DropHintLayout layout = drop_hint_layout(area);
 
     LayerId layer { Order::Overlay, Id::make("drop-hint") };

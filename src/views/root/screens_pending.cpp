@@ -5,9 +5,6 @@
 
 namespace ui {
 
-void dialogs(app::App&, Ui&) { }
-void details_side_panel(app::App&, Ui&) { }
-void details_page(app::App&, Ui&) { }
 
 namespace admin {
 void admin_panel(app::App&, Ui&) { }
@@ -15,6 +12,3 @@ void admin_panel(app::App&, Ui&) { }
 
 }
 
-namespace chat {
-void chat_view(app::App&, ui::Ui&) { }
-}

@@ -1,6 +1,7 @@
 #include "ui/kit/palette.h"
 #include "ui/kit/sections.h"
 #include "ui/kit/segmented.h"
+#include "ui/kit/card.h"
 #include "ui/kit/toggle_row.h"
 #include "ui/kit/wordmark.h"
 #include "ui/testing/harness.h"

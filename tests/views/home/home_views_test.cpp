@@ -7,6 +7,7 @@
 #include "views/home/rooms.h"
 #include "views/home/side_list.h"
 #include "views/root/root.h"
+#include "views/root/screens.h"
 #include "views/view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +276,11 @@ TEST(HomeEmpty, EveryColumnSaysWhatIsMissing)
 
 TEST(SideList, ModeCaptionSearchAndTheOpenEntry)
 {
+    // The side list alone: the open conversation's header beside it names
+    // the same room and peer.
+    View const side = [](app::App& app, ui::Ui& ui) { home::side_list(app, ui); };
     ViewFixture f;
+    f.show(side);
     demo(f.app());
     f.app().conversation.open_chat = app::ChatTarget::room(1);
     f.app().account.joined_room = 1;
@@ -294,6 +299,7 @@ TEST(SideList, ModeCaptionSearchAndTheOpenEntry)
     EXPECT_EQ(f.net().messages<protocol::client::JoinRoom>().size(), 1u);
 
     ViewFixture g;
+    g.show(side);
     demo(g.app());
     g.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
     g.frames(2);

@@ -1,0 +1,48 @@
+#pragma once
+
+// The open conversation in the central area: the header at the top, the
+// reconnect bar and the composer (or the blocked notice) at the bottom, the
+// message list in between, and the two popups that float over the whole
+// chat: the quick reactions and the emoji picker.
+
+#include "app/app.h"
+#include "ui/core/geometry.h"
+#include "ui/core/ui.h"
+
+#include <array>
+#include <string_view>
+
+namespace chat {
+
+// The six reactions offered first, in this order.
+inline constexpr std::array<std::string_view, 6> quick_reactions {
+    "\U0001F44D", "\u2764\uFE0F", "\U0001F602", "\U0001F525", "\U0001F389", "\U0001F64F",
+};
+
+void chat_view(app::App& app, ui::Ui& ui);
+// Runs inside the central panel: records it as the drop target and lays the
+// conversation out over all of it.
+void chat_area(app::App& app, ui::Ui& ui);
+// The panels of the open conversation, in the order that gives each its place.
+void conversation_layout(app::App& app, ui::Ui& ui);
+
+// Where the quick reaction popup (306 × 54) goes for an anchor: above it,
+// or below when that would leave the screen's top, kept 6 inside the sides.
+ui::Rect react_popup_rect(ui::Rect anchor, ui::Rect screen);
+
+// Where the emoji picker goes and its cell size.
+struct PickerPlace {
+    ui::Rect rect;
+    float cell { 38 };
+};
+PickerPlace emoji_picker_place(ui::Rect anchor, ui::Rect screen, bool narrow);
+
+// The quick reaction popup while `reaction_picker_for` is set.
+void react_popup(app::App& app, ui::Context& ctx);
+// The emoji picker popup while `emoji_picker_open`.
+void emoji_picker_popup(app::App& app, ui::Context& ctx);
+
+inline ui::Rect to_ui_rect(app::Rect r) { return ui::Rect::from_min_max({ r.min_x, r.min_y }, { r.max_x, r.max_y }); }
+inline app::Rect to_app_rect(ui::Rect r) { return { r.min.x, r.min.y, r.max.x, r.max.y }; }
+
+}
