@@ -5,7 +5,6 @@
 
 namespace ui {
 
-
 namespace admin {
 void admin_panel(app::App&, Ui&) { }
 }
