@@ -9,6 +9,7 @@
 #include "ui/core/scroll_area.h"
 #include "ui/core/widgets.h"
 #include "ui/kit/avatar.h"
+#include "ui/kit/card.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icon_paint.h"
 #include "ui/kit/palette.h"
