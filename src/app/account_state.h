@@ -102,6 +102,9 @@ struct AccountState : JoinedRoomContent {
     std::optional<PendingAdminAction> pending_admin_action;
     AdminTab admin_tab { AdminTab::Rooms };
     std::string admin_search;
+    // Stamp of the latest admin list received (App::replace_admin_list); 0
+    // until one arrives. Views cache what they derive from the lists by it.
+    std::uint64_t admin_lists_revision { 0 };
 
     // === Rooms (the joined room's content is in the base) ===============
 

@@ -229,6 +229,17 @@ void App::run_admin_action()
         *action);
 }
 
+void App::replace_admin_list(std::string_view section, std::vector<json::JsonValue> rows)
+{
+    if (section == "rooms")
+        account.admin_rooms = std::move(rows);
+    else if (section == "users")
+        account.admin_users = std::move(rows);
+    else
+        account.admin_active_users = std::move(rows);
+    account.admin_lists_revision = ++admin_list_counter;
+}
+
 void App::submit_account_deletion()
 {
     auto& form = account.profile_form;

@@ -224,6 +224,9 @@ public:
     void set_theme_choice(GuiContext& gui, std::string const& name);
     void apply_account_theme(GuiContext& gui, std::string const& name);
     void run_admin_action();
+    // Replaces the admin list of `section` ("rooms", "users", any other
+    // name: the active users) and stamps the lists anew.
+    void replace_admin_list(std::string_view section, std::vector<json::JsonValue> rows);
     // Sends the deletion of one's own account with the delete dialog's input.
     void submit_account_deletion();
 
@@ -264,6 +267,9 @@ public:
     // Numbers local message ids and call ids; never goes back, so ids stay
     // unique across conversations and accounts.
     std::uint64_t local_message_counter { 0 };
+    // Stamps the admin lists as they arrive; never goes back, so a stamp of
+    // one account's lists never stands for another's.
+    std::uint64_t admin_list_counter { 0 };
 
     // === The account and the open conversation ==========================
 

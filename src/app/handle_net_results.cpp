@@ -254,12 +254,7 @@ void NetEventHandler::operator()(net::event::DeleteAccountFailed& event)
 
 void NetEventHandler::operator()(net::event::AdminList& event)
 {
-    if (event.section == "rooms")
-        app.account.admin_rooms = std::move(event.rows);
-    else if (event.section == "users")
-        app.account.admin_users = std::move(event.rows);
-    else
-        app.account.admin_active_users = std::move(event.rows);
+    app.replace_admin_list(event.section, std::move(event.rows));
 }
 
 void NetEventHandler::operator()(net::event::AdminActionDone& event)

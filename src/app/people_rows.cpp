@@ -66,19 +66,26 @@ std::map<std::int64_t, std::string> id_name_map(std::vector<json::JsonValue> con
     return names;
 }
 
+std::string admin_search_query(std::string_view text) { return lower_case(trim(text)); }
+
+bool admin_row_matches(json::JsonValue const& row, std::string_view query)
+{
+    if (query.empty())
+        return true;
+    for (auto key : { "name", "email", "username" }) {
+        if (contains_lower_cased(string_member(row, key), query))
+            return true;
+    }
+    return false;
+}
+
 std::vector<json::JsonValue> admin_row_filter(std::vector<json::JsonValue> const& rows, std::string_view text)
 {
-    std::string query = lower_case(trim(text));
-    if (query.empty())
-        return rows;
+    std::string query = admin_search_query(text);
     std::vector<json::JsonValue> kept;
     for (auto const& row : rows) {
-        for (auto key : { "name", "email", "username" }) {
-            if (lower_case(string_member(row, key)).find(query) != std::string::npos) {
-                kept.push_back(row);
-                break;
-            }
-        }
+        if (admin_row_matches(row, query))
+            kept.push_back(row);
     }
     return kept;
 }

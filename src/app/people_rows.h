@@ -64,6 +64,13 @@ using util::parse_db_id;
 // string, else an empty text. A later row replaces an earlier one.
 std::map<std::int64_t, std::string> id_name_map(std::vector<json::JsonValue> const& rows);
 
+// The admin search text as rows are matched against it: trimmed and
+// lower-cased.
+std::string admin_search_query(std::string_view text);
+// Whether the row's lower-cased "name", "email" or "username" contains the
+// query (of admin_search_query); every row matches an empty one.
+bool admin_row_matches(json::JsonValue const& row, std::string_view query);
+
 // The rows whose "name", "email" or "username" contains the trimmed,
 // lower-cased search text; every row when it is empty.
 std::vector<json::JsonValue> admin_row_filter(std::vector<json::JsonValue> const& rows, std::string_view text);

@@ -5,47 +5,63 @@
 
 namespace app {
 
-void TaskPanelState::reset_for_room(std::int32_t room)
+void TaskPanelState::reset_for_room(std::int32_t room_id)
 {
     *this = TaskPanelState {};
-    room_id = room;
+    room = room_id;
 }
 
-void TaskPanelState::replace_lists(std::int32_t room, std::vector<records::TaskList> new_lists)
+void TaskPanelState::replace_lists(std::int32_t room_id, std::vector<records::TaskList> new_lists)
 {
-    if (has_loaded(room))
-        lists = std::move(new_lists);
-    else
-        lists.clear();
-}
-
-void TaskPanelState::upsert_list(std::int32_t room, records::TaskList list)
-{
-    if (!has_loaded(room))
+    if (room != room_id)
         return;
+    std::set<std::int32_t> now;
+    for (auto const& list : new_lists)
+        now.insert(list.id);
+    auto vanish = [&](std::int32_t id) {
+        if (!now.contains(id))
+            gone_lists.insert(id);
+    };
+    for (auto const& list : lists)
+        vanish(list.id);
+    for (auto id : lists_asked)
+        vanish(id);
+    for (auto id : now)
+        gone_lists.erase(id);
+    lists_asked.clear();
+    lists = std::move(new_lists);
+    loaded_room = room_id;
+}
+
+void TaskPanelState::upsert_list(std::int32_t room_id, records::TaskList list)
+{
+    if (room != room_id)
+        return;
+    gone_lists.erase(list.id);
     auto found = std::find_if(lists.begin(), lists.end(), [&](auto const& existing) { return existing.id == list.id; });
     if (found != lists.end())
         *found = std::move(list);
     else
         lists.push_back(std::move(list));
-    drop_marks_of_missing_items();
+    close_editors_of_missing_items();
 }
 
-void TaskPanelState::remove_list(std::int32_t room, std::int32_t list_id)
+void TaskPanelState::remove_list(std::int32_t room_id, std::int32_t list_id)
 {
-    if (!has_loaded(room))
+    if (room != room_id)
         return;
     std::erase_if(lists, [&](auto const& list) { return list.id == list_id; });
-    if (focused_list == list_id) {
-        focused_list.reset();
-        rename_draft.reset();
-    }
+    gone_lists.insert(list_id);
+    if (confirm_delete_list == list_id)
+        confirm_delete_list.reset();
+    if (renaming && renaming->first == list_id)
+        renaming.reset();
 }
 
 void TaskPanelState::set_comments(std::int32_t item_id, std::vector<records::TaskComment> item_comments)
 {
+    comments_loading.erase(item_id);
     comments[item_id] = std::move(item_comments);
-    comments_shown.insert(item_id);
 }
 
 void TaskPanelState::add_comment(records::TaskComment comment)
@@ -64,21 +80,42 @@ void TaskPanelState::remove_comment(std::int32_t item_id, std::int32_t comment_i
     auto found = comments.find(item_id);
     if (found != comments.end())
         std::erase_if(found->second, [&](auto const& comment) { return comment.id == comment_id; });
-    if (pending_comment_deletion && pending_comment_deletion->second == comment_id)
-        pending_comment_deletion.reset();
+    if (confirm_delete_comment == comment_id)
+        confirm_delete_comment.reset();
 }
 
-void TaskPanelState::drop_marks_of_missing_items()
+records::TaskItem const* TaskPanelState::find_item(std::int32_t item_id) const
+{
+    for (auto const& list : lists) {
+        for (auto const& item : list.items) {
+            if (item.id == item_id)
+                return &item;
+        }
+    }
+    return nullptr;
+}
+
+records::TaskList const* TaskPanelState::find_list(std::int32_t list_id) const
+{
+    for (auto const& list : lists) {
+        if (list.id == list_id)
+            return &list;
+    }
+    return nullptr;
+}
+
+void TaskPanelState::close_editors_of_missing_items()
 {
     std::unordered_set<std::int32_t> items;
     for (auto const& list : lists) {
         for (auto const& item : list.items)
             items.insert(item.id);
     }
-    auto missing = [&](std::int32_t id) { return !items.contains(id); };
-    std::erase_if(comments_shown, missing);
-    std::erase_if(stuck_note_drafts, [&](auto const& entry) { return missing(entry.first); });
-    std::erase_if(edit_drafts, [&](auto const& entry) { return missing(entry.first); });
+    std::erase_if(expanded, [&](std::int32_t id) { return !items.contains(id); });
+    if (stuck_note && !items.contains(stuck_note->first))
+        stuck_note.reset();
+    if (editing && !items.contains(editing->first))
+        editing.reset();
 }
 
 }

@@ -120,7 +120,7 @@ TEST(AppConstruction, InitialState)
     EXPECT_TRUE(app.conversation.at_bottom);
     EXPECT_EQ(app.home_tab, HomeTab::Chats);
     EXPECT_EQ(app.account.room_search.changed_at, -1.0);
-    EXPECT_FALSE(app.account.tasks.room_id.has_value());
+    EXPECT_FALSE(app.account.tasks.room.has_value());
     EXPECT_NE(app.tray, nullptr);
     EXPECT_NE(app.instance_show, nullptr);
 }

@@ -234,6 +234,14 @@ TEST(Rows, MemberRowsBadgesAndOwnPresence)
     EXPECT_EQ(rows[2], (MemberRow { "Nick", "", "3.png", "Admin", 3, true }));
     EXPECT_EQ(rows[3].badge, std::optional<std::string>("Admin"));
     EXPECT_FALSE(rows[3].online);
+
+    // A member listed twice is online when either entry says so, and both
+    // rows show it.
+    app.account.room_members.push_back(member(5, "Five", "admin", std::nullopt, true));
+    rows = app.member_rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_TRUE(rows[3].online);
+    EXPECT_TRUE(rows[4].online);
 }
 
 TEST(Rows, PhotoTexturesOnlyForDecodedPhotos)

@@ -243,7 +243,7 @@ TEST(JoinRoom, ClearsTheRoomStateAndAsksForItsParts)
     EXPECT_EQ(app.conversation.open_chat, ChatTarget::room(8));
     EXPECT_EQ(app.account.joining_room, std::optional<std::int32_t>(8));
     EXPECT_FALSE(app.account.rooms[0].is_new);
-    EXPECT_EQ(app.account.tasks.room_id, std::optional<std::int32_t>(8));
+    EXPECT_EQ(app.account.tasks.room, std::optional<std::int32_t>(8));
     EXPECT_TRUE(app.account.tasks.lists.empty());
 
     auto& net = headless.net();

@@ -374,7 +374,7 @@ TEST(ServerRoomList, ClearingTheOpenRoomEmptiesItsContent)
     EXPECT_TRUE(s.app->account.pinned_ids.empty());
     EXPECT_TRUE(s.app->account.history_search_results.empty());
     EXPECT_FALSE(s.app->conversation.reply_to);
-    EXPECT_EQ(s.app->account.tasks.room_id, 5);
+    EXPECT_EQ(s.app->account.tasks.room, 5);
     EXPECT_EQ(s.net().requests<net::rest::LoadTaskLists>().size(), 1u);
     EXPECT_EQ(status_text(*s.app), "History cleared.");
     EXPECT_FALSE(s.app->account.clearing_history_room);

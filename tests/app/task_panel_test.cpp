@@ -46,9 +46,23 @@ TEST(TaskPanel, ListsChangeOnlyForTheLoadedRoom)
     state.upsert_list(1, list(12, 1, {}));
     EXPECT_EQ(state.lists.size(), 3u);
 
-    // Lists for another room are dropped.
+    // Lists for another room are discarded and leave the room's lists as
+    // they were; only the room's own answer counts as loaded.
+    EXPECT_EQ(state.loaded_room, std::optional<std::int32_t>(1));
     state.replace_lists(5, { list(50, 5, {}) });
-    EXPECT_TRUE(state.lists.empty());
+    EXPECT_EQ(state.lists.size(), 3u);
+    EXPECT_EQ(state.loaded_room, std::optional<std::int32_t>(1));
+}
+
+TEST(TaskPanel, ListsCountAsLoadedOnlyAfterTheRoomsAnswer)
+{
+    TaskPanelState state;
+    state.reset_for_room(4);
+    EXPECT_FALSE(state.loaded_room.has_value());
+    state.upsert_list(4, list(40, 4, {}));
+    EXPECT_FALSE(state.loaded_room.has_value());
+    state.replace_lists(4, {});
+    EXPECT_EQ(state.loaded_room, std::optional<std::int32_t>(4));
 }
 
 TEST(TaskPanel, UpsertDropsMarksOfVanishedItems)
@@ -58,26 +72,37 @@ TEST(TaskPanel, UpsertDropsMarksOfVanishedItems)
     state.replace_lists(1, { list(10, 1, { 100, 101 }) });
     state.set_comments(100, {});
     state.set_comments(101, {});
-    state.stuck_note_drafts[101] = "waiting";
-    state.edit_drafts[100] = "edit";
+    state.expanded = { 100, 101 };
+    state.stuck_note = std::pair { 101, std::string("waiting") };
+    state.editing = std::pair { 100, std::string("edit") };
+    state.comment_inputs[101] = "half a comment";
     state.upsert_list(1, list(10, 1, { 100 }));
-    EXPECT_EQ(state.comments_shown, (std::set<std::int32_t> { 100 }));
-    EXPECT_FALSE(state.stuck_note_drafts.contains(101));
-    EXPECT_TRUE(state.edit_drafts.contains(100));
+    EXPECT_EQ(state.expanded, (std::set<std::int32_t> { 100 }));
+    EXPECT_FALSE(state.stuck_note.has_value());
+    EXPECT_TRUE(state.editing.has_value());
+    // Loaded comments and typed texts of the vanished task stay.
+    EXPECT_TRUE(state.comments.contains(101));
+    EXPECT_EQ(state.comment_inputs[101], "half a comment");
+
+    state.editing = std::pair { 101, std::string("gone") };
+    state.stuck_note = std::pair { 100, std::string("kept") };
+    state.upsert_list(1, list(10, 1, { 100 }));
+    EXPECT_FALSE(state.editing.has_value());
+    EXPECT_TRUE(state.stuck_note.has_value());
 }
 
-TEST(TaskPanel, RemovingTheFocusedListClearsItsDrafts)
+TEST(TaskPanel, RemovingAListClosesItsRenameRowAndConfirmation)
 {
     TaskPanelState state;
     state.reset_for_room(1);
     state.replace_lists(1, { list(10, 1, {}), list(11, 1, {}) });
-    state.focused_list = 10;
-    state.rename_draft = "new title";
+    state.renaming = std::pair { 10, std::string("new title") };
+    state.confirm_delete_list = 10;
     state.remove_list(1, 11);
-    EXPECT_EQ(state.focused_list, std::optional<std::int32_t>(10));
+    EXPECT_TRUE(state.renaming && state.confirm_delete_list);
     state.remove_list(1, 10);
     EXPECT_TRUE(state.lists.empty());
-    EXPECT_FALSE(state.focused_list || state.rename_draft);
+    EXPECT_FALSE(state.renaming || state.confirm_delete_list);
 }
 
 TEST(TaskPanel, CommentsOnlyForLoadedItemsAndOnce)
@@ -86,22 +111,31 @@ TEST(TaskPanel, CommentsOnlyForLoadedItemsAndOnce)
     state.add_comment(comment(1, 100));
     EXPECT_FALSE(state.comments.contains(100));
 
+    state.comments_loading.insert(100);
     state.set_comments(100, { comment(1, 100) });
-    EXPECT_TRUE(state.comments_shown.contains(100));
+    EXPECT_FALSE(state.comments_loading.contains(100));
     state.add_comment(comment(1, 100));
     state.add_comment(comment(2, 100));
     ASSERT_EQ(state.comments[100].size(), 2u);
 
-    state.pending_comment_deletion = std::pair { 100, 2 };
+    state.confirm_delete_comment = 2;
     state.remove_comment(100, 2);
     EXPECT_EQ(state.comments[100].size(), 1u);
-    EXPECT_FALSE(state.pending_comment_deletion.has_value());
+    EXPECT_FALSE(state.confirm_delete_comment.has_value());
+
+    // The confirmation closes even when the task's comments are not loaded.
+    state.confirm_delete_comment = 9;
+    state.remove_comment(777, 9);
+    EXPECT_FALSE(state.confirm_delete_comment.has_value());
 
     // A fresh room forgets everything.
     state.reset_for_room(3);
     EXPECT_TRUE(state.comments.empty());
-    EXPECT_TRUE(state.comments_shown.empty());
-    EXPECT_EQ(state.room_id, std::optional<std::int32_t>(3));
+    EXPECT_EQ(state, [] {
+        TaskPanelState fresh;
+        fresh.room = 3;
+        return fresh;
+    }());
 }
 
 }

@@ -89,3 +89,22 @@ async def test_deleting_rooms_and_accounts(svc):
         assert (await carol.call("GET", "/user/me")).status == 401
         assert 3 not in [u["id"] for u in (await bob.call("GET", "/admin/users")).json]
         assert (await bob.call("DELETE", "/admin/users/1")).status == 403
+
+
+async def test_the_control_api_shows_what_admin_actions_changed(svc):
+    async with World(svc) as world:
+        alice = await world.person("alice")
+        dave = await world.person("dave", connect=True)
+        await dave.join_room(GENERAL)
+        assert (await alice.call("POST", "/admin/kick", json_body={"room_id": GENERAL, "user_id": 4})).status == 200
+        assert (await alice.call("POST", "/admin/set-role", json_body={"user_id": 3, "role": "admin"})).status == 200
+        assert (await alice.call("DELETE", f"/admin/rooms/{RANDOM}")).status == 200
+        assert (await alice.call("DELETE", "/admin/users/5")).status == 200
+    _, rooms = svc.control("GET", "/__control/rooms")
+    general = next(r for r in rooms if r["id"] == GENERAL)
+    assert general["barred"] == [4] and 4 not in general["members"]
+    assert RANDOM not in [r["id"] for r in rooms]
+    _, accounts = svc.control("GET", "/__control/accounts")
+    by_id = {a["id"]: a for a in accounts}
+    assert by_id[3]["role"] == "admin" and by_id[3]["key"] == "db-3"
+    assert by_id[5]["active"] is False and by_id[1]["active"] is True

@@ -61,10 +61,16 @@ TEST(Tour, ChatFrame)
                app.account.reconnect_count = 10;
                app.account.disconnect_reason = "connection refused";
            } });
+    // The room header tells the attempts; the private header has no status.
     shoot({ "chat-reconnecting", [](app::App& app) {
-               in_private(app);
+               in_room(app, 1);
                app.account.connection_state = app::ConnectionState::Connecting;
                app.account.reconnect_count = 3;
+           } });
+    shoot({ "chat-private-reconnect-bar", [](app::App& app) {
+               in_private(app);
+               app.account.connection_state = app::ConnectionState::Connecting;
+               app.account.reconnect_count = 12;
            } });
 }
 

@@ -193,23 +193,28 @@ void emoji_picker_popup(app::App& app, ui::Context& ctx)
     });
 
     if (picked) {
-        app.remember_emoji(*picked);
-        if (!app.account.emoji_picker_for) {
-            app.conversation.composer_text += *picked;
-            if (!app.narrow)
-                ctx.request_focus(ui::Id::make("composer-field"));
-            return;
-        }
-        std::string target = *std::exchange(app.account.emoji_picker_for, std::nullopt);
-        app.toggle_reaction(target, *picked);
-        app.conversation.selected_message.reset();
-        app.account.emoji_picker_open = false;
+        apply_picked_emoji(app, ctx, *picked);
         return;
     }
     if (pressed_outside_both(ctx, shown, anchor) || ui::ctx::escape_pressed(ctx)) {
         app.account.emoji_picker_open = false;
         app.account.emoji_picker_for.reset();
     }
+}
+
+void apply_picked_emoji(app::App& app, ui::Context& ctx, std::string const& emoji)
+{
+    app.remember_emoji(emoji);
+    if (!app.account.emoji_picker_for) {
+        app.conversation.composer_text += emoji;
+        if (!app.narrow)
+            ctx.request_focus(ui::Id::make("composer-field"));
+        return;
+    }
+    std::string target = *std::exchange(app.account.emoji_picker_for, std::nullopt);
+    app.toggle_reaction(target, emoji);
+    app.conversation.selected_message.reset();
+    app.account.emoji_picker_open = false;
 }
 
 }

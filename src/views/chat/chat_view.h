@@ -8,8 +8,10 @@
 #include "app/app.h"
 #include "ui/core/geometry.h"
 #include "ui/core/ui.h"
+#include "views/root/app_rect.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace chat {
@@ -41,8 +43,12 @@ PickerPlace emoji_picker_place(ui::Rect anchor, ui::Rect screen, bool narrow);
 void react_popup(app::App& app, ui::Context& ctx);
 // The emoji picker popup while `emoji_picker_open`.
 void emoji_picker_popup(app::App& app, ui::Context& ctx);
+// An emoji picked in the picker: appended to the composer's text (the
+// picker stays open for more), or the reaction to the picker's message
+// (the picker closes).
+void apply_picked_emoji(app::App& app, ui::Context& ctx, std::string const& emoji);
 
-inline ui::Rect to_ui_rect(app::Rect r) { return ui::Rect::from_min_max({ r.min_x, r.min_y }, { r.max_x, r.max_y }); }
-inline app::Rect to_app_rect(ui::Rect r) { return { r.min.x, r.min.y, r.max.x, r.max.y }; }
+using ui::to_app_rect;
+using ui::to_ui_rect;
 
 }

@@ -15,6 +15,7 @@
 #include "ui/kit/pills.h"
 #include "ui/kit/wordmark.h"
 #include "views/root/app_pictures.h"
+#include "views/root/app_rect.h"
 
 #include <fmt/format.h>
 
@@ -258,8 +259,7 @@ void member_list(std::span<app::MemberRow const> rows, app::App& app, Ui& ui, fl
                 break;
             }
         }
-        app.open_profile_card(key, { click->anchor.left(), click->anchor.top(), click->anchor.right(), click->anchor.bottom() },
-            row.name, row.photo_url, role);
+        app.open_profile_card(key, to_app_rect(click->anchor), row.name, row.photo_url, role);
     }
     ui.ctx().request_repaint();
 }

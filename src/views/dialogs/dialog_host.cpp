@@ -4,6 +4,7 @@
 #include "ui/core/modal.h"
 #include "ui/kit/palette.h"
 #include "views/dialogs/dialog_slots.h"
+#include "views/home/dashboard_layout.h"
 #include "views/root/screens.h"
 
 #include <algorithm>
@@ -15,14 +16,29 @@ namespace {
 
 bool has_incoming_request(app::App const& app)
 {
-    return std::any_of(app.account.contacts.begin(), app.account.contacts.end(),
-        [](auto const& c) { return c.status == "pending" && c.direction == "incoming"; });
+    return std::ranges::any_of(app.account.contacts, home::is_incoming_request);
 }
 
-// Opens the dialog's modal, runs the content and closes the dialog by its
-// step or by the shared closing rules.
-template<typename Content>
-void show_dialog(app::App& app, Context& ctx, DialogKind kind, Content content)
+void confirmation(app::App& app, Context& ctx)
+{
+    ConfirmTexts texts = confirm_texts(*app.account.pending_confirm);
+    dialog_layer(app, ctx, DialogKind::Confirm, [&](Ui& ui, float width) {
+        bool confirmed = false;
+        confirm_dialog(ui, texts.question, width, texts.title, texts.button, confirmed);
+        if (!confirmed)
+            return DialogStep::Open;
+        // Taken before it is carried out; put back when the App refused.
+        auto pending = *std::exchange(app.account.pending_confirm, std::nullopt);
+        if (carry_out_confirm(app, pending))
+            return DialogStep::Done;
+        app.account.pending_confirm = std::move(pending);
+        return DialogStep::Held;
+    });
+}
+
+}
+
+void dialog_layer(app::App& app, Context& ctx, DialogKind kind, DialogContent const& content)
 {
     float width = dialog_content_width(kind, app.narrow, ctx.screen_rect().width());
     Color backdrop = Color::black_alpha(kind == DialogKind::Media ? 220 : 150);
@@ -37,25 +53,6 @@ void show_dialog(app::App& app, Context& ctx, DialogKind kind, Content content)
         if (kind == DialogKind::RoomPassword)
             ctx::take_room_password_opened(ctx);
     }
-}
-
-void confirmation(app::App& app, Context& ctx)
-{
-    ConfirmTexts texts = confirm_texts(*app.account.pending_confirm);
-    show_dialog(app, ctx, DialogKind::Confirm, [&](Ui& ui, float width) {
-        bool confirmed = false;
-        confirm_dialog(ui, texts.question, width, texts.title, texts.button, confirmed);
-        if (!confirmed)
-            return DialogStep::Open;
-        // Taken before it is carried out; put back when the App refused.
-        auto pending = *std::exchange(app.account.pending_confirm, std::nullopt);
-        if (carry_out_confirm(app, pending))
-            return DialogStep::Done;
-        app.account.pending_confirm = std::move(pending);
-        return DialogStep::Held;
-    });
-}
-
 }
 
 std::string_view dialog_id(DialogKind kind)
@@ -172,17 +169,17 @@ void dialogs(app::App& app, Ui& ui)
 
     if constexpr (media_viewer_built) {
         if (app.account.media_viewer)
-            show_dialog(app, ctx, DialogKind::Media, [&](Ui& c, float w) { return media_viewer(app, c, w); });
+            dialog_layer(app, ctx, DialogKind::Media, [&](Ui& c, float w) { return media_viewer(app, c, w); });
     }
     if constexpr (attach_dialog_built) {
         if (app.account.attach_menu_open)
-            show_dialog(app, ctx, DialogKind::Attach, [&](Ui& c, float w) { return attach_dialog(app, c, w); });
+            dialog_layer(app, ctx, DialogKind::Attach, [&](Ui& c, float w) { return attach_dialog(app, c, w); });
     }
     if constexpr (profile_card_built)
         profile_card(app, ctx);
     if constexpr (contact_requests_dialog_built) {
         if (app.account.contact_requests_open)
-            show_dialog(app, ctx, DialogKind::ContactRequests, [&](Ui& c, float w) { return contact_requests_dialog(app, c, w); });
+            dialog_layer(app, ctx, DialogKind::ContactRequests, [&](Ui& c, float w) { return contact_requests_dialog(app, c, w); });
     }
     if constexpr (room_password_dialog_built) {
         // However the prompt ended (by the host, a join or the Back key),
@@ -190,23 +187,23 @@ void dialogs(app::App& app, Ui& ui)
         if (!app.account.password_dialog_room)
             ctx::take_room_password_opened(ctx);
         if (app.account.password_dialog_room)
-            show_dialog(app, ctx, DialogKind::RoomPassword, [&](Ui& c, float w) { return room_password_dialog(app, c, w); });
+            dialog_layer(app, ctx, DialogKind::RoomPassword, [&](Ui& c, float w) { return room_password_dialog(app, c, w); });
     }
     if constexpr (new_room_dialog_built) {
         if (app.account.new_room_open)
-            show_dialog(app, ctx, DialogKind::NewRoom, [&](Ui& c, float w) { return new_room_dialog(app, c, w); });
+            dialog_layer(app, ctx, DialogKind::NewRoom, [&](Ui& c, float w) { return new_room_dialog(app, c, w); });
     }
     if constexpr (invite_dialog_built) {
         if (app.account.invite_open)
-            show_dialog(app, ctx, DialogKind::Invite, [&](Ui& c, float w) { return invite_dialog(app, c, w); });
+            dialog_layer(app, ctx, DialogKind::Invite, [&](Ui& c, float w) { return invite_dialog(app, c, w); });
     }
     if constexpr (rename_room_dialog_built) {
         if (app.account.rename_room_text)
-            show_dialog(app, ctx, DialogKind::RenameRoom, [&](Ui& c, float w) { return rename_room_dialog(app, c, w); });
+            dialog_layer(app, ctx, DialogKind::RenameRoom, [&](Ui& c, float w) { return rename_room_dialog(app, c, w); });
     }
     if constexpr (clear_room_dialog_built) {
         if (app.account.clear_room_dialog)
-            show_dialog(app, ctx, DialogKind::ClearRoom, [&](Ui& c, float w) { return clear_room_dialog(app, c, w); });
+            dialog_layer(app, ctx, DialogKind::ClearRoom, [&](Ui& c, float w) { return clear_room_dialog(app, c, w); });
     }
     if (app.account.pending_confirm)
         confirmation(app, ctx);

@@ -8,7 +8,9 @@
 #include "app/app.h"
 #include "ui/core/frame.h"
 #include "ui/core/ui.h"
+#include "views/dialogs/dialog_slots.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,13 @@ void close_dialog(app::App& app, DialogKind kind);
 
 // The shared frame of the dialogs ("media" has a smaller margin).
 Frame dialog_frame(DialogKind kind);
+
+// One shown dialog: its modal layer above those drawn before it in this
+// frame, with the backdrop and frame of its kind, the content at its
+// width, then the closing rules (the content's step, then the backdrop,
+// X or Cancel, and Escape while it is the topmost).
+using DialogContent = std::function<DialogStep(Ui&, float width)>;
+void dialog_layer(app::App& app, Context& ctx, DialogKind kind, DialogContent const& content);
 
 // The title row: the title and the X at the right edge. A click on the X
 // sets `close` and asks the enclosing dialog to close.

@@ -14,6 +14,7 @@
 #include "ui/kit/wordmark.h"
 #include "views/dialogs/dialog_slots.h"
 #include "views/root/app_pictures.h"
+#include "views/root/app_rect.h"
 
 #include <fmt/format.h>
 
@@ -159,8 +160,7 @@ void profile_card(app::App& app, Context& ctx)
     app::ProfileCard const& card = *app.account.profile_card;
     CardFacts facts = card_facts(app, card);
     float height = ctx::temp_get_f32(ctx, card_size_id()).value_or(default_card_height);
-    Rect anchor = Rect::from_min_max({ card.anchor.min_x, card.anchor.min_y }, { card.anchor.max_x, card.anchor.max_y });
-    Rect place = card_rect(anchor, ctx.screen_rect(), app.narrow, height);
+    Rect place = card_rect(to_ui_rect(card.anchor), ctx.screen_rect(), app.narrow, height);
     float t = ctx.animate_bool(Id::make("profile-card-in", card.key), true, 0.16f);
     place = place.translate({ 0, 6 * (1 - t) });
 

@@ -5,9 +5,4 @@
 
 namespace ui {
 
-namespace admin {
-void admin_panel(app::App&, Ui&) { }
 }
-
-}
-

@@ -6,6 +6,7 @@ It lives on the same loopback listener as the service; `--no-control` turns
 it off for a standalone run that should only be a service.
 """
 
+import time
 import urllib.parse
 
 import aiohttp
@@ -212,6 +213,22 @@ async def clear_requests(request):
     return _json({"ok": True})
 
 
+async def accounts(request):
+    """Every account as the service holds it, deleted ones too (`active`)."""
+    users = ctx_of(request).state.users.values()
+    return _json([{"id": u.id, "key": u.key, "username": u.username, "role": u.role, "active": u.active} for u in users])
+
+
+async def rooms(request):
+    """Every room with its members and who is barred from it right now."""
+    now = time.time()
+    out = []
+    for room in ctx_of(request).state.rooms.values():
+        barred = sorted(user_id for user_id, until in room.barred_until.items() if until > now)
+        out.append({"id": room.id, "name": room.name, "members": list(room.members), "barred": barred})
+    return _json(out)
+
+
 async def outbox(request):
     return _json(ctx_of(request).state.outbox)
 
@@ -261,6 +278,8 @@ def routes():
         web.get(f"{prefix}/frames", frames),
         web.get(f"{prefix}/requests", requests_log),
         web.delete(f"{prefix}/requests", clear_requests),
+        web.get(f"{prefix}/accounts", accounts),
+        web.get(f"{prefix}/rooms", rooms),
         web.get(f"{prefix}/outbox", outbox),
         web.get(f"{prefix}/diagnostics", diagnostics),
         web.get(f"{prefix}/calls", calls),

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 namespace views_test {
 namespace {
 
@@ -45,6 +49,12 @@ void in_room(app::App& app, std::int32_t id = 1)
 void show_chat(ViewFixture& f)
 {
     f.show([](app::App& app, ui::Ui& ui) { chat::chat_view(app, ui); });
+}
+
+// The status message shown now or waiting to be shown.
+std::string status_text(app::App const& a)
+{
+    return a.status.text.value_or(a.queued_status ? a.queued_status->text : "");
 }
 
 TEST(ConversationLayout, DrawsOnlyWhatTheOpenConversationHas)
@@ -384,9 +394,46 @@ TEST(VoiceCallButton, TwoClicksPlaceOneCall)
     f.frames(1);
     ASSERT_TRUE(f.click("Voice call"));
     EXPECT_EQ(f.net().messages<protocol::client::CallInvite>().size(), 1u);
-    auto const& a = f.app();
-    std::string status = a.status.text.value_or(a.queued_status ? a.queued_status->text : "");
-    EXPECT_EQ(status, "You are already in a call.");
+    EXPECT_EQ(status_text(f.app()), "You are already in a call.");
+}
+
+TEST(VoiceCallButton, TheAppRefusesWhileACallRunsOrTheSessionIsDown)
+{
+    using P = app::CallPhase;
+    using S = app::ConnectionState;
+    struct Case {
+        std::optional<P> running;
+        S session;
+        char const* status;
+    };
+    Case const cases[] = {
+        { P::Calling, S::Connected, "You are already in a call." },
+        { P::Ringing, S::Connected, "You are already in a call." },
+        { P::Connecting, S::Connected, "You are already in a call." },
+        { P::Connected, S::Connected, "You are already in a call." },
+        { P::Interrupted, S::Connected, "You are already in a call." },
+        { std::nullopt, S::Disconnected, "Not connected \u2014 try again in a moment." },
+        { std::nullopt, S::Connecting, "Not connected \u2014 try again in a moment." },
+    };
+    for (auto const& c : cases) {
+        ViewFixture f;
+        signed_in(f.app());
+        f.app().account.connection_state = c.session;
+        if (c.running) {
+            app::ActiveCall other;
+            other.peer_key = "db-3";
+            other.phase = *c.running;
+            f.app().call = std::move(other);
+        }
+        f.app().conversation.open_chat = app::ChatTarget::private_chat("db-2");
+        show_chat(f);
+        f.frames(2);
+        ASSERT_TRUE(f.click("Voice call"));
+        EXPECT_TRUE(f.net().messages<protocol::client::CallInvite>().empty());
+        EXPECT_EQ(status_text(f.app()), c.status);
+        // A running call is left as it was.
+        EXPECT_EQ(f.app().call ? f.app().call->peer_key : "", c.running ? "db-3" : "");
+    }
 }
 
 TEST(ReactPopup, StaysOnScreen)
@@ -443,6 +490,70 @@ TEST(ReactPopup, PicksAQuickReactionOrHandsOverToThePicker)
     f.frames(2);
     f.screen().click_at({ 100, 600 }, f.draw());
     EXPECT_FALSE(app.conversation.reaction_picker_for);
+}
+
+TEST(ReactPopup, ClosesOnEscapeOrAPressOutsideItAndItsAnchor)
+{
+    struct Case {
+        char const* what;
+        std::function<void(ViewFixture&)> act;
+        bool stays;
+    };
+    std::vector<Case> const cases = {
+        // The React button that opened it toggles it itself.
+        { "on the anchor", [](ViewFixture& f) { f.screen().click_at({ 515, 315 }, f.draw()); }, true },
+        { "between the cells", [](ViewFixture& f) { f.screen().click_at({ 515 - 150, 245 }, f.draw()); }, true },
+        { "outside", [](ViewFixture& f) { f.screen().click_at({ 900, 600 }, f.draw()); }, false },
+        { "escape", [](ViewFixture& f) { f.press(ui::Key::Escape); }, false },
+    };
+    for (auto const& c : cases) {
+        ViewFixture f;
+        in_room(f.app());
+        f.app().conversation.reaction_picker_for = "m-1";
+        f.app().conversation.reaction_anchor = { 500, 300, 530, 330 };
+        show_chat(f);
+        f.frames(2);
+        c.act(f);
+        f.frames(1);
+        EXPECT_EQ(f.app().conversation.reaction_picker_for.has_value(), c.stays) << c.what;
+        EXPECT_TRUE(f.net().messages<protocol::client::Reaction>().empty()) << c.what;
+    }
+}
+
+TEST(EmojiPicker, PicksGoToTheComposerOrReactToTheMessage)
+{
+    ViewFixture f;
+    in_room(f.app());
+    auto& app = f.app();
+    app.conversation.composer_text = "hi ";
+    app.account.emoji_picker_open = true;
+    auto pick = [&](std::string const& emoji) { chat::apply_picked_emoji(app, f.ctx(), emoji); };
+
+    // For the composer: appended at the end each time, the picker stays.
+    pick("\U0001F44D");
+    pick("\U0001F389");
+    EXPECT_EQ(app.conversation.composer_text, "hi \U0001F44D\U0001F389");
+    EXPECT_TRUE(app.account.emoji_picker_open);
+    EXPECT_EQ(app.config.recent_emoji.front(), "\U0001F389");
+
+    // For a message: one reaction, the selection cleared, the picker closed.
+    app.account.emoji_picker_for = "m-1";
+    app.conversation.selected_message = "m-1";
+    pick("\U0001F525");
+    auto sent = f.net().messages<protocol::client::Reaction>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message_id, "m-1");
+    EXPECT_EQ(sent[0].emoji, "\U0001F525");
+    EXPECT_FALSE(app.account.emoji_picker_open);
+    EXPECT_FALSE(app.account.emoji_picker_for);
+    EXPECT_FALSE(app.conversation.selected_message);
+    EXPECT_EQ(app.conversation.composer_text, "hi \U0001F44D\U0001F389");
+
+    // The next picker, opened from the composer, writes into it again.
+    app.account.emoji_picker_open = true;
+    pick("\U0001F64F");
+    EXPECT_EQ(app.conversation.composer_text, "hi \U0001F44D\U0001F389\U0001F64F");
+    EXPECT_EQ(f.net().messages<protocol::client::Reaction>().size(), 1u);
 }
 
 }

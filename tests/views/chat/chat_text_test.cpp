@@ -32,6 +32,9 @@ TEST(TruncateEllipsis, CountsCharactersNotBytes)
         { "\U0001F1EB\U0001F1F7x", 1, "\U0001F1EB\u2026" },
         { "", 0, "" },
         { "ab", 0, "\u2026" },
+        // Broken bytes count one each and are kept as they are.
+        { "\xFF\xFE" "abc", 2, "\xFF\xFE\u2026" },
+        { "a\xE2\x82", 5, "a\xE2\x82" },
     };
     for (auto const& c : cases)
         EXPECT_EQ(chat::truncate_ellipsis(c.text, c.n), c.expected) << c.text.size() << " bytes, n " << c.n;

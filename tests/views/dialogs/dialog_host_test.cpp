@@ -3,6 +3,10 @@
 #include "views/dialogs/dialog_host.h"
 #include "views/view_fixture.h"
 
+#include "ui/core/widgets.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/push_buttons.h"
+
 #include <gtest/gtest.h>
 
 namespace views_test {
@@ -228,6 +232,60 @@ TEST(ConfirmDialog, ANewerConfirmationReplacesTheShownOne)
     ASSERT_TRUE(f.click("Kick"));
     EXPECT_TRUE(f.net().messages<protocol::client::DeleteMessage>().empty());
     EXPECT_EQ(f.net().requests<net::rest::AdminKick>().size(), 1u);
+}
+
+// A dialog drawn before the host's own in the same frame lies below them,
+// as the media viewer lies below a confirmation.
+struct Stacked {
+    bool beneath_clicked { false };
+};
+
+void show_confirm_above_media(ViewFixture& f, Stacked& stacked)
+{
+    f.show([&stacked](app::App& app, ui::Ui& ui) {
+        if (app.account.media_viewer) {
+            ui::dialog_layer(app, ui.ctx(), DialogKind::Media, [&](ui::Ui& content, float) {
+                ui::label(content, "The picture");
+                auto const& p = ui::theme::active_palette();
+                if (ui::kit::secondary_button(content, ui::kit::no_icon, "Beneath", 40, ui::kit::Width::Fitted, 0, p.text).clicked)
+                    stacked.beneath_clicked = true;
+                return ui::DialogStep::Open;
+            });
+        }
+        ui::dialogs(app, ui);
+    });
+}
+
+TEST(DialogHost, OnlyTheTopmostTakesInputAndEachEscapeClosesOne)
+{
+    ViewFixture f;
+    with_room(f.app());
+    f.app().account.media_viewer = records::FileRef {};
+    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
+    Stacked stacked;
+    show_confirm_above_media(f, stacked);
+    f.frames(3);
+
+    // The viewer's button lies under the confirmation's backdrop.
+    auto beneath = f.screen().rect_of("Beneath");
+    ASSERT_TRUE(beneath);
+    f.screen().click_at(beneath->center(), f.draw());
+    f.frames(1);
+    EXPECT_FALSE(stacked.beneath_clicked);
+    EXPECT_TRUE(f.app().account.media_viewer);
+    // That click fell on the confirmation's backdrop, which closed it alone.
+    EXPECT_FALSE(f.app().account.pending_confirm);
+
+    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
+    f.frames(3);
+    f.press(ui::Key::Escape);
+    f.frames(1);
+    EXPECT_FALSE(f.app().account.pending_confirm);
+    EXPECT_TRUE(f.app().account.media_viewer) << "one Escape closes one dialog";
+    f.press(ui::Key::Escape);
+    f.frames(1);
+    EXPECT_FALSE(f.app().account.media_viewer);
+    EXPECT_TRUE(f.net().commands.empty());
 }
 
 TEST(DialogHost, StatesThatCannotShowAreCleared)
