@@ -107,11 +107,13 @@ util::Expected<void, std::string> FakeDesktop::start_token_loader(StoredTokenSen
 
 void FakeDesktop::save_token(std::string token)
 {
+    keyring = token;
     saved_tokens.push_back(std::move(token));
 }
 
 void FakeDesktop::delete_token()
 {
+    keyring.reset();
     ++token_deletions;
 }
 

@@ -173,6 +173,8 @@ public:
     std::optional<StoredTokenSender> token_sender;
     std::vector<std::string> saved_tokens;
     int token_deletions { 0 };
+    // What the keyring holds after the saves and deletions so far.
+    std::optional<std::string> keyring;
     bool autostart { false };
     // A write that fails leaves `autostart` as it was.
     bool autostart_write_fails { false };
