@@ -140,31 +140,29 @@ struct Reminder : ViewFixture {
     std::int64_t now() { return ui::unix_now(app()); }
 };
 
-TEST(EmailReminder, ShownByTheAccountAndTheClock)
+TEST(EmailReminder, BannerStandsAboveTheHomeAndNeverAboveAPage)
 {
+    // When it is due is the root's rule; here, what the banner draws and
+    // that a full-window page starts at the window's top without it.
     Reminder f;
     EXPECT_TRUE(f.shows("Add an email address"));
-    struct Case {
-        std::string_view what;
-        std::optional<std::string> email;
-        bool reminded;
-        std::int64_t snooze_offset;
-        bool due;
-    };
-    std::vector<Case> const cases {
-        { "no address", std::nullopt, true, 0, true },
-        { "blank address", "  ", true, 0, true },
-        { "an address", "a@b.test", true, 0, false },
-        { "not reminded", std::nullopt, false, 0, false },
-        { "snooze ends now", std::nullopt, true, 0, true },
-        { "one second before", std::nullopt, true, 1, false },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.what);
-        f.app().account.me->email = c.email;
-        f.app().account.me->email_reminder = c.reminded;
-        f.app().config.email_reminder_snoozed_until = f.now() + c.snooze_offset;
-        EXPECT_EQ(ui::email_reminder_due(f.app(), f.now()), c.due);
+    EXPECT_TRUE(f.shows("Without one, a forgotten password can't be reset."));
+    EXPECT_TRUE(f.shows("Add email"));
+    ASSERT_TRUE(f.screen().hover("Close"));
+
+    for (bool settings : { true, false }) {
+        SCOPED_TRACE(settings ? "settings" : "admin");
+        f.app().account.settings_open = settings;
+        f.app().account.admin_open = !settings;
+        f.frame();
+        EXPECT_FALSE(f.shows("Add an email address"));
+        if (settings) {
+            auto back = f.screen().rect_of("Back");
+            ASSERT_TRUE(back);
+            // Inside the header card as it stands at the window's top.
+            auto column = ui::settings_column(f.screen().ctx().screen_rect(), false);
+            EXPECT_LT(back->bottom(), column.top + 60);
+        }
     }
 }
 
