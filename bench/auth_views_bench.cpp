@@ -2,38 +2,13 @@
 // headless App: the whole frame (layout, painting, tessellation) with the
 // text caches warm, as while the user types.
 
-#include "app/app.h"
-#include "app/testing/fakes.h"
-#include "ui/kit/fonts.h"
-#include "ui/kit/theme.h"
-#include "ui/testing/harness.h"
-#include "views/root/root.h"
+#include "root_view.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct Screen {
-    Screen()
-    {
-        app = app::App::create(fakes.services());
-        ui::theme::install_fonts(harness.ctx());
-        ui::theme::apply_theme(harness.ctx(), "midnight");
-        app->account.restoring_session = false;
-        app->account.auth_busy = false;
-        app->stored_token.reset();
-    }
-    void frame()
-    {
-        harness.frame([&](ui::Ui& root) {
-            fakes.gui->time = harness.ctx().time();
-            ui::draw_root(*app, root);
-        });
-    }
-    app::testing::Harness fakes;
-    ui::testkit::Harness harness;
-    std::unique_ptr<app::App> app;
-};
+using Screen = bench::RootView;
 
 void run(benchmark::State& state, Screen& screen)
 {

@@ -3,14 +3,8 @@
 // 20 and with 2,000 rooms, conversations and contacts. Only the rows in
 // view are laid out, so the ratios at the end stay near 1.
 
-#include "app/app.h"
-#include "app/testing/fakes.h"
-#include "ui/kit/fonts.h"
-#include "ui/kit/theme.h"
-#include "ui/testing/harness.h"
-#include "views/root/root.h"
-
 #include "ratio_report.h"
+#include "root_view.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -22,25 +16,12 @@ enum class Width {
     Narrow,
 };
 
-struct Dashboard {
+struct Dashboard : bench::RootView {
     Dashboard(std::size_t count, Width width)
-        : harness(width == Width::Wide ? ui::Vec2 { 1300, 780 } : ui::Vec2 { 560, 780 })
+        : RootView(width == Width::Wide ? ui::Vec2 { 1300, 780 } : ui::Vec2 { 560, 780 })
     {
-        app = app::App::create(fakes.services());
-        ui::theme::install_fonts(harness.ctx());
-        ui::theme::apply_theme(harness.ctx(), "midnight");
         auto& a = *app;
-        a.account.restoring_session = false;
-        a.account.auth_busy = false;
-        a.stored_token.reset();
-        a.account.token = "bench";
-        records::UserInfo me;
-        me.id = 1;
-        me.name = "Alice Martin";
-        me.username = "alice";
-        a.account.me = me;
-        a.account.my_key = "db-1";
-        a.account.connection_state = app::ConnectionState::Connected;
+        bench::sign_in(a);
         if (width == Width::Narrow)
             a.home_tab = app::HomeTab::Contacts;
         for (std::size_t i = 0; i < count; ++i) {
@@ -74,16 +55,6 @@ struct Dashboard {
             a.account.contacts.push_back(row);
         }
     }
-    void frame()
-    {
-        harness.frame([&](ui::Ui& root) {
-            fakes.gui->time = harness.ctx().time();
-            ui::draw_root(*app, root);
-        });
-    }
-    app::testing::Harness fakes;
-    ui::testkit::Harness harness;
-    std::unique_ptr<app::App> app;
 };
 
 void dashboard_frame(benchmark::State& state, Width width)

@@ -8,6 +8,7 @@
 #include "client/shell_gui.h"
 #include "client/system_desktop.h"
 #include "client/tray_picture.h"
+#include "client/x11_clipboard.h"
 #include "desktop/color_scheme.h"
 #include "log/log.h"
 
@@ -65,7 +66,8 @@ AppFactory app_creator(desktop::DesktopServices services, std::optional<desktop:
     return [pending](ui::shell::CreationContext& creation) -> std::unique_ptr<ui::shell::Application> {
         if (!pending->services)
             return nullptr;
-        auto gui = std::make_shared<ShellGui>(creation.ctx, creation.repaint, sdl_clipboard_text);
+        auto gui = std::make_shared<ShellGui>(creation.ctx, creation.repaint, sdl_clipboard_text,
+            [] { return read_x11_clipboard_picture(); });
         follow_desktop_theme(*gui, creation.repaint);
         auto desktop = std::make_shared<SystemDesktop>(std::move(*pending->services), std::exchange(pending->listener, std::nullopt), tray_picture(),
             [gui] { gui->request_repaint(); });

@@ -1,11 +1,14 @@
 #include "client/shell_gui.h"
 
 #include "client/clipboard_files.h"
+#include "net/picture.h"
 #include "ui/core/ctx_helpers.h"
 #include "ui/core/overloaded.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/theme.h"
+
+#include <fmt/format.h>
 
 namespace client {
 
@@ -14,9 +17,11 @@ std::uint8_t palette_for_theme(std::string_view name, app::SystemTheme system)
     return ui::theme::palette_index(name, system == app::SystemTheme::Light ? ui::SystemTheme::Light : ui::SystemTheme::Dark);
 }
 
-ShellGui::ShellGui(ui::Context& ctx, std::shared_ptr<ui::RepaintSignal> repaint, ClipboardText clipboard)
+ShellGui::ShellGui(ui::Context& ctx, std::shared_ptr<ui::RepaintSignal> repaint, ClipboardText clipboard,
+    ClipboardPicture picture)
     : m_ctx(ctx)
     , m_clipboard(std::move(clipboard))
+    , m_picture(std::move(picture))
     , m_repaint(std::move(repaint))
 {
     // The bridge wakes the loop through the same signal, so it goes quiet
@@ -133,9 +138,20 @@ std::vector<std::filesystem::path> ShellGui::clipboard_files()
     return file_paths_from_uri_list(*text);
 }
 
-std::optional<app::RgbaImage> ShellGui::clipboard_image()
+util::Expected<std::optional<app::RgbaImage>, std::string> ShellGui::clipboard_image()
 {
-    return std::nullopt;
+    if (!m_picture)
+        return std::nullopt;
+    auto read = m_picture();
+    if (!read)
+        return util::unexpected(std::move(read.error()));
+    if (!*read)
+        return std::nullopt;
+    auto decoded = net::decode_picture((*read)->bytes);
+    if (!decoded)
+        return util::unexpected(fmt::format("The picture on the clipboard cannot be attached: {}.", decoded.error()));
+    auto rgba = net::as_rgba(std::move(*decoded));
+    return std::optional<app::RgbaImage>(app::RgbaImage { rgba.width, rgba.height, std::move(rgba.pixels) });
 }
 
 void ShellGui::install_fonts()

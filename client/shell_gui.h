@@ -9,6 +9,7 @@
 
 #include "app/gui.h"
 #include "client/texture_bridge.h"
+#include "client/x11_clipboard.h"
 #include "ui/core/context.h"
 
 #include <functional>
@@ -24,8 +25,12 @@ public:
     // Reads the clipboard's text; none when it holds no text.
     using ClipboardText = std::function<std::optional<std::string>()>;
 
+    // Reads the encoded picture on the clipboard (see x11_clipboard.h).
+    using ClipboardPicture = std::function<ClipboardBytesRead()>;
+
     // Made on the UI thread, in the application creator.
-    ShellGui(ui::Context& ctx, std::shared_ptr<ui::RepaintSignal> repaint, ClipboardText clipboard);
+    ShellGui(ui::Context& ctx, std::shared_ptr<ui::RepaintSignal> repaint, ClipboardText clipboard,
+        ClipboardPicture picture = nullptr);
 
     // UI thread, first thing in each frame.
     void begin_frame();
@@ -55,8 +60,8 @@ public:
     app::SystemTheme system_theme() const override;
     app::TextureHandle upload_texture(std::string name, app::RgbaImage image, app::Mipmaps mipmaps) override;
     std::vector<std::filesystem::path> clipboard_files() override;
-    // The shell offers only text on the clipboard: never a picture.
-    std::optional<app::RgbaImage> clipboard_image() override;
+    // The picture reader's bytes, decoded; none without a reader.
+    util::Expected<std::optional<app::RgbaImage>, std::string> clipboard_image() override;
     void install_fonts() override;
     void apply_theme(std::string_view name) override;
     void apply_visuals() override;
@@ -69,6 +74,7 @@ private:
 
     ui::Context& m_ctx;
     ClipboardText m_clipboard;
+    ClipboardPicture m_picture;
     SystemThemeSource m_system_theme;
     std::shared_ptr<TextureBridge> m_textures;
 

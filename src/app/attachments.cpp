@@ -138,7 +138,14 @@ bool App::paste_from_clipboard(GuiContext& gui)
         return true;
     }
 
-    auto image = gui.clipboard_image();
+    auto read = gui.clipboard_image();
+    if (!read) {
+        // A picture that is there but cannot be taken is said, not ignored:
+        // the user pasted something and would otherwise see nothing happen.
+        queue_status(std::move(read.error()), StatusKind::Error);
+        return false;
+    }
+    auto const& image = *read;
     if (!image || image->pixels.size() < std::size_t(image->width) * image->height * 4)
         return false;
     auto png = encode_png(*image);

@@ -6,6 +6,7 @@
 // shell implements it; tests use FakeGui.
 
 #include "net/event_sink.h"
+#include "util/expected.h"
 
 #include <chrono>
 #include <cstdint>
@@ -109,9 +110,11 @@ public:
     virtual TextureHandle upload_texture(std::string name, RgbaImage image, Mipmaps mipmaps) = 0;
 
     virtual std::vector<std::filesystem::path> clipboard_files() = 0;
-    // A picture on the clipboard. The pixel buffer is as the clipboard gave
-    // it and may be shorter than width × height × 4.
-    virtual std::optional<RgbaImage> clipboard_image() = 0;
+    // A picture on the clipboard; none when it holds none, and an error text
+    // for the user when it holds one that cannot be read (too large, not a
+    // picture after all). The pixel buffer is as the clipboard gave it and
+    // may be shorter than width × height × 4.
+    virtual util::Expected<std::optional<RgbaImage>, std::string> clipboard_image() = 0;
 
     // Theme hooks of the user-interface foundation.
     virtual void install_fonts() = 0;

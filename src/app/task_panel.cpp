@@ -7,8 +7,10 @@ namespace app {
 
 void TaskPanelState::reset_for_room(std::int32_t room_id)
 {
+    auto revision = lists_revision + 1;
     *this = TaskPanelState {};
     room = room_id;
+    lists_revision = revision;
 }
 
 void TaskPanelState::replace_lists(std::int32_t room_id, std::vector<records::TaskList> new_lists)
@@ -31,6 +33,7 @@ void TaskPanelState::replace_lists(std::int32_t room_id, std::vector<records::Ta
     lists_asked.clear();
     lists = std::move(new_lists);
     loaded_room = room_id;
+    ++lists_revision;
 }
 
 void TaskPanelState::upsert_list(std::int32_t room_id, records::TaskList list)
@@ -43,6 +46,7 @@ void TaskPanelState::upsert_list(std::int32_t room_id, records::TaskList list)
         *found = std::move(list);
     else
         lists.push_back(std::move(list));
+    ++lists_revision;
     close_editors_of_missing_items();
 }
 
@@ -52,6 +56,7 @@ void TaskPanelState::remove_list(std::int32_t room_id, std::int32_t list_id)
         return;
     std::erase_if(lists, [&](auto const& list) { return list.id == list_id; });
     gone_lists.insert(list_id);
+    ++lists_revision;
     if (confirm_delete_list == list_id)
         confirm_delete_list.reset();
     if (renaming && renaming->first == list_id)

@@ -54,6 +54,30 @@ TEST(TaskPanel, ListsChangeOnlyForTheLoadedRoom)
     EXPECT_EQ(state.loaded_room, std::optional<std::int32_t>(1));
 }
 
+TEST(TaskPanel, EveryChangeOfTheListsIsCounted)
+{
+    TaskPanelState state;
+    state.reset_for_room(1);
+    auto seen = state.lists_revision;
+    auto changed = [&] {
+        bool moved = state.lists_revision != seen;
+        seen = state.lists_revision;
+        return moved;
+    };
+    state.replace_lists(1, { list(10, 1, { 100 }) });
+    EXPECT_TRUE(changed());
+    state.upsert_list(1, list(10, 1, { 100, 101 }));
+    EXPECT_TRUE(changed());
+    state.replace_lists(2, {});
+    state.upsert_list(2, list(20, 2, {}));
+    EXPECT_FALSE(changed()) << "another room's lists change nothing";
+    state.remove_list(1, 10);
+    EXPECT_TRUE(changed());
+    // A new room never reads as the lists of the old one.
+    state.reset_for_room(2);
+    EXPECT_TRUE(changed());
+}
+
 TEST(TaskPanel, ListsCountAsLoadedOnlyAfterTheRoomsAnswer)
 {
     TaskPanelState state;
@@ -131,9 +155,11 @@ TEST(TaskPanel, CommentsOnlyForLoadedItemsAndOnce)
     // A fresh room forgets everything.
     state.reset_for_room(3);
     EXPECT_TRUE(state.comments.empty());
-    EXPECT_EQ(state, [] {
+    auto before = state.lists_revision;
+    EXPECT_EQ(state, [&] {
         TaskPanelState fresh;
         fresh.room = 3;
+        fresh.lists_revision = before;
         return fresh;
     }());
 }

@@ -289,7 +289,9 @@ TEST(ShellGui, ClipboardFilesComeFromAFileAddressList)
     EXPECT_TRUE(f.gui.clipboard_files().empty());
     f.clipboard = "file:///tmp/a.png\nfile:///tmp/b%20c.pdf";
     EXPECT_EQ(f.gui.clipboard_files(), (std::vector<std::filesystem::path> { "/tmp/a.png", "/tmp/b c.pdf" }));
-    EXPECT_FALSE(f.gui.clipboard_image().has_value());
+    auto picture = f.gui.clipboard_image();
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->has_value());
 }
 
 }

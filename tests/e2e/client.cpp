@@ -35,8 +35,10 @@ void TestDesktop::open_url(std::string_view url)
 Client::Client(test_support::TestService const& service, ClientOptions options)
     : m_service(service)
     , m_screen(options.size)
-    , m_gui(std::make_shared<client::ShellGui>(m_screen.ctx(), nullptr, nullptr))
+    , m_gui(std::make_shared<client::ShellGui>(
+          m_screen.ctx(), nullptr, std::move(options.clipboard_text), std::move(options.clipboard_picture)))
     , m_desktop(std::make_shared<TestDesktop>())
+    , m_scene(std::move(options.scene))
 {
     auto& stored = m_desktop->fake.stored_config;
     stored.base_url = options.base_url.empty() ? service.base_url() : options.base_url;
@@ -99,7 +101,10 @@ ui::testkit::Harness::Draw Client::draw()
     return [this](ui::Ui& root) {
         m_gui->begin_frame();
         m_app->logic(*m_gui);
-        ui::draw_root(*m_app, root);
+        if (m_scene)
+            m_scene(*m_app, root);
+        else
+            ui::draw_root(*m_app, root);
     };
 }
 

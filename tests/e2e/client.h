@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/testing/fakes.h"
 #include "call/call_types.h"
+#include "client/x11_clipboard.h"
 #include "desktop/fake_link_opener.h"
 #include "support/test_service.h"
 #include "ui/testing/harness.h"
@@ -51,6 +52,13 @@ struct ClientOptions {
     // registry of this client's own, which its network thread routes to;
     // without one they ring but never start an engine.
     call::EngineEntry call_engine;
+    // The clipboard the window offers: its text and its encoded picture
+    // (client/x11_clipboard.h). Empty unless given.
+    std::function<std::optional<std::string>()> clipboard_text;
+    std::function<client::ClipboardBytesRead()> clipboard_picture;
+    // Draws in place of the root view: a road through views that the root
+    // view does not place yet.
+    std::function<void(app::App&, ui::Ui&)> scene;
 };
 
 // The desktop layer of a test client. Everything but the browser sign-in
@@ -157,6 +165,7 @@ private:
     std::shared_ptr<TestDesktop> m_desktop;
     std::shared_ptr<call::Registry> m_calls;
     std::unique_ptr<app::App> m_app;
+    std::function<void(app::App&, ui::Ui&)> m_scene;
 };
 
 }

@@ -155,3 +155,54 @@ TEST_F(HomeRoads, ContactIsRemoved)
 
 }
 }
+
+namespace e2e {
+namespace {
+
+class HomeBadAnswers : public test_support::TestServiceFixture { };
+
+TEST_F(HomeBadAnswers, AContactListWithMissingFieldsOrDuplicatesKeepsTheViewWorking)
+{
+    Client alice(service, ClientOptions { .size = { 1300, 780 } });
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    auto before = alice.app().account.contacts;
+    ASSERT_FALSE(before.empty());
+    // A row without its name and status.
+    ASSERT_TRUE(service.add_fault(R"({"target":"http","action":"status","path":"/contacts","method":"GET","count":1,)"
+                                  R"("status":200,"content_type":"application/json","body":"[{\"id\":1,\"user_id\":2}]"})").ok());
+    alice.app().send_rest(net::rest::LoadContacts {});
+    alice.run_for(500ms);
+    EXPECT_EQ(alice.app().account.contacts, before) << "a list that cannot be read loses nothing";
+    EXPECT_TRUE(alice.shows("CONTACTS"));
+
+    // The same record twice, and one with only its required fields.
+    std::string row = R"({\"id\":7,\"user_id\":9,\"name\":\"Twice\",\"status\":\"accepted\"})";
+    ASSERT_TRUE(service.add_fault(fmt::format(R"({{"target":"http","action":"status","path":"/contacts","method":"GET","count":1,)"
+                                              R"("status":200,"content_type":"application/json","body":"[{},{}]"}})", row, row)).ok());
+    alice.app().send_rest(net::rest::LoadContacts {});
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().account.contacts.size() == 1; }));
+    alice.run_for(100ms);
+    EXPECT_EQ(alice.screen().count_shown("Twice"), 1);
+}
+
+TEST_F(HomeBadAnswers, TenThousandPeopleHitsStayBounded)
+{
+    Client alice(service, ClientOptions { .size = { 1300, 780 } });
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    std::string hits = "[";
+    for (int i = 0; i < 10000; ++i)
+        hits += fmt::format(R"({}{{\"id\":{},\"name\":\"Hit {}\"}})", i == 0 ? "" : ",", 100 + i, i);
+    hits += "]";
+    ASSERT_TRUE(service.add_fault(fmt::format(R"({{"target":"http","action":"status","path":"/users/search","count":1,)"
+                                              R"("status":200,"content_type":"application/json","body":"{}"}})", hits)).ok());
+    ASSERT_TRUE(alice.click("Find people"));
+    ASSERT_TRUE(alice.fill("contact-find", "hit"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().account.people_search_results.size() == 10000; }));
+    alice.run_for(100ms);
+    EXPECT_TRUE(alice.shows("Hit 0"));
+    EXPECT_FALSE(alice.shows("Hit 9999"));
+    EXPECT_TRUE(alice.shows("99+"));
+}
+
+}
+}

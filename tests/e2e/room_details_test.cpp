@@ -88,13 +88,15 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
 
     // Alice writes; an old message first, then the one she pins.
     for (std::string text : { "The old plan was Friday", "Read chapter one", "Pin me please" }) {
-        alice.app().conversation.composer_text = text;
-        alice.app().send_message();
+        ASSERT_TRUE(alice.fill("composer-field", text));
+        alice.press(ui::Key::Enter);
         ASSERT_TRUE(alice.run_until([&] { return has_message(alice.app().account.room_messages, text); }));
     }
-    auto pinned = std::find_if(alice.app().account.room_messages.begin(), alice.app().account.room_messages.end(),
-        [](auto const& m) { return m.text == "Pin me please"; });
-    alice.app().toggle_pin(pinned->id);
+    // Pinned from the message's action bar.
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Pin me please"); }));
+    ASSERT_TRUE(alice.screen().hover("Pin me please"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("Pin").has_value(); }, 2s));
+    ASSERT_TRUE(alice.click("Pin"));
     ASSERT_TRUE(bob.click("Pinned messages"));
     ASSERT_TRUE(bob.run_until([&] { return has_message(bob.app().account.pinned_messages, "Pin me please"); }));
     bob.frame();
@@ -109,12 +111,15 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
     bob.type("old plan");
     ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.history_search_results.empty(); }));
     bob.frame();
-    ASSERT_TRUE(bob.click("The old plan was Friday"));
-    ASSERT_TRUE(bob.app().conversation.pending_jump);
     auto old = std::find_if(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
         [](auto const& m) { return m.text == "The old plan was Friday"; });
     ASSERT_NE(old, bob.app().account.room_messages.end());
-    EXPECT_EQ(bob.app().conversation.pending_jump->message_id, old->id);
+    auto const old_id = old->id;
+    // The hit, not the message itself, which the list shows as well.
+    ASSERT_TRUE(bob.click_id(fmt::format("hit-{}", old_id)));
+    // The message list brings the loaded message into view and flashes it.
+    ASSERT_TRUE(bob.run_until([&] { return bob.app().conversation.highlight == old_id; }));
+    EXPECT_FALSE(bob.app().conversation.pending_jump);
 
     // Alice renames the room; Bob's header follows.
     ASSERT_TRUE(alice.click("Room options"));
@@ -195,6 +200,17 @@ TEST_F(RoomDetails, TheServicesRefusalsComeBackAsErrors)
     ASSERT_TRUE(carol.run_until([&] { return status_text(carol) == "Only the room's owner can clear its history."; }));
     EXPECT_FALSE(carol.app().account.room_messages.empty());
 
+    // A name of 10,000 characters is the service's to refuse; the dialog
+    // has closed and the error names the limit.
+    carol.app().account.new_room_open = true;
+    carol.app().account.new_room_name = std::string(10000, 'n');
+    ASSERT_TRUE(carol.run_until([&] { return carol.shows("Create"); }));
+    ASSERT_TRUE(carol.click("Create"));
+    ASSERT_TRUE(carol.run_until([&] { return status_text(carol) == "Room names are at most 64 characters."; }));
+    EXPECT_FALSE(carol.app().account.new_room_open);
+    EXPECT_FALSE(std::any_of(carol.app().account.rooms.begin(), carol.app().account.rooms.end(),
+        [](auto const& r) { return r.name.size() > 64; }));
+
     // An invitation to nobody.
     carol.app().account.invite_open = true;
     ASSERT_TRUE(carol.run_until([&] { return carol.shows("Name, @username or email"); }));
@@ -202,6 +218,105 @@ TEST_F(RoomDetails, TheServicesRefusalsComeBackAsErrors)
     ASSERT_TRUE(carol.click("Invite"));
     ASSERT_TRUE(carol.run_until([&] { return status_text(carol) == "Nobody has that username."; }));
     EXPECT_EQ(carol.app().status.kind, app::StatusKind::Error);
+}
+
+TEST_F(RoomDetails, AnAdminKicksFromTheProfileCardAndOthersAreRefused)
+{
+    Client alice(service);
+    Client carol(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(carol.sign_in_as("carol"));
+    ASSERT_TRUE(carol.click("General"));
+    ASSERT_TRUE(in_room(carol, 1));
+
+    // Carol is no administrator: a kick put to the service is refused.
+    carol.app().account.pending_confirm = app::confirm::KickMember { "Bob Example", 1, 2 };
+    ASSERT_TRUE(carol.run_until([&] { return carol.shows("Kick"); }));
+    ASSERT_TRUE(carol.click("Kick"));
+    ASSERT_TRUE(carol.run_until([&] { return carol.app().status.text.has_value(); }));
+    EXPECT_EQ(carol.app().status.kind, app::StatusKind::Error) << status_text(carol);
+
+    // Alice opens Carol's card from the member list and kicks her.
+    ASSERT_TRUE(alice.click("General"));
+    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.run_until([&] {
+        auto const& users = alice.app().account.room_users;
+        return std::any_of(users.begin(), users.end(), [](auto const& u) { return u.id == "db-3"; });
+    }));
+    ASSERT_TRUE(alice.click("Members"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of_test_id("member-3").has_value(); }));
+    ASSERT_TRUE(alice.click_id("member-3"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Kick"); }));
+    ASSERT_TRUE(alice.click("Kick"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Kick Caz from the room for 1 day?") || alice.screen().shows_containing("from the room for 1 day?"); }));
+    ASSERT_TRUE(alice.click("Kick"));
+    ASSERT_TRUE(carol.run_until([&] { return carol.app().conversation.open_chat.is_none() || !carol.app().account.joined_room; }))
+        << "the kicked member leaves the room";
+}
+
+TEST_F(RoomDetails, APasswordLetsSomeoneIntoAPrivateRoomWithoutAnInvite)
+{
+    Client alice(service);
+    Client dave(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(dave.sign_in_as("dave"));
+    alice.app().send_rest(net::rest::CreateRoom { "Night owls", true, "moonlight", 10 });
+    ASSERT_TRUE(alice.run_until([&] { return room_named(alice, "Night owls").has_value(); }));
+    std::int32_t room = *room_named(alice, "Night owls");
+
+    // Dave is told of the room (a link, say) and is asked for its password.
+    records::RoomInfo told;
+    told.id = room;
+    told.name = "Night owls";
+    told.is_private = true;
+    told.has_password = true;
+    dave.app().open_room(told);
+    ASSERT_TRUE(dave.run_until([&] { return dave.shows("Private room"); }));
+    EXPECT_TRUE(dave.has_focus("room-password-field"));
+    dave.type("sunlight");
+    dave.press(ui::Key::Enter);
+    // Refused: the room closes again with an error. (The App also asked for
+    // the room's members and lists while joining, whose refusals may be
+    // the status shown last.)
+    ASSERT_TRUE(dave.run_until([&] {
+        return !dave.app().account.joining_room && dave.app().conversation.open_chat.is_none()
+            && dave.app().status.text && dave.app().status.kind == app::StatusKind::Error;
+    }));
+    EXPECT_FALSE(dave.app().account.joined_room == room);
+
+    dave.app().open_room(told);
+    ASSERT_TRUE(dave.run_until([&] { return dave.shows("Private room"); }));
+    EXPECT_TRUE(dave.has_focus("room-password-field")) << "the prompt focuses its field on every opening";
+    dave.type("moonlight");
+    ASSERT_TRUE(dave.click("Join"));
+    ASSERT_TRUE(in_room(dave, room));
+    ASSERT_TRUE(dave.run_until([&] { return room_named(dave, "Night owls").has_value(); }))
+        << "a member now, the room is in his list";
+}
+
+TEST_F(RoomDetails, ASearchFindsAnOldMessageAndJumpsToIt)
+{
+    ASSERT_TRUE(service.change_settings(R"({"history_page":20})"));
+    Client bob(service);
+    ASSERT_TRUE(bob.sign_in_as("bob"));
+    ASSERT_TRUE(bob.click("General"));
+    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.room_messages.empty(); }));
+    ASSERT_TRUE(bob.click("Search history"));
+    bob.frame();
+    bob.type("friday");
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.history_search_results.empty(); }));
+    bob.frame();
+    // The oldest hit lies beyond the first page of history.
+    auto const hit = bob.app().account.history_search_results.back();
+    EXPECT_FALSE(std::any_of(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
+        [&](auto const& m) { return m.id == hit.id; }));
+    ASSERT_TRUE(bob.run_until([&] { return bob.screen().widget_of_test_id("hit-" + hit.id).has_value(); }));
+    ASSERT_TRUE(bob.click_id("hit-" + hit.id));
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().conversation.pending_jump && bob.app().conversation.highlight == hit.id; }, 20s))
+        << "older pages are loaded until the message is found";
+    EXPECT_TRUE(std::any_of(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
+        [&](auto const& m) { return m.id == hit.id; }));
 }
 
 }

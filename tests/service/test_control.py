@@ -76,3 +76,24 @@ def test_the_browser_follows_the_sign_in_page_to_the_loopback_listener(svc):
         server.server_close()
     status, _ = svc.control("POST", "/__control/browser", {"url": "http://example.test/"})
     assert status == 400
+
+
+async def test_a_long_room_is_made_with_its_history_read_and_a_reply_to_an_old_message(svc):
+    status, made = svc.control("POST", "/__control/rooms", {"name": "Long", "members": ["alice", "bob"], "count": 120, "reply_to": 3})
+    assert status == 201
+    async with World(svc) as world:
+        bob = await world.person("bob")
+        newest = (await bob.call("GET", f"/rooms/{made['id']}/history")).json
+        assert newest["has_more"] is True
+        last = newest["messages"][-1]
+        assert last["id"] == made["message_ids"][1]
+        assert last["reply_to"]["excerpt"] == "Line 4 of the long history"
+        assert last["reply_to"]["sender_name"] == "Bob Example"
+        times = [m["ts"] for m in newest["messages"]]
+        assert times == sorted(times)
+        rooms = (await bob.call("GET", "/rooms")).json
+        long_room = next(r for r in rooms if r["id"] == made["id"])
+        assert long_room["is_member"] is True and long_room["unread"] is False
+    for body in ({"name": "", "members": ["alice"]}, {"name": "X", "members": []}, {"name": "X", "members": ["nobody"]},
+                 {"name": "X", "members": ["alice"], "count": -1}, {"name": "X", "members": ["alice"], "count": 5, "reply_to": 5}):
+        assert svc.control("POST", "/__control/rooms", body)[0] in (400, 404)

@@ -124,6 +124,19 @@ async def test_joining_rooms_is_refused_for_private_password_and_unknown_rooms(s
         assert next(r for r in rooms if r["id"] == LOCKED)["is_member"] is True
 
 
+async def test_a_private_room_with_a_password_admits_whoever_knows_it(svc):
+    async with World(svc) as world:
+        carol = await world.person("carol")
+        made = await carol.call("POST", "/create-room", json_body={"name": "Book club", "is_private": True, "password": "pages", "max_capacity": 10})
+        room_id = made.json["id"]
+        dave = await world.person("dave", connect=True)
+        await dave.live.send("JoinRoom", room_id=room_id, password="chapters")
+        assert (await dave.live.expect("RoomJoinError"))["reason"] == "Wrong password."
+        await dave.join_room(room_id, password="pages")
+        rooms = (await dave.call("GET", "/rooms")).json
+        assert next(r for r in rooms if r["id"] == room_id)["is_member"] is True
+
+
 async def test_edits_deletions_reactions_and_pins_reach_the_room(svc):
     async with World(svc) as world:
         alice = await world.person("alice", connect=True)

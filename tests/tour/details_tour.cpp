@@ -86,6 +86,7 @@ void section(std::string name, Setup open)
 TEST(Tour, RoomDetails)
 {
     section("members", [](app::App& app) { app.account.members_open = true; });
+    section("tasks-members", [](app::App& app) { app.account.tasks_open = app.account.members_open = true; });
     section("pins", [](app::App& app) { app.account.pins_open = true; });
     section("files", [](app::App& app) { app.account.files_open = true; });
     section("search", [](app::App& app) { app.account.search_open = true; });

@@ -69,7 +69,12 @@ public:
     SystemTheme system_theme() const override { return os_theme; }
     TextureHandle upload_texture(std::string name, RgbaImage image, Mipmaps mipmaps) override;
     std::vector<std::filesystem::path> clipboard_files() override { return clipboard_paths; }
-    std::optional<RgbaImage> clipboard_image() override { return clipboard_picture; }
+    util::Expected<std::optional<RgbaImage>, std::string> clipboard_image() override
+    {
+        if (clipboard_error)
+            return util::unexpected(*clipboard_error);
+        return clipboard_picture;
+    }
     void install_fonts() override { journal->add("install_fonts"); }
     void apply_theme(std::string_view name) override;
     void apply_visuals() override { journal->add("apply_visuals"); }
@@ -91,6 +96,8 @@ public:
     std::vector<std::filesystem::path> dropped_files;
     std::vector<std::filesystem::path> clipboard_paths;
     std::optional<RgbaImage> clipboard_picture;
+    // When set, the clipboard holds a picture that cannot be read.
+    std::optional<std::string> clipboard_error;
     std::vector<ViewportCommand> viewport_commands;
     std::vector<Attention> attention_requests;
     std::vector<std::chrono::milliseconds> delayed_repaints;

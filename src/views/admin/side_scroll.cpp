@@ -24,8 +24,14 @@ float side_scroll_offset(Ui& ui, Id id, Rect viewport)
     auto& state = ctx.memory().get_or_insert<SideState>(id);
     float max = side_scroll_max(state.content_width, viewport.width());
     auto& input = ctx.input();
-    Vec2 delta = input.scroll_delta();
-    float sideways = delta.x != 0 ? delta.x : input.modifiers().shift ? delta.y : 0;
+    // Shift turns the wheel sideways.
+    float sideways = 0;
+    if (input.scroll_delta() != Vec2 {}) {
+        for (auto const& event : input.events()) {
+            if (auto const* scroll = std::get_if<event::Scroll>(&event))
+                sideways += scroll->delta.x != 0 ? scroll->delta.x : scroll->modifiers.shift ? scroll->delta.y : 0;
+        }
+    }
     auto pos = input.pointer_pos();
     if (sideways != 0 && max > 0 && pos && viewport.contains(*pos)
         && ctx.is_topmost_at(ui.painter().layer(), *pos)) {

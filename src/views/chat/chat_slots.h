@@ -43,7 +43,7 @@ struct EmojiPickerArgs {
     int columns { 8 };
     bool narrow { false };
 };
-inline constexpr bool emoji_picker_built = false;
+inline constexpr bool emoji_picker_built = true;
 std::optional<std::string> emoji_picker(app::App& app, ui::Ui& ui, EmojiPickerArgs const& args);
 
 }

@@ -20,6 +20,7 @@
 #include "views/details/shared_files.h"
 #include "views/dialogs/dialog_host.h"
 #include "views/root/screens.h"
+#include "views/tasks/room_tasks.h"
 
 #include <fmt/format.h>
 
@@ -166,7 +167,13 @@ void details_body(app::App& app, Ui& ui)
         column.add_space(4);
         leave = kit::danger_button(column, "Leave this room", 44, kit::Width::Fixed, column.available_width()).clicked;
         column.add_space(10);
-        column.with_layout(Layout::top_down(), [&](Ui& top) { room_details(app, top); });
+        // The sections fill what is left above the button and never reach
+        // over it.
+        Rect above = column.available_rect();
+        Ui top = column.child(above, Layout::top_down(), Id::make("details-above-leave"));
+        top.set_clip_rect(column.clip_rect().intersect(above));
+        room_details(app, top);
+        column.allocate_rect(above, Sense::hover());
     });
     if (leave) {
         ask_leave_room(app, *room);
@@ -183,10 +190,17 @@ void room_details(app::App& app, Ui& ui)
             section_gap(ui);
         first = false;
     };
-    // The Tasks section is drawn by the task views once they exist; until
-    // then it only takes its place first in the order.
-    if (flags.tasks)
-        first = false;
+    if (flags.tasks) {
+        next();
+        bool alone = !(flags.files || flags.members || flags.pins || flags.search);
+        // In a region of its own, so that nothing it draws widens the
+        // sections below it.
+        Rect room = ui.available_rect();
+        Ui section = ui.child(room, Layout::top_down(), Id::make("details-tasks"));
+        section.set_clip_rect(ui.clip_rect().intersect(room));
+        tasks::room_tasks(app, section, alone ? tasks::OnlySection::Yes : tasks::OnlySection::No);
+        ui.allocate_rect(Rect::from_min_max(room.min, { room.max.x, section.min_rect().max.y }), Sense::hover());
+    }
     if (flags.files) {
         next();
         files_section(app, ui, flags.files);

@@ -9,6 +9,7 @@
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/wordmark.h"
+#include "views/chat/pending_tray.h"
 #include "views/root/app_pictures.h"
 
 #include <fmt/format.h>
@@ -82,15 +83,6 @@ bool file_row(app::App& app, Ui& ui, records::RoomFile const& file, bool first)
 
 }
 
-std::string file_size_text(std::int64_t bytes)
-{
-    if (bytes < 1024)
-        return fmt::format("{} B", bytes);
-    if (bytes < 1024 * 1024)
-        return fmt::format("{:.0f} KB", static_cast<double>(bytes) / 1024);
-    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-}
-
 std::string file_date_text(std::string_view created_at)
 {
     auto instant = app::parse_rfc3339(created_at);
@@ -108,7 +100,8 @@ std::string file_details_line(records::RoomFile const& file)
     std::vector<std::string> parts;
     if (!file.uploader.empty())
         parts.push_back(file.uploader);
-    parts.push_back(file_size_text(file.size));
+    // A negative size from the service counts as none.
+    parts.push_back(chat::file_size_text(static_cast<std::uint64_t>(std::max<std::int64_t>(file.size, 0))));
     if (auto date = file_date_text(file.created_at); !date.empty())
         parts.push_back(std::move(date));
     return fmt::format("{}", fmt::join(parts, " \u00B7 "));

@@ -18,12 +18,11 @@
 
 namespace ui {
 
-// "{} B" below 1024 bytes, "{:.0} KB" below 1 MiB, else "{:.1} MB".
-std::string file_size_text(std::int64_t bytes);
 // The local date of an RFC 3339 time as "%Y. %m. %d."; empty when it does
 // not parse.
 std::string file_date_text(std::string_view created_at);
-// Uploader, size and date, the empty ones left out, joined by " · ".
+// Uploader, size (the chat's file size text) and date, the empty ones left
+// out, joined by " · ".
 std::string file_details_line(records::RoomFile const& file);
 // The texture range that fills a w × h tile with a picture of the given
 // pixel size, cropped about its centre and keeping its aspect ratio.

@@ -6,6 +6,7 @@
 #include "views/dialogs/contact_requests_dialog.h"
 
 #include "ui/core/paint/painter.h"
+#include "ui/core/scroll_area.h"
 #include "ui/core/widgets.h"
 #include "ui/kit/avatar.h"
 #include "ui/kit/fonts.h"
@@ -21,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace ui {
@@ -87,8 +89,12 @@ DialogStep contact_requests_dialog(app::App& app, Ui& ui, float width)
     dialog_title_bar(ui, "Contact requests", close);
     ui.add_space(10);
     std::optional<RequestAnswer> answer;
-    for (auto const& row : requests)
-        request_row(app, ui, row, width, answer);
+    // Many requests scroll inside the dialog.
+    float room = std::max(120.0f, ui.ctx().screen_rect().height() - 200);
+    ScrollArea::vertical().id_salt("contact-request-rows").max_height(room).auto_shrink(true).show(ui, [&](Ui& list) {
+        for (auto const& row : requests)
+            request_row(app, list, row, width, answer);
+    });
     if (!answer)
         return DialogStep::Open;
     if (answer->kind == RequestAnswerKind::Accept)

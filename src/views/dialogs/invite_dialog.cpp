@@ -6,6 +6,7 @@
 #include "app/text.h"
 #include "app/user_text.h"
 #include "ui/core/paint/painter.h"
+#include "ui/core/scroll_area.h"
 #include "ui/core/widgets.h"
 #include "ui/kit/avatar.h"
 #include "ui/kit/fonts.h"
@@ -19,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ui {
@@ -114,13 +116,18 @@ DialogStep invite_dialog(app::App& app, Ui& ui, float width)
         // A copy: the answer may be replaced while the rows are drawn.
         std::vector<records::UserSearchHit> hits = a.invite_search_results;
         ui.add_space(8);
-        ui.set_item_spacing_y(6);
-        for (auto const& hit : hits) {
-            if (hit_row(app, ui, hit, width)) {
-                if (auto text = hit_submission(hit))
-                    submitted = std::move(text);
+        // A long answer scrolls rather than pushing the buttons off the
+        // window.
+        float room = std::max(120.0f, ui.ctx().screen_rect().height() - 360);
+        ScrollArea::vertical().id_salt("invite-hits").max_height(room).auto_shrink(true).show(ui, [&](Ui& list) {
+            list.set_item_spacing_y(6);
+            for (auto const& hit : hits) {
+                if (hit_row(app, list, hit, width)) {
+                    if (auto text = hit_submission(hit))
+                        submitted = std::move(text);
+                }
             }
-        }
+        });
     }
     ui.add_space(18);
     std::string_view query = app::trim(a.invite_search_text);

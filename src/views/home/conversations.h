@@ -21,7 +21,7 @@ struct ConversationListOptions {
     float avatar { 38 };
     float spacing { 2 };
 };
-// Draws the rows of `app.conversations` (only those in view) and gives the
+// Draws the rows of `app.account.conversations` (only those in view) and gives the
 // key of the row clicked; an empty list draws nothing.
 std::optional<std::string> conversation_list(app::App& app, ui::Ui& ui, ConversationListOptions const& options);
 // The rows, or the empty state of the dashboard's column.

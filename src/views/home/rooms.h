@@ -21,7 +21,7 @@ struct FilteredRooms {
     // The service's answer while searching (the App's copies of rooms it
     // lists already).
     std::vector<records::RoomInfo> found;
-    // What to list: into `found` while searching, else into `app.rooms`.
+    // What to list: into `found` while searching, else into `app.account.rooms`.
     std::vector<records::RoomInfo const*> rooms;
     bool searching { false };
 };

@@ -223,10 +223,8 @@ Rect card_window(app::App& app, Context& ctx, Rect place, float opacity, CardFac
 void card_contents(app::App& app, Ui& ui, CardFacts const& facts, std::optional<CardAction>& chosen)
 {
     auto const& p = theme::active_palette();
-    auto& ctx = ui.ctx();
     app::ProfileCard const& card = *app.account.profile_card;
     float w = ui.available_width();
-    (void)ctx;
 
     auto [square, _] = ui.allocate_exact_size({ 72, 72 }, Sense::hover());
     auto& painter = ui.painter();

@@ -177,6 +177,7 @@ void comment_composer(Ui& ui, std::map<std::int32_t, std::string>& inputs, recor
         icons::paint_icon(ui.painter(), Rect::from_center_size(rect.center(), { 15, 15 }), Icon::Send, p.accent_text);
     }
     send.on_hover_text("Send");
+    send.test_id(fmt::format("task-comment-send-{}", item.id));
     if (send.hovered)
         send.on_hover_cursor(Cursor::PointingHand);
     if ((enter || send.clicked) && !app::is_blank(input)) {

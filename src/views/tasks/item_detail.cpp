@@ -76,8 +76,7 @@ void assignee_chip(Ui& ui, app::TaskPanelState& state, TaskViewer const& viewer,
     auto text = kit::elide(ui.ctx(), assignee_chip_text(viewer, item), 12.5f, 600, 150);
     auto galley = kit::text_galley(ui.ctx(), text, 12.5f, 600, assigned.empty() ? p.text_secondary : p.text);
     auto [rect, response] = ui.allocate_exact_size({ galley->size().x + 60, 30 }, Sense::click_only());
-    Id chip = ui.make_id("assignee-chip", item.id);
-    Id popup = chip.with("popup");
+    Id popup = assignee_popup_id(item.id);
     response.on_hover_text("Assignee");
     response.test_id(fmt::format("assignee-chip-{}", item.id));
     if (response.hovered)
@@ -113,6 +112,10 @@ void assignee_chip(Ui& ui, app::TaskPanelState& state, TaskViewer const& viewer,
                         .with_stroke({ 1, p.border_strong })
                         .with_rounding(CornerRadii::same(12))
                         .with_shadow(Shadow { { 0, 18 }, 50, 0, p.shadow });
+    // A row laid out unseen to learn its height draws no popup: the popup
+    // lives on its own layer and would take the same keys twice.
+    if (ui.ctx().is_measuring())
+        return;
     std::optional<std::string> result;
     Popup(popup, rect, options).show(ui.ctx(), [&](Ui& content) {
         content.set_enclosing_popup(popup);
@@ -128,15 +131,21 @@ void item_actions(Ui& ui, records::TaskItem const& item, Actions& actions, app::
     auto const& p = theme::active_palette();
     ui.set_item_spacing_x(6);
     if (!is_done(item.status)) {
-        if (status_pill(ui, Icon::Check, "Done", p.accent_soft, p.accent_text, Outlined::No).clicked)
+        auto done = status_pill(ui, Icon::Check, "Done", p.accent_soft, p.accent_text, Outlined::No);
+        if (done.test_id(fmt::format("task-done-{}", item.id)).clicked)
             actions.push_back(action::SetStatus { "done", item.id });
-    } else if (status_pill(ui, Icon::Reply, "Reopen", p.control_hover, p.text, Outlined::Yes).clicked) {
-        actions.push_back(action::SetStatus { "open", item.id });
+    } else {
+        auto reopen = status_pill(ui, Icon::Reply, "Reopen", p.control_hover, p.text, Outlined::Yes);
+        if (reopen.test_id(fmt::format("task-reopen-{}", item.id)).clicked)
+            actions.push_back(action::SetStatus { "open", item.id });
     }
-    if (!is_blocked(item.status) && status_pill(ui, Icon::Alert, "Stuck", p.warning_soft, p.warning, Outlined::No).clicked) {
-        state.stuck_note = std::pair { item.id, std::string() };
-        state.focus_request = app::FocusTarget { "stuck-note", item.id };
-        ui.ctx().request_repaint();
+    if (!is_blocked(item.status)) {
+        auto stuck = status_pill(ui, Icon::Alert, "Stuck", p.warning_soft, p.warning, Outlined::No);
+        if (stuck.test_id(fmt::format("task-stuck-{}", item.id)).clicked) {
+            state.stuck_note = std::pair { item.id, std::string() };
+            state.focus_request = app::FocusTarget { "stuck-note", item.id };
+            ui.ctx().request_repaint();
+        }
     }
     assignee_chip(ui, state, viewer, item, actions);
     ui.with_layout(Layout::right_to_left(Align::Center), [&](Ui& right) { edit_button(right, state, item); });

@@ -6,6 +6,7 @@
 
 #include "app/task_panel.h"
 #include "ui/core/color.h"
+#include "ui/core/id.h"
 #include "ui/core/ui.h"
 #include "ui/kit/icon.h"
 #include "views/tasks/task_action.h"
@@ -26,6 +27,9 @@ enum class Outlined : uint8_t {
 };
 ui::Response status_pill(ui::Ui& ui, ui::icons::Icon icon, std::string_view label, ui::Color fill, ui::Color content,
     Outlined outlined);
+
+// The assignee picker's popup of a task (open while the toolkit says so).
+inline ui::Id assignee_popup_id(std::int32_t item_id) { return ui::Id::make("assignee-popup", item_id); }
 
 // Opens the edit row of the task, focused.
 void edit_button(ui::Ui& ui, app::TaskPanelState& state, records::TaskItem const& item);

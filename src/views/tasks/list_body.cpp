@@ -36,9 +36,8 @@ void list_header(Ui& ui, records::TaskList const& list, app::TaskPanelState& sta
     auto count_format = TextFormat::simple(12, 700, p.text_muted);
     float count_width = ui.ctx().text_width(count, count_format);
     float width = title_area_width(ui.available_width(), count_width, manages);
-    ui.vertical([&](Ui& title) {
+    ui.allocate_ui_with_layout({ width, 20 }, Layout::left_to_right(Align::Center), [&](Ui& title) {
         title.set_width(width);
-        title.set_min_height(20);
         wrapped_text(title, list.title, TextFormat::simple(14.5f, 700, p.text), Struck::No);
     });
     ui.with_layout(Layout::right_to_left(Align::Center), [&](Ui& right) {
@@ -179,7 +178,10 @@ void add_task_field(Ui& ui, std::map<std::int32_t, std::string>& add_texts, reco
         }
         bool submit = field.has_focus && row.input().key_pressed(Key::Enter);
         bool clicked = false;
-        if (!blank) {
+        // The field's width follows the text: show the change at once.
+        if (app::is_blank(text) != blank)
+            row.ctx().request_repaint();
+        if (!app::is_blank(text)) {
             auto [rect, add] = row.allocate_exact_size({ 28, 28 }, Sense::click_only());
             if (row.is_rect_visible(rect)) {
                 row.painter().circle_filled(rect.center(), 14, add.hovered ? p.accent_text : p.border_focus);

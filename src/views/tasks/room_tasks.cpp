@@ -173,6 +173,20 @@ private:
 uint64_t mix(uint64_t h, std::string_view text) { return h * 1099511628211ull ^ std::hash<std::string_view> {}(text); }
 uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
 
+// The counts over every task of the room, kept until the lists change.
+TaskCounts room_counts(Context& ctx, app::TaskPanelState const& state)
+{
+    struct Memo {
+        std::uint64_t revision { 0 };
+        bool valid { false };
+        TaskCounts counts;
+    };
+    auto& memo = ctx.memory().get_or_insert<Memo>(Id::make("tasks-counts"));
+    if (!memo.valid || memo.revision != state.lists_revision)
+        memo = { state.lists_revision, true, count_room_tasks(state.lists) };
+    return memo.counts;
+}
+
 Id top_key(std::int32_t list_id) { return Id::make("task-list", list_id); }
 
 // A row is measured again whenever what it shows changes; rows with an
@@ -215,7 +229,7 @@ void room_tasks(app::App& app, Ui& ui, OnlySection only)
     ui.vertical([&](Ui& section) {
         section.set_min_width(section.available_width());
         section.set_item_spacing_y(0);
-        section_header(app, section, state, count_room_tasks(state.lists));
+        section_header(app, section, state, room_counts(section.ctx(), state));
         section.add_space(10);
         kit::divider(section);
         if (state.new_list) {
@@ -244,7 +258,7 @@ void room_tasks(app::App& app, Ui& ui, OnlySection only)
         Id list_id = Id::make("tasks");
         float last_height = ctx.memory().get_or_insert<float>(list_id.with("content-height"), 0.0f);
         VirtualList list(list_id);
-        list.estimated_row_height(36);
+        list.estimated_row_height(36).revision(state.lists_revision);
         if (only == OnlySection::No)
             list.max_height(std::min(420.0f, std::max(last_height, 1.0f)));
         if (open_list && state.find_list(*open_list))

@@ -79,8 +79,8 @@ void with_photos(app::App& app, TaskViewer& viewer)
 {
     viewer.photos = app.assignable_people(viewer.people);
     for (auto const& [key, name] : viewer.people) {
-        if (app.photo_url_of(key))
-            app.request_picture(key);
+        if (auto url = app.photo_url_of(key))
+            app.request_picture(*url);
     }
 }
 

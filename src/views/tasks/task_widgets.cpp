@@ -161,6 +161,8 @@ Choice confirm_box(ui::Ui& ui, std::string_view question)
                 });
             });
         });
+    if (choice != Choice::None)
+        ui.ctx().request_repaint();
     return choice;
 }
 

@@ -6,6 +6,7 @@ It lives on the same loopback listener as the service; `--no-control` turns
 it off for a standalone run that should only be a service.
 """
 
+import datetime
 import time
 import urllib.parse
 
@@ -17,7 +18,7 @@ from .faults import FaultError
 from .httpkit import Refused, ctx_of, json_object
 from .jsonwire import dumps
 from .seed import SEEDS
-from .state import ROLES, parse_user_key
+from .state import ROLES, Room, format_ts, parse_user_key
 
 
 def _json(value, status=200):
@@ -247,6 +248,61 @@ async def calls(request):
     )
 
 
+async def add_room(request):
+    """A room with a long made-up history: `count` messages by the members in
+    turn, one a minute up to now, all read, and optionally a last message
+    that replies to the message at `reply_to` (an index into the history)."""
+    ctx = ctx_of(request)
+    body = await json_object(request)
+    name = body.get("name")
+    count = body.get("count", 0)
+    members = body.get("members")
+    if not isinstance(name, str) or not name:
+        raise Refused(400, "name is required")
+    if not isinstance(count, int) or not 0 <= count <= 100000:
+        raise Refused(400, "count must be 0 to 100000")
+    if not isinstance(members, list) or not members or not all(isinstance(m, str) for m in members):
+        raise Refused(400, "members must name at least one user")
+    people = [ctx.state.user_by_login(m) for m in members]
+    if None in people:
+        raise Refused(404, "no such account")
+    state = ctx.state
+    now = datetime.datetime.now(datetime.timezone.utc)
+    first = now - datetime.timedelta(minutes=count + 1)
+    room = Room(
+        id=state.next_id("room"),
+        name=name,
+        is_private=False,
+        password_hash=None,
+        max_capacity=50,
+        owner_id=people[0].id,
+        created_at=format_ts(first),
+        last_activity=format_ts(first),
+    )
+    for person in people:
+        room.members[person.id] = room.created_at
+    for index in range(count):
+        message = state.new_message(people[index % len(people)].id, f"Line {index + 1} of the long history", room_id=room.id)
+        message.ts = format_ts(first + datetime.timedelta(minutes=index + 1))
+        room.messages.append(message)
+    reply_to = body.get("reply_to")
+    if reply_to is not None:
+        if not isinstance(reply_to, int) or not 0 <= reply_to < count:
+            raise Refused(400, "reply_to must be the index of a message")
+        quoted = room.messages[reply_to]
+        author = state.user_by_id(quoted.sender)
+        reply = state.new_message(people[-1].id, "Replying to an old one", room_id=room.id)
+        reply.ts = format_ts(now)
+        reply.reply_to = {"id": quoted.id, "sender_name": author.name, "excerpt": quoted.message}
+        room.messages.append(reply)
+    if room.messages:
+        room.last_activity = room.messages[-1].ts
+    for person in people:
+        state.mark_room_read(room, person.id)
+    state.rooms[room.id] = room
+    return _json({"id": room.id, "message_ids": [room.messages[0].id, room.messages[-1].id] if room.messages else []}, status=201)
+
+
 async def add_link_preview(request):
     ctx = ctx_of(request)
     body = await json_object(request)
@@ -284,4 +340,5 @@ def routes():
         web.get(f"{prefix}/diagnostics", diagnostics),
         web.get(f"{prefix}/calls", calls),
         web.post(f"{prefix}/link-previews", add_link_preview),
+        web.post(f"{prefix}/rooms", add_room),
     ]

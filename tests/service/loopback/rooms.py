@@ -251,7 +251,9 @@ def join_refusal(ctx, room, user, password):
         return "You were removed from this room. Please try again later."
     if user.id in room.members:
         return None
-    if room.is_private:
+    # A private room is closed to those not invited, unless it has a
+    # password: whoever knows it may come in.
+    if room.is_private and room.password_hash is None:
         return "This room is private."
     if room.password_hash is not None and not secret_matches(room.password_hash, password):
         return "Wrong password."

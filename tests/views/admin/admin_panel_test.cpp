@@ -15,6 +15,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace views_test {
 namespace {
 
@@ -139,6 +141,26 @@ TEST(AdminPanelLeave, DashboardBackAndSignOut)
     EXPECT_TRUE(out.app().account.admin_rooms.empty() && out.app().account.admin_users.empty()
         && out.app().account.admin_active_users.empty() && out.app().account.admin_search.empty())
         << "nothing of the admin lists outlives the account";
+}
+
+TEST(AdminPanelLeave, TheNextAccountNeverSeesTheLastOnesRows)
+{
+    ViewFixture f;
+    open_panel(f.app(), "superadmin", app::AdminTab::ActiveUsers);
+    f.frames(3);
+    EXPECT_TRUE(f.shows("General")) << "the group of room 1";
+    f.app().sign_out();
+    signed_in(f.app());
+    f.app().account.admin_open = true;
+    f.app().account.admin_tab = app::AdminTab::ActiveUsers;
+    // Lists of the same sizes, stamped as often as the last account's: only
+    // the names differ.
+    f.app().replace_admin_list("rooms", rows(R"([{"id": 1, "name": "Lobby"}, {"id": 3, "name": "Den"}])"));
+    f.app().replace_admin_list("users", rows(R"([{"id": 1}, {"id": 2}, {"id": 3}])"));
+    f.app().replace_admin_list("active-users", rows(R"([{"room_id": 1, "name": "Zoe"}, {"room_id": 1, "name": "Yan"}])"));
+    f.frames(3);
+    EXPECT_TRUE(f.shows("Lobby"));
+    EXPECT_FALSE(f.shows("General"));
 }
 
 TEST(AdminConfirmation, TextsPerActionAndWidths)
@@ -367,6 +389,46 @@ TEST(AdminEmptyLists, EachTabSaysSo)
             f.app().account.admin_tab = tab;
             f.frames(3);
             EXPECT_TRUE(f.shows(text)) << text << " " << width;
+        }
+    }
+}
+
+TEST(AdminPanelLayout, ATableWiderThanTheMainAreaScrollsSideways)
+{
+    // 700 wide leaves 460 for the main area; the rooms table needs 712 and
+    // the body's margins 68 more.
+    ViewFixture f({ 700, 780 });
+    open_panel(f.app());
+    f.frames(3);
+    EXPECT_TRUE(f.shows("General"));
+    EXPECT_FALSE(f.shows("Delete")) << "the button column lies beyond the right edge";
+    f.screen().move_pointer({ 500, 300 });
+    f.screen().scroll({ -1000, 0 });
+    f.frames(2);
+    EXPECT_TRUE(f.shows("Delete"));
+    EXPECT_FALSE(f.shows("General")) << "the name column went out on the left";
+    ASSERT_TRUE(f.click_id("room-delete-1")) << "the moved button still works";
+    EXPECT_TRUE(f.app().account.pending_admin_action);
+    ASSERT_TRUE(f.click("Cancel"));
+
+    // Shift with the wheel scrolls back; the tab keeps its own offset.
+    f.screen().move_pointer({ 500, 300 });
+    f.screen().push(ui::event::Scroll { { 0, 1000 }, ui::Modifiers::shift_only() });
+    f.frames(2);
+    EXPECT_TRUE(f.shows("General"));
+    ASSERT_TRUE(f.click_id("admin-nav-users"));
+    EXPECT_TRUE(f.shows("Alice")) << "another tab starts at its own offset";
+}
+
+TEST(AdminPanelRepaints, NoFramesWhileNothingChanges)
+{
+    for (float width : { 1180.0f, 700.0f, 560.0f }) {
+        for (auto tab : { app::AdminTab::Rooms, app::AdminTab::Users, app::AdminTab::ActiveUsers }) {
+            ViewFixture f({ width, 780 });
+            open_panel(f.app(), "superadmin", tab);
+            f.frames(6);
+            EXPECT_TRUE(std::isinf(f.screen().last_output().repaint_after))
+                << width << " " << static_cast<int>(tab) << " " << f.screen().last_output().repaint_after;
         }
     }
 }

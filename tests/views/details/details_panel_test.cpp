@@ -72,6 +72,22 @@ TEST(DetailsPanel, TasksWidensThePanel)
     EXPECT_NEAR(narrow_panel->left() - wide_panel->left(), 80, 0.5);
 }
 
+TEST(DetailsPanel, TasksComesFirstAndTheOtherSectionsFollowIt)
+{
+    ViewFixture f;
+    in_general(f.app());
+    f.app().account.tasks_open = true;
+    f.show([](app::App& app, ui::Ui& ui) { ui::room_details(app, ui); });
+    f.frames(3);
+    EXPECT_TRUE(f.shows("No task lists in this room yet"));
+    f.app().account.pins_open = true;
+    f.frames(3);
+    auto tasks = f.screen().rect_of("No task lists in this room yet");
+    auto pins = f.screen().rect_of("PINNED");
+    ASSERT_TRUE(tasks && pins);
+    EXPECT_LT(tasks->bottom(), pins->top());
+}
+
 TEST(DetailsPanel, NarrowTitleFollowsTheSectionPrecedence)
 {
     struct Case {
@@ -110,12 +126,21 @@ TEST(DetailsPage, LeaveThisRoomOnlyWithMembersOpen)
         in_general(f.app());
         f.app().account.members_open = c.members;
         f.app().account.pins_open = c.pins;
+        // Enough above the button to reach down to it.
+        f.app().account.files_open = true;
+        for (int i = 0; i < 8; ++i)
+            f.app().account.room_files.push_back(room_file(i + 1, "file " + std::to_string(i), "text/plain", 10));
         f.frames(3);
         EXPECT_EQ(f.shows("Leave this room"), c.leave) << c.members << c.pins;
         if (!c.leave)
             continue;
         auto button = f.screen().rect_of("Leave this room");
         ASSERT_TRUE(button);
+        for (auto const& t : f.screen().texts()) {
+            auto shown = ui::Rect::from_min_size(t.pos, t.size).intersect(t.clip);
+            if (t.text != "Leave this room" && shown.width() > 0 && shown.height() > 0)
+                EXPECT_FALSE(shown.intersects(button->expand(-1))) << t.text << " is drawn over the button";
+        }
         EXPECT_NEAR(button->bottom(), 780 - 14 - 4 - (44 - button->height()) / 2, 12) << "at the bottom of the page";
         ASSERT_TRUE(f.click("Leave this room"));
         ASSERT_TRUE(f.app().account.pending_confirm);

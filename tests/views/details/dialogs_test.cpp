@@ -335,5 +335,30 @@ TEST(ContactRequestsDialog, ListsOnlyIncomingRequestsAndAnswersEach)
     EXPECT_FALSE(a.contact_requests_open);
 }
 
+TEST(ContactRequestsDialog, ManyRequestsScrollInsideTheWindow)
+{
+    ViewFixture f;
+    in_general(f.app());
+    for (int i = 0; i < 40; ++i)
+        f.app().account.contacts.push_back(contact(100 + i, 200 + i, "Person " + std::to_string(i), "pending", "incoming"));
+    f.app().account.contact_requests_open = true;
+    show_dialogs(f);
+    f.frames(3);
+    auto first = f.screen().rect_of_test_id("accept-100");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(f.shows("Person 39")) << "the last rows wait below, inside the dialog";
+    for (auto const& t : f.screen().texts())
+        if (t.text.starts_with("Person "))
+            EXPECT_LE(ui::Rect::from_min_size(t.pos, t.size).intersect(t.clip).bottom(), 780);
+    for (int i = 0; i < 20; ++i) {
+        f.screen().move_pointer(first->center() - ui::Vec2 { 150, 0 });
+        f.screen().scroll({ 0, -400 });
+        f.frame();
+    }
+    EXPECT_TRUE(f.shows("Person 39"));
+    ASSERT_TRUE(f.click_id("accept-139"));
+    EXPECT_EQ(f.net().requests<net::rest::AcceptContact>().back().contact_id, 139);
+}
+
 }
 }

@@ -66,9 +66,9 @@ TEST(SharedFiles, SizeDateAndDetailsTexts)
         std::int64_t bytes;
         char const* text;
     };
-    for (auto c : { Size { 0, "0 B" }, Size { 1023, "1023 B" }, Size { 1024, "1 KB" }, Size { 1535, "1 KB" },
+    for (auto c : { Size { 0, "0 B" }, Size { -5, "0 B" }, Size { 1023, "1023 B" }, Size { 1024, "1 KB" },
              Size { 1048575, "1024 KB" }, Size { 1048576, "1.0 MB" }, Size { 5 * 1048576 + 524288, "5.5 MB" } })
-        EXPECT_EQ(ui::file_size_text(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(ui::file_details_line(room_file(1, "a", "text/plain", c.bytes, "", "")), c.text) << c.bytes;
 
     EXPECT_EQ(ui::file_date_text("yesterday"), "");
     EXPECT_EQ(ui::file_date_text(""), "");

@@ -1,0 +1,56 @@
+#pragma once
+
+// The scene of the view benchmarks: an App over the App's fakes drawn by
+// the root view into the UI core's headless harness, with the fonts and a
+// theme installed and the fake GUI clock kept in step with the harness.
+
+#include "app/app.h"
+#include "app/testing/fakes.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+#include "ui/testing/harness.h"
+#include "views/root/root.h"
+
+#include <memory>
+
+namespace bench {
+
+struct RootView {
+    explicit RootView(ui::Vec2 size = { 1180, 780 })
+        : harness(size)
+    {
+        app = app::App::create(fakes.services());
+        ui::theme::install_fonts(harness.ctx());
+        ui::theme::apply_theme(harness.ctx(), "midnight");
+        // Signed out, done trying a stored session.
+        app->account.restoring_session = false;
+        app->account.auth_busy = false;
+        app->stored_token.reset();
+    }
+    void frame()
+    {
+        harness.frame([&](ui::Ui& root) {
+            fakes.gui->time = harness.ctx().time();
+            ui::draw_root(*app, root);
+        });
+    }
+    app::testing::Harness fakes;
+    ui::testkit::Harness harness;
+    std::unique_ptr<app::App> app;
+};
+
+// Signed in as "Alice Martin" (db-1, alice), connected.
+inline records::UserInfo& sign_in(app::App& app)
+{
+    app.account.token = "bench";
+    records::UserInfo me;
+    me.id = 1;
+    me.name = "Alice Martin";
+    me.username = "alice";
+    app.account.me = me;
+    app.account.my_key = "db-1";
+    app.account.connection_state = app::ConnectionState::Connected;
+    return *app.account.me;
+}
+
+}

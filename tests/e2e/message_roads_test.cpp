@@ -1,0 +1,194 @@
+// Roads through the message list between two accounts in a room: a message
+// sent, answered, edited, pinned and deleted, each seen at the other side;
+// a long history read upwards page by page without the view moving; and a
+// jump to a quoted message far older than what is loaded.
+
+#include "e2e/client.h"
+
+#include <fmt/format.h>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace e2e {
+namespace {
+
+class MessageRoads : public test_support::TestServiceFixture { };
+
+// In the room with its history shown: the first frames bring the unread
+// marker into view before the list follows new messages again.
+bool in_room(Client& c, std::int32_t id)
+{
+    return c.run_until([&] {
+        auto const& app = c.app();
+        return app.conversation.open_chat.room_id() == id && app.account.joined_room == id
+            && !app.account.room_messages.empty() && !app.conversation.scroll_to_marker
+            && app.conversation.marker_settle_frames == 0;
+    });
+}
+
+app::TimelineMessage const* find(Client& c, std::string_view text)
+{
+    for (auto const& m : c.app().account.room_messages)
+        if (m.text == text)
+            return &m;
+    return nullptr;
+}
+
+// Typed into the composer and sent with Enter.
+[[nodiscard]] bool send(Client& c, std::string text)
+{
+    if (!c.click_id("composer-field"))
+        return false;
+    c.type(std::move(text));
+    c.press(ui::Key::Enter);
+    return c.app().conversation.composer_text.empty();
+}
+
+// Frames for both windows until the condition holds.
+bool run_both(Client& a, Client& b, std::function<bool()> const& done, std::chrono::milliseconds limit = 10s)
+{
+    return a.run_until([&] {
+        b.frame();
+        return done();
+    }, limit);
+}
+
+// Rests the pointer on a message so that its action bar comes up.
+[[nodiscard]] bool hover(Client& c, std::string_view text)
+{
+    if (!c.screen().hover(text))
+        return false;
+    return c.run_until([&] { return c.screen().widget_of("Reply").has_value(); }, 2s);
+}
+
+TEST_F(MessageRoads, SentEditedPinnedAndDeletedMessagesReachTheOtherSide)
+{
+    Client alice(service);
+    Client bob(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(bob.sign_in_as("bob"));
+    ASSERT_TRUE(alice.click("General"));
+    ASSERT_TRUE(bob.click("General"));
+    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(in_room(bob, 1));
+
+    ASSERT_TRUE(send(alice, "Lunch at noon?"));
+    ASSERT_TRUE(run_both(bob, alice, [&] { return bob.shows("Lunch at noon?"); }));
+    ASSERT_TRUE(send(bob, "Noon works for me."));
+    ASSERT_TRUE(run_both(alice, bob, [&] { return alice.shows("Noon works for me."); }));
+    ASSERT_TRUE(alice.run_until([&] { return find(alice, "Lunch at noon?") && !find(alice, "Lunch at noon?")->id.empty(); }));
+
+    // Alice edits hers in place.
+    ASSERT_TRUE(hover(alice, "Lunch at noon?"));
+    ASSERT_TRUE(alice.click("Edit"));
+    auto const question_id = find(alice, "Lunch at noon?")->id;
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().ctx().focused_id() == ui::Id::make("msg-edit", question_id); }, 2s));
+    alice.press(ui::Key::End);
+    alice.type(" Or one?");
+    alice.press(ui::Key::Enter);
+    EXPECT_FALSE(alice.app().conversation.editing);
+    ASSERT_TRUE(run_both(bob, alice, [&] { return bob.screen().shows_containing("Lunch at noon? Or one? (edited)"); }));
+    ASSERT_TRUE(run_both(alice, bob, [&] { return alice.screen().shows_containing("Lunch at noon? Or one? (edited)"); }));
+
+    // She pins bob's answer: both see the mark.
+    ASSERT_TRUE(hover(alice, "Noon works for me."));
+    ASSERT_TRUE(alice.click("Pin"));
+    auto const answer_id = find(alice, "Noon works for me.")->id;
+    ASSERT_TRUE(run_both(bob, alice, [&] { return bob.app().account.pinned_ids.contains(answer_id); }));
+    ASSERT_TRUE(run_both(bob, alice, [&] { return bob.screen().rect_of("Pinned").has_value(); }));
+    ASSERT_TRUE(run_both(alice, bob, [&] { return alice.app().account.pinned_ids.contains(answer_id); }));
+
+    // And deletes her own through its confirmation.
+    ASSERT_TRUE(hover(alice, "Lunch at noon? Or one?"));
+    ASSERT_TRUE(alice.click("Delete"));
+    alice.frame();
+    ASSERT_TRUE(alice.shows("Delete this message?"));
+    ASSERT_TRUE(alice.click("Delete"));
+    ASSERT_TRUE(run_both(bob, alice, [&] { return bob.shows("Message deleted"); }));
+    EXPECT_FALSE(bob.screen().shows_containing("Lunch at noon?"));
+    ASSERT_TRUE(run_both(alice, bob, [&] { return alice.shows("Message deleted"); }));
+}
+
+// A room of 5,000 messages that alice and bob have read, newest last.
+std::int32_t long_room(test_support::TestService const& service, std::string_view extra = {})
+{
+    auto made = service.control("POST", "/rooms",
+        fmt::format(R"({{"name":"Long history","members":["alice","bob"],"count":5000{}}})", extra));
+    EXPECT_EQ(made.status, 201) << made.body;
+    auto at = made.body.find("\"id\":");
+    return at == std::string::npos ? 0 : std::stoi(made.body.substr(at + 5));
+}
+
+TEST_F(MessageRoads, ReadingUpwardsLoadsOlderPagesWithoutMovingTheView)
+{
+    auto room = long_room(service);
+    Client alice(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(alice.click("Long history"));
+    ASSERT_TRUE(in_room(alice, room));
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Line 5000 of the long history"); }));
+    alice.run_for(1600ms);
+    // Older pages take a second to come, so that the view is still when one arrives.
+    ASSERT_TRUE(service.add_fault(fmt::format(R"({{"target":"http","action":"slow","delay_ms":1200,"path":"/rooms/{}/history"}})", room)).ok());
+
+    auto& app = alice.app();
+    std::size_t pages = 0;
+    while (pages < 4) {
+        // Wheel up until the list asks for the page before its oldest message.
+        auto const loaded = app.account.room_messages.size();
+        alice.screen().move_pointer({ 590, 400 });
+        ASSERT_TRUE(alice.run_until([&] {
+            if (app.account.room_history_loading || app.account.room_messages.size() > loaded)
+                return true;
+            alice.screen().scroll({ 0, 400 });
+            return false;
+        }));
+        // The wheel's last movement runs out, then what the user reads
+        // stays where it is when the page comes in.
+        ASSERT_TRUE(app.account.room_history_loading);
+        alice.run_for(500ms);
+        ASSERT_TRUE(app.account.room_history_loading) << "the page is held back by the service";
+        std::string kept;
+        std::optional<ui::Rect> before;
+        for (auto const& text : alice.screen().texts()) {
+            if (text.text.starts_with("Line ") && text.rect().min.y > 150 && text.rect().max.y < 600) {
+                kept = text.text;
+                before = text.rect();
+                break;
+            }
+        }
+        ASSERT_TRUE(before) << "a message in the middle of the view";
+        ASSERT_TRUE(alice.run_until([&] { return !app.account.room_history_loading && app.account.room_messages.size() > loaded; }));
+        alice.frame();
+        auto after = alice.screen().rect_of(kept);
+        ASSERT_TRUE(after) << kept;
+        EXPECT_NEAR(after->min.y, before->min.y, 0.5f) << kept;
+        ++pages;
+    }
+    EXPECT_GE(app.account.room_messages.size(), 250u);
+    EXPECT_EQ(app.account.room_messages.front().text, fmt::format("Line {} of the long history", 5001 - app.account.room_messages.size()));
+}
+
+TEST_F(MessageRoads, AQuoteOfAnUnloadedMessageLoadsOlderPagesUntilItShows)
+{
+    // The quoted message lies 40 pages back.
+    auto room = long_room(service, R"(,"reply_to":3000)");
+    Client bob(service);
+    ASSERT_TRUE(bob.sign_in_as("bob"));
+    ASSERT_TRUE(bob.click("Long history"));
+    ASSERT_TRUE(in_room(bob, room));
+    ASSERT_TRUE(bob.run_until([&] { return bob.screen().shows_containing("Line 3001 of the long history"); }));
+
+    ASSERT_TRUE(bob.click("Line 3001 of the long history"));
+    ASSERT_TRUE(bob.run_until([&] { return bob.app().conversation.highlight.has_value(); }, 30s));
+    auto const& quoted = bob.app().account.room_messages;
+    auto it = std::find_if(quoted.begin(), quoted.end(), [](auto const& m) { return m.text == "Line 3001 of the long history"; });
+    ASSERT_NE(it, quoted.end());
+    EXPECT_EQ(bob.app().conversation.highlight, it->id);
+    EXPECT_FALSE(bob.app().conversation.pending_jump);
+    bob.frame();
+    EXPECT_TRUE(bob.shows("Line 3001 of the long history")) << "the message itself is in view";
+}
+
+}
+}
