@@ -228,10 +228,25 @@ public:
             m_params.text_incomplete = true;
         float ppp = m_params.pixels_per_point;
         Vec2 origin { std::round(s.pos.x * ppp) / ppp, std::round(s.pos.y * ppp) / ppp };
+        // Only the quads from the first that may reach into the clip
+        // rectangle to the last that may are written, so a long text costs
+        // what shows of it. Quads come row by row from the top: every quad
+        // skipped at the front ends above the clip, every one skipped at the
+        // back starts below it.
+        size_t first = 0;
+        size_t last = quads.size();
+        if (m_has_clip) {
+            float top = m_clip.min.y - origin.y;
+            float bottom = m_clip.max.y - origin.y;
+            while (first < last && quads[first].rect.max.y < top)
+                ++first;
+            while (last > first && quads[last - 1].rect.min.y > bottom)
+                --last;
+        }
         // Quads are written in chunks that stay within 16-bit indices.
-        size_t done = 0;
-        while (done < quads.size()) {
-            size_t count = std::min<size_t>(quads.size() - done, 8000);
+        size_t done = first;
+        while (done < last) {
+            size_t count = std::min<size_t>(last - done, 8000);
             m_list.PrimReserve(static_cast<int>(count * 6), static_cast<int>(count * 4));
             for (size_t i = done; i < done + count; ++i) {
                 auto const& q = quads[i];
@@ -246,6 +261,8 @@ public:
             return;
         Color tint = Color::white().scaled(s.opacity);
         for (auto const& e : s.galley->emoji_quads()) {
+            if (m_has_clip && (e.rect.max.y + origin.y < m_clip.min.y || e.rect.min.y + origin.y > m_clip.max.y))
+                continue;
             int pixels = static_cast<int>(std::lround(e.rect.height() * ppp));
             TextureId texture = m_params.ctx->emoji_texture(e.chr, pixels);
             if (texture.is_none())
@@ -304,7 +321,11 @@ void tessellate_layer(LayerShapes const& layer, ImDrawList& list, TessellationPa
 
 Mesh tessellate_rect(Context& ctx, RectShape const& shape)
 {
-    ImDrawList list(ImGui::GetDrawListSharedData());
+    // One list kept and cleared for every call: a fresh one costs more than
+    // the rectangle (message bubbles ask for one each). Its shared data is
+    // the current GUI context's.
+    static thread_local ImDrawList list(nullptr);
+    list._Data = ImGui::GetDrawListSharedData();
     list._ResetForNewFrame();
     list.PushTextureID(ImGui::GetIO().Fonts->TexID);
     list.PushClipRectFullScreen();
