@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/testing/fakes.h"
+#include "ui/core/virtual_list.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/testing/harness.h"
@@ -172,17 +173,23 @@ void BM_RoomFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RoomFrame)->Arg(50)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// About 200 mixed messages in view at once.
+// 200 or more mixed messages in view at once.
 void BM_TwoHundredInView(benchmark::State& state)
 {
-    Room room(room_of(400), { 1180, 11000 });
+    Room room(room_of(400), { 1180, 14000 });
+    // The list is the root region's "messages".
+    auto const list_id = ui::Id::make("root").with("messages");
+    auto const& a = *room.app;
+    double const top = a.conversation.list_offset;
+    double const bottom = top + room.harness.ctx().screen_rect().height();
     std::size_t in_view = 0;
-    for (auto const& text : room.harness.texts())
-        in_view += text.text.find("number ") != std::string::npos || text.text.starts_with("ok ");
+    for (auto const& m : a.account.room_messages) {
+        auto place = ui::VirtualList::place_of(room.harness.ctx(), list_id, ui::Id::make(m.id));
+        in_view += place && place->top >= top && place->top + place->height <= bottom;
+    }
     for (auto _ : state)
         room.frame();
-    // Seven kinds of ten carry a number or "ok"; the counter estimates all.
-    state.counters["messages_in_view"] = static_cast<double>(in_view) * 10 / 7;
+    state.counters["messages_in_view"] = static_cast<double>(in_view);
 }
 BENCHMARK(BM_TwoHundredInView)->Unit(benchmark::kMicrosecond);
 

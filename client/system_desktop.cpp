@@ -80,6 +80,12 @@ bool SystemDesktop::autostart_enabled()
     return m_services.launcher->autostart_enabled();
 }
 
+bool SystemDesktop::set_autostart(app::AutostartChoice choice)
+{
+    return m_services.launcher->set_autostart(
+        choice == app::AutostartChoice::On ? desktop::Autostart::Enabled : desktop::Autostart::Disabled);
+}
+
 std::unique_ptr<app::Tray> SystemDesktop::create_tray(std::shared_ptr<app::GuiContext> gui)
 {
     if (!m_services.tray)

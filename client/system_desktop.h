@@ -36,6 +36,7 @@ public:
     void delete_token() override;
     std::unique_ptr<app::ShowRequests> spawn_instance_listener(std::shared_ptr<app::GuiContext> gui) override;
     bool autostart_enabled() override;
+    bool set_autostart(app::AutostartChoice choice) override;
     std::unique_ptr<app::Tray> create_tray(std::shared_ptr<app::GuiContext> gui) override;
     util::Expected<std::unique_ptr<app::BrowserSignIn>, std::string> start_login_listener(
         std::shared_ptr<app::GuiContext> gui) override;

@@ -85,6 +85,11 @@ struct FileDialogReply {
 
 using StoredTokenSender = net::Sender<std::optional<std::string>>;
 
+enum class AutostartChoice : std::uint8_t {
+    Off,
+    On,
+};
+
 class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
@@ -104,6 +109,9 @@ public:
     virtual std::unique_ptr<ShowRequests> spawn_instance_listener(std::shared_ptr<GuiContext>) = 0;
 
     virtual bool autostart_enabled() = 0;
+    // Writes or removes the autostart entry; says whether it is present
+    // afterwards, which is what a toggle should show.
+    virtual bool set_autostart(AutostartChoice choice) = 0;
 
     // None when the icon cannot be built.
     virtual std::unique_ptr<Tray> create_tray(std::shared_ptr<GuiContext>) = 0;

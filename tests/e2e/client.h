@@ -84,6 +84,7 @@ public:
         return fake.spawn_instance_listener(std::move(gui));
     }
     bool autostart_enabled() override { return fake.autostart_enabled(); }
+    bool set_autostart(app::AutostartChoice choice) override { return fake.set_autostart(choice); }
     std::unique_ptr<app::Tray> create_tray(std::shared_ptr<app::GuiContext> gui) override
     {
         return fake.create_tray(std::move(gui));

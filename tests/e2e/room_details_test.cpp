@@ -92,9 +92,11 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
         alice.press(ui::Key::Enter);
         ASSERT_TRUE(alice.run_until([&] { return has_message(alice.app().account.room_messages, text); }));
     }
-    auto pinned = std::find_if(alice.app().account.room_messages.begin(), alice.app().account.room_messages.end(),
-        [](auto const& m) { return m.text == "Pin me please"; });
-    alice.app().toggle_pin(pinned->id);
+    // Pinned from the message's action bar.
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Pin me please"); }));
+    ASSERT_TRUE(alice.screen().hover("Pin me please"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("Pin").has_value(); }, 2s));
+    ASSERT_TRUE(alice.click("Pin"));
     ASSERT_TRUE(bob.click("Pinned messages"));
     ASSERT_TRUE(bob.run_until([&] { return has_message(bob.app().account.pinned_messages, "Pin me please"); }));
     bob.frame();

@@ -150,8 +150,37 @@ TEST(Tour, EmojiPicker)
            } });
 }
 
+app::TimelineMessage said(std::string id, std::string key, std::string name, std::string text,
+    std::vector<records::Reaction> reactions = {})
+{
+    app::TimelineMessage m;
+    m.id = std::move(id);
+    m.mine = key == "db-1";
+    m.sender_id = std::move(key);
+    m.sender_name = std::move(name);
+    m.text = std::move(text);
+    m.ts = "2026-12-27T09:41:00Z";
+    m.day_label = "Today";
+    m.time_label = "09:41";
+    m.reactions = std::move(reactions);
+    return m;
+}
+
 TEST(Tour, Reactions)
 {
+    // In the timeline, with a reply being written under it.
+    shoot({ "chat-reactions", [](app::App& app) {
+               in_general(app);
+               app.account.room_messages = {
+                   said("m-1", "db-2", "Bob Stone", "The release notes are up \U0001F389",
+                       { { "\U0001F389", { "db-1", "db-3" } }, { "\U0001F44D", { "db-3" } } }),
+                   said("m-2", "db-1", "Alice Martin", "Thanks @Bob Stone, reading them now",
+                       { { "\u2764\uFE0F", { "db-2" } } }),
+                   said("m-3", "db-3", "Carol Diaz", "Two typos in the second section",
+                       { { "\U0001F44D", { "db-1", "db-2", "db-5", "db-3" } }, { "\U0001F602", {} } }),
+               };
+               app.conversation.reply_to = app::ReplyDraft { "m-3", "Carol Diaz", "Two typos in the second section" };
+           } });
     static app::TimelineMessage message;
     message.id = "m-1";
     message.reactions = {

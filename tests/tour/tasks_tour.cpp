@@ -148,7 +148,7 @@ TEST(Tour, TaskCards)
                                     .with_inner_margin(ui::Margin::same(14));
                     card.show(timeline, [&](ui::Ui& inner) {
                         inner.set_width(std::min(timeline.available_width() - 28, 380.0f));
-                        tasks::task_card(app, inner, id, title);
+                        tasks::task_list_card(app, inner, id, title);
                     });
                 }
             });
@@ -208,6 +208,33 @@ TEST(Tour, RoomDetailsWithTasks)
         app.account.joined_room = *app.conversation.open_chat.room_id();
         app.account.tasks.expanded = { 12 };
         app.account.tasks.comments[12] = {};
+    } });
+}
+
+TEST(Tour, TimelineWithTaskCards)
+{
+    tour::shoot({ "timeline-task-cards", [](app::App& app) {
+        with_lists(app);
+        app.account.tasks_open = false;
+        app.account.joined_room = *app.conversation.open_chat.room_id();
+        app.conversation.awaiting_history = false;
+        auto message = [&](std::string id, std::string text, std::optional<std::int32_t> list) {
+            app::TimelineMessage m;
+            m.id = std::move(id);
+            m.sender_id = "db-2";
+            m.sender_name = "Bob Lane";
+            m.text = std::move(text);
+            m.day_label = "Today";
+            m.time_label = "09:41";
+            m.ts = "2026-12-26T09:41:00Z";
+            m.task_list_id = list;
+            return m;
+        };
+        app.account.room_messages = {
+            message("m1", "Here is what is left before the launch.", std::nullopt),
+            message("m2", "Launch checklist", 1),
+            message("m3", "Groceries", 2),
+        };
     } });
 }
 

@@ -107,11 +107,13 @@ util::Expected<void, std::string> FakeDesktop::start_token_loader(StoredTokenSen
 
 void FakeDesktop::save_token(std::string token)
 {
+    keyring = token;
     saved_tokens.push_back(std::move(token));
 }
 
 void FakeDesktop::delete_token()
 {
+    keyring.reset();
     ++token_deletions;
 }
 
@@ -126,6 +128,14 @@ std::unique_ptr<ShowRequests> FakeDesktop::spawn_instance_listener(std::shared_p
 bool FakeDesktop::autostart_enabled()
 {
     journal->add("autostart_enabled");
+    return autostart;
+}
+
+bool FakeDesktop::set_autostart(AutostartChoice choice)
+{
+    journal->add("set_autostart");
+    if (!autostart_write_fails)
+        autostart = choice == AutostartChoice::On;
     return autostart;
 }
 

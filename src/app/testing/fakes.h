@@ -160,6 +160,7 @@ public:
     void delete_token() override;
     std::unique_ptr<ShowRequests> spawn_instance_listener(std::shared_ptr<GuiContext>) override;
     bool autostart_enabled() override;
+    bool set_autostart(AutostartChoice choice) override;
     std::unique_ptr<Tray> create_tray(std::shared_ptr<GuiContext>) override;
     util::Expected<std::unique_ptr<BrowserSignIn>, std::string> start_login_listener(std::shared_ptr<GuiContext>) override;
     void open_url(std::string_view url) override;
@@ -193,7 +194,11 @@ public:
     std::optional<StoredTokenSender> token_sender;
     std::vector<std::string> saved_tokens;
     int token_deletions { 0 };
+    // What the keyring holds after the saves and deletions so far.
+    std::optional<std::string> keyring;
     bool autostart { false };
+    // A write that fails leaves `autostart` as it was.
+    bool autostart_write_fails { false };
     bool has_tray { true };
     bool login_listener_fails { false };
     std::vector<std::string> opened_urls;

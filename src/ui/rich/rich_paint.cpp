@@ -50,11 +50,21 @@ RichTarget paint_rich_text(ui::PictureSource& pictures, ui::Painter& painter, Ri
     auto const& palette = ui::theme::active_palette();
     auto pointer = painter.ctx().input().pointer_pos();
     auto const& galley = *layout.galley;
+    // Spans wholly outside the clip rectangle are neither painted nor
+    // looked at (a message of thousands of emoji paints the ones in view).
+    ui::Rect const clip = painter.clip_rect();
+    auto outside = [&](RichSpan const& span) {
+        if (span.end <= span.first)
+            return true;
+        float top = galley.cursor_rect(span.first).min.y + origin.y;
+        float bottom = galley.cursor_rect(span.end - 1).max.y + origin.y;
+        return bottom < clip.min.y || top > clip.max.y;
+    };
 
     // Pills go under the text so that the mention's letters stay readable.
     for (auto const& span : layout.spans) {
         auto const* mention = std::get_if<Run::Mention>(&span.run.value);
-        if (!mention)
+        if (!mention || outside(span))
             continue;
         for (auto const& row : span_rects(galley, origin, span.first, span.end)) {
             float cy = row.center().y;
@@ -70,7 +80,7 @@ RichTarget paint_rich_text(ui::PictureSource& pictures, ui::Painter& painter, Ri
 
     for (auto const& span : layout.spans) {
         auto const* link = std::get_if<Run::Link>(&span.run.value);
-        if (!link)
+        if (!link || outside(span))
             continue;
         auto rows = span_rects(galley, origin, span.first, span.end);
         // Every row of a wrapped link lights up together.
@@ -88,7 +98,7 @@ RichTarget paint_rich_text(ui::PictureSource& pictures, ui::Painter& painter, Ri
 
     for (auto const& span : layout.spans) {
         auto const* emoji = std::get_if<Run::Emoji>(&span.run.value);
-        if (!emoji)
+        if (!emoji || outside(span))
             continue;
         for (auto const& row : span_rects(galley, origin, span.first, span.end)) {
             auto square = ui::Rect::from_center_size(row.center(), { layout.emoji_size, layout.emoji_size });

@@ -14,6 +14,8 @@ namespace chat {
 
 namespace {
 
+using ui::Rect;
+
 float text_width(ui::Context& ctx, std::string_view text, float size, std::uint16_t weight)
 {
     return ctx.layout_simple(text, ui::TextFormat { .size = size, .weight = weight })->size().x;
@@ -45,18 +47,25 @@ void task_list_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string
     auto const& p = ui::theme::active_palette();
     float width = task_card_width(app, ui.ctx(), list_id, message_text, max_width);
     ui.add_space(2);
+    // The card hugs the column's side like a bubble: it is drawn in a
+    // region of its own width on that side, then allocated.
+    Rect const room = ui.available_rect();
+    float const left = ui.layout().cross_align == ui::Align::Max ? room.max.x - width : room.min.x;
+    ui::Ui side = ui.child(Rect::from_min_size({ left, room.min.y }, { width, std::max(room.height(), 0.0f) }),
+        ui::Layout::top_down(ui::Align::Min));
     auto slot = ui.painter().add_slot();
     auto frame = ui::Frame::none()
                      .with_fill(p.control)
                      .with_stroke(ui::Stroke { 1, p.border })
                      .with_rounding(ui::CornerRadii::same(16))
                      .with_inner_margin(ui::Margin { 14, 14, 12, 10 });
-    auto response = frame.show(ui, [&](ui::Ui& inner) {
+    auto response = frame.show(side, [&](ui::Ui& inner) {
         inner.set_width(std::max(1.0f, width - 28));
         inner.with_layout(ui::Layout::top_down(ui::Align::Min),
             [&](ui::Ui& body) { tasks::task_list_card(app, body, list_id, message_text); });
     });
     ui.painter().set_slot(slot, ui::RectShape { .rect = response.rect, .radii = ui::CornerRadii::same(16), .fill = p.background });
+    ui.allocate_rect(response.rect, ui::Sense::hover());
 }
 
 }

@@ -5,6 +5,7 @@
 #include "views/chat/message_edit.h"
 #include "views/chat/message_view.h"
 
+#include "ui/core/paint/meshes.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/theme_paint.h"
@@ -54,6 +55,63 @@ BubbleResult large_emoji(ui::Ui& ui, ui::PictureSource& pictures, std::string_vi
     return { rect, response.clicked };
 }
 
+// Splitting a text into runs and building its layout job take time that
+// grows with the text. For long texts the last few layouts are kept, so a
+// message of a megabyte costs about what a short one does while in view.
+constexpr std::size_t long_text = 4096;
+constexpr std::size_t kept_layouts = 8;
+
+struct KeptLayout {
+    std::string text;
+    std::vector<std::string> names;
+    std::string own_name;
+    float wrap { 0 };
+    rich::RichStyle style;
+    std::optional<Color> edited;
+    rich::RichLayout layout;
+    std::uint64_t used { 0 };
+};
+
+struct KeptLayouts {
+    std::vector<KeptLayout> entries;
+    std::uint64_t clock { 0 };
+};
+
+bool same_style(rich::RichStyle const& a, rich::RichStyle const& b)
+{
+    return a.size == b.size && a.text_colour == b.text_colour && a.link_colour == b.link_colour
+        && a.mention_colour == b.mention_colour && a.mention_fill == b.mention_fill;
+}
+
+// The layout of a long text that is not an emoji-only message, from the
+// kept ones when the same text was laid out the same way; valid until the
+// next call.
+rich::RichLayout const* kept_layout(ui::Ui& ui, app::TimelineMessage const& message, MessageContext const& context,
+    rich::RichStyle const& style, float wrap, std::optional<Color> edited)
+{
+    auto& kept = ui.ctx().memory().get_or_insert<KeptLayouts>(ui::Id::make("long-message-layouts"));
+    ++kept.clock;
+    kept.entries.reserve(kept_layouts);
+    for (auto& entry : kept.entries) {
+        if (entry.wrap == wrap && entry.edited == edited && same_style(entry.style, style) && entry.own_name == context.own_name
+            && entry.names == context.mention_names && entry.text == message.text) {
+            entry.used = kept.clock;
+            return &entry.layout;
+        }
+    }
+    auto runs = rich::split_runs(message.text, context.mention_names, context.own_name);
+    if (large_emoji_count(runs))
+        return nullptr;
+    KeptLayout entry { message.text, context.mention_names, context.own_name, wrap, style, edited,
+        rich::layout_runs(ui, runs, style, wrap, edited), kept.clock };
+    if (kept.entries.size() < kept_layouts)
+        return &kept.entries.emplace_back(std::move(entry)).layout;
+    auto oldest = std::min_element(kept.entries.begin(), kept.entries.end(),
+        [](auto const& a, auto const& b) { return a.used < b.used; });
+    *oldest = std::move(entry);
+    return &oldest->layout;
+}
+
 }
 
 std::size_t large_emoji_count(rich::Runs const& runs)
@@ -90,16 +148,21 @@ BubbleResult message_text(app::App& app, ui::Ui& ui, app::TimelineMessage const&
         return message_edit_bubble(app, ui, message, place, max_width);
 
     ui::AppPictures pictures(app);
-    auto runs = rich::split_runs(message.text, context.mention_names, context.own_name);
-    if (auto count = large_emoji_count(runs))
-        return large_emoji(ui, pictures, message.text, runs, count);
-
     auto const& p = ui::theme::active_palette();
     auto style = message.mine ? rich::RichStyle::own_bubble() : rich::RichStyle::other_bubble();
     std::optional<Color> edited;
     if (message.edited)
         edited = message.mine ? Color::premultiplied(0xCC, 0xCC, 0xCC, 0xCC) : p.text_secondary;
-    auto layout = rich::layout_runs(ui, runs, style, std::max(1.0f, max_width - 26), edited);
+    float const wrap = std::max(1.0f, max_width - 26);
+    rich::RichLayout const* kept = message.text.size() > long_text ? kept_layout(ui, message, context, style, wrap, edited) : nullptr;
+    rich::RichLayout fresh;
+    if (!kept) {
+        auto runs = rich::split_runs(message.text, context.mention_names, context.own_name);
+        if (auto count = large_emoji_count(runs))
+            return large_emoji(ui, pictures, message.text, runs, count);
+        fresh = rich::layout_runs(ui, runs, style, wrap, edited);
+    }
+    auto const& layout = kept ? *kept : fresh;
     Vec2 text_size = layout.galley->size();
     auto [rect, response] = ui.allocate_exact_size({ std::max(text_size.x + 26, 40.0f), text_size.y + 18 },
         ui::Sense::click_only());
@@ -110,12 +173,7 @@ BubbleResult message_text(app::App& app, ui::Ui& ui, app::TimelineMessage const&
     auto& painter = ui.painter();
     painter.shadow(rect, radii, p.shadow.scaled(0.6f), 3, { 0, 1 });
     if (message.mine) {
-        // The gradient helper takes one radius; the group's square-ish top
-        // corner is painted over with the flat midpoint colour.
-        ui::theme::gradient_rect(painter, rect, 16, p.bubble_own_start, p.bubble_own_end);
-        if (place == GroupPlace::Starts)
-            painter.rect_filled(Rect::from_min_size({ rect.max.x - 16, rect.min.y }, { 16, 16 }),
-                ui::CornerRadii { 0, 4, 0, 0 }, ui::theme::own_bubble_fill());
+        painter.mesh(ui::diagonal_gradient(painter.ctx(), rect, radii, p.bubble_own_start, p.bubble_own_end));
     } else {
         painter.rect_filled(rect, radii, p.background);
         painter.rect_filled(rect, radii, p.control);

@@ -110,8 +110,21 @@ void reaction_chips(std::span<ReactionChip const> chips, app::App& app, app::Tim
     ui::Ui& ui)
 {
     std::optional<std::size_t> clicked;
+    // Under an own message the column aligns right: a row that fits on one
+    // line ends at the bubble's right edge.
+    float lead = 0;
+    if (message.mine) {
+        float total = 4.0f * float(chips.size() - 1);
+        for (auto const& chip : chips)
+            total += ui::kit::text_galley(ui.ctx(), std::to_string(chip.user_ids.size()), 11.5f,
+                         ui::theme::weight::semibold, ui::Color::white())->size().x
+                + 40;
+        lead = std::max(0.0f, ui.available_width() - total);
+    }
     ui.horizontal_wrapped([&](ui::Ui& row) {
         row.set_item_spacing({ 4, 4 });
+        if (lead > 4)
+            row.add_space(lead - 4);
         for (std::size_t i = 0; i < chips.size(); ++i) {
             if (reaction_chip(app, chips[i], i, message.id, row))
                 clicked = i;

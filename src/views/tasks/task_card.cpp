@@ -84,7 +84,7 @@ void card_task_row(app::App const& app, Ui& ui, records::TaskItem const& item, A
 
 }
 
-void task_card(app::App& app, Ui& ui, std::int32_t list_id, std::string_view fallback_title)
+void task_list_card(app::App& app, Ui& ui, std::int32_t list_id, std::string_view fallback_title)
 {
     auto room_id = app.conversation.open_chat.room_id();
     if (!room_id)

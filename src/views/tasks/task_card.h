@@ -15,7 +15,7 @@ namespace tasks {
 
 // The content of the card for the list `list_id`; `fallback_title` is the
 // text of the message that posted it. The chat view draws the frame.
-void task_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string_view fallback_title);
+void task_list_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string_view fallback_title);
 
 // What the card shows for a list id.
 enum class CardState : uint8_t {

@@ -152,3 +152,24 @@ TEST_F(ReactionsRow, HoverListsWhoReactedWithLongNamesElided)
 }
 
 }
+
+namespace {
+
+TEST_F(ReactionsRow, UnderAnOwnMessageTheChipsEndAtTheRightEdge)
+{
+    message.reactions = { { "\U0001F44D", { "db-2" } }, { "\U0001F389", { "db-3", "db-2" } } };
+    f.frames(2);
+    auto first = f.screen().widget_of_test_id("reaction-m-1-0");
+    ASSERT_TRUE(first);
+    EXPECT_LT(first->rect.left(), 100.0f) << "others' messages start at the left";
+
+    message.mine = true;
+    f.frames(2);
+    auto own_first = f.screen().widget_of_test_id("reaction-m-1-0");
+    auto own_last = f.screen().widget_of_test_id("reaction-m-1-1");
+    ASSERT_TRUE(own_first && own_last);
+    EXPECT_NEAR(own_last->rect.right(), f.screen().ctx().screen_rect().right(), 10.0f);
+    EXPECT_LT(own_first->rect.right(), own_last->rect.left()) << "the order is kept";
+}
+
+}

@@ -139,7 +139,7 @@ protected:
         f.show([this](app::App& app, ui::Ui& ui) {
             ui.vertical([&](ui::Ui& card) {
                 card.set_width(420);
-                tasks::task_card(app, card, list_id, "Posted title");
+                tasks::task_list_card(app, card, list_id, "Posted title");
             });
             if (app.account.tasks_open)
                 tasks::room_tasks(app, ui, tasks::OnlySection::Yes);

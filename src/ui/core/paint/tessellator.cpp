@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -111,7 +112,7 @@ public:
         CornerRadii radii = clamp_radii(s.rect, s.radii);
 
         m_contours.clear();
-        std::vector<float> alphas;
+        std::array<float, rings + 1> alphas {};
         for (int i = 0; i <= rings; ++i) {
             float t = static_cast<float>(i) / rings;
             float d = -inner_shrink + t * (inner_shrink + half);
@@ -127,14 +128,14 @@ public:
                 m_contours.push_back(m_contours.back());
             // Smoothstep falloff from the inner contour to the outer one.
             float u = 1 - t;
-            alphas.push_back(peak * u * u * (3 - 2 * u));
+            alphas[static_cast<size_t>(i)] = peak * u * u * (3 - 2 * u);
         }
         int vertex_count = contour * (rings + 1);
         int index_count = (contour - 2) * 3 + rings * contour * 6;
         m_list.PrimReserve(index_count, vertex_count);
         auto base = static_cast<ImDrawIdx>(m_list._VtxCurrentIdx);
         for (int ring = 0; ring <= rings; ++ring) {
-            uint32_t color = s.fill.scaled(alphas[ring]).to_vertex();
+            uint32_t color = s.fill.scaled(alphas[static_cast<size_t>(ring)]).to_vertex();
             for (int k = 0; k < contour; ++k)
                 m_list.PrimWriteVtx(im(m_contours[ring * contour + k]), m_white, color);
         }
@@ -228,10 +229,25 @@ public:
             m_params.text_incomplete = true;
         float ppp = m_params.pixels_per_point;
         Vec2 origin { std::round(s.pos.x * ppp) / ppp, std::round(s.pos.y * ppp) / ppp };
+        // Only the quads from the first that may reach into the clip
+        // rectangle to the last that may are written, so a long text costs
+        // what shows of it. Quads come row by row from the top: every quad
+        // skipped at the front ends above the clip, every one skipped at the
+        // back starts below it.
+        size_t first = 0;
+        size_t last = quads.size();
+        if (m_has_clip) {
+            float top = m_clip.min.y - origin.y;
+            float bottom = m_clip.max.y - origin.y;
+            while (first < last && quads[first].rect.max.y < top)
+                ++first;
+            while (last > first && quads[last - 1].rect.min.y > bottom)
+                --last;
+        }
         // Quads are written in chunks that stay within 16-bit indices.
-        size_t done = 0;
-        while (done < quads.size()) {
-            size_t count = std::min<size_t>(quads.size() - done, 8000);
+        size_t done = first;
+        while (done < last) {
+            size_t count = std::min<size_t>(last - done, 8000);
             m_list.PrimReserve(static_cast<int>(count * 6), static_cast<int>(count * 4));
             for (size_t i = done; i < done + count; ++i) {
                 auto const& q = quads[i];
@@ -246,6 +262,8 @@ public:
             return;
         Color tint = Color::white().scaled(s.opacity);
         for (auto const& e : s.galley->emoji_quads()) {
+            if (m_has_clip && (e.rect.max.y + origin.y < m_clip.min.y || e.rect.min.y + origin.y > m_clip.max.y))
+                continue;
             int pixels = static_cast<int>(std::lround(e.rect.height() * ppp));
             TextureId texture = m_params.ctx->emoji_texture(e.chr, pixels);
             if (texture.is_none())
@@ -304,7 +322,11 @@ void tessellate_layer(LayerShapes const& layer, ImDrawList& list, TessellationPa
 
 Mesh tessellate_rect(Context& ctx, RectShape const& shape)
 {
-    ImDrawList list(ImGui::GetDrawListSharedData());
+    // One list kept and cleared for every call: a fresh one costs more than
+    // the rectangle (message bubbles ask for one each). Its shared data is
+    // the current GUI context's.
+    static thread_local ImDrawList list(nullptr);
+    list._Data = ImGui::GetDrawListSharedData();
     list._ResetForNewFrame();
     list.PushTextureID(ImGui::GetIO().Fonts->TexID);
     list.PushClipRectFullScreen();

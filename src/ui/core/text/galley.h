@@ -2,12 +2,13 @@
 
 // Laid-out text: the rows, every character's cell and what is needed to
 // paint it. A galley is immutable once made (apart from its glyph quads,
-// which are refetched when the atlas is rebuilt) and shared by the cache and
-// every painter that shows it.
+// which are refetched when the atlas is rebuilt, and its glyphs, made when
+// first asked for) and shared by the cache and every painter that shows it.
 
 #include "ui/core/geometry.h"
 #include "ui/core/text/font_atlas.h"
 #include "ui/core/text/layout_job.h"
+#include "ui/core/text/text_measure.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,14 +58,14 @@ class Galley {
 public:
     LayoutJob const& job() const { return m_job; }
     std::vector<GalleyRow> const& rows() const { return m_rows; }
-    std::vector<Glyph> const& glyphs() const { return m_glyphs; }
+    std::vector<Glyph> const& glyphs() const;
     // From (0, 0) to the widest row and the bottom of the last row.
     Rect rect() const { return m_rect; }
     Vec2 size() const { return m_rect.size(); }
     bool elided() const { return m_elided; }
     // Characters of the laid-out text (after shortening, with the overflow
     // character), which is also the last cursor position.
-    uint32_t char_count() const { return static_cast<uint32_t>(m_glyphs.size()); }
+    uint32_t char_count() const;
     // The laid-out text as UTF-8 (the job's text unless it was shortened).
     std::string text() const;
 
@@ -88,24 +89,28 @@ public:
     // The colour emoji; valid after quads() for the same scale.
     std::vector<EmojiQuad> const& emoji_quads() const { return m_emoji_quads; }
 
-private:
-    friend std::shared_ptr<Galley> layout(LayoutJob job);
+    // The measured characters, which a layout of the same text and sections
+    // at another width can take over.
+    std::shared_ptr<TextMeasure const> const& measure() const { return m_measure; }
 
-    struct Visual {
-        char32_t render_char { 0 };
-        FaceId face { FaceId::InterRegular };
-        bool visible { true };
-        bool emoji { false };
-    };
+private:
+    friend std::shared_ptr<Galley> layout(LayoutJob job, std::shared_ptr<TextMeasure const> measure);
+
+    std::vector<GlyphVisual> const& visuals() const;
 
     LayoutJob m_job;
-    std::vector<Glyph> m_glyphs;
-    std::vector<Visual> m_visuals;
+    std::shared_ptr<TextMeasure const> m_measure;
     std::vector<GalleyRow> m_rows;
     Rect m_rect;
     bool m_elided { false };
-    // Text section formats of the glyphs; the overflow character uses the
-    // section of the character it follows.
+    // An elided galley's characters (the kept ones and the overflow
+    // character, which uses the section of the character it follows) are
+    // made with it; others are made from the measure and the rows when
+    // first asked for, since most galleys are measured and never painted.
+    mutable std::vector<Glyph> m_glyphs;
+    mutable bool m_glyphs_made { false };
+    // An elided galley's visuals, like its glyphs; others use the measure's.
+    std::vector<GlyphVisual> m_visuals;
 
     mutable std::vector<GlyphQuad> m_quads;
     mutable std::vector<EmojiQuad> m_emoji_quads;
@@ -116,5 +121,9 @@ private:
 
 // Lays out a job. Layout reads font metrics only, never the atlas.
 std::shared_ptr<Galley> layout(LayoutJob job);
+// Lays out a job with the measure of a galley of the same text and sections
+// (only wrapping, row limit and alignment may differ): the characters are
+// not measured again.
+std::shared_ptr<Galley> layout(LayoutJob job, std::shared_ptr<TextMeasure const> measure);
 
 }

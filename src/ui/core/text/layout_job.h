@@ -85,6 +85,11 @@ struct LayoutJob {
 // Fast 64-bit hashing of bytes and values, for cache keys.
 uint64_t hash_bytes(void const* data, size_t size, uint64_t seed);
 uint64_t hash_format(TextFormat const& f, uint64_t seed);
+// The part of a job's hash that covers its text and sections, and the rest
+// of it on top: galleys of one text at several widths share the first.
+uint64_t hash_text(std::string_view text, std::span<LayoutSection const> sections);
+uint64_t hash_wrapping(uint64_t text_hash, float wrap_width, uint32_t max_rows, char32_t overflow_character, bool break_anywhere,
+    HAlign halign);
 uint64_t hash_job(std::string_view text, std::span<LayoutSection const> sections, float wrap_width, uint32_t max_rows,
     char32_t overflow_character, bool break_anywhere, HAlign halign);
 
