@@ -6,6 +6,8 @@
 
 #include "ui/core/context.h"
 #include "ui/core/texture_cache.h"
+#include "ui/core/paint/painter.h"
+#include "ui/kit/palette.h"
 #include "views/chat/attachments.h"
 #include "views/chat/link_preview.h"
 #include "views/dialogs/dialog_host.h"
@@ -119,6 +121,8 @@ TEST(Tour, AttachmentsAndLinkPreview)
         [](app::App& app) { room_open(app); },
         [](app::App& app, ui::Ui& ui) {
             pictures_once(app, ui.ctx());
+            // Drawn without the root view, so the theme's background is painted here.
+            ui.painter().rect_filled(ui.max_rect(), 0, ui::theme::active_palette().background);
             static std::vector<std::string> const names { "Bob Stone" };
             auto message = shared_message();
             auto mine = message;
