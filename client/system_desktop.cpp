@@ -1,6 +1,8 @@
 #include "client/system_desktop.h"
 
 #include "client/desktop_queues.h"
+#include "client/parent_window.h"
+#include "client/portal_dialogs.h"
 #include "client/token_hand_over.h"
 #include "desktop/login_listener.h"
 #include "desktop/single_instance.h"
@@ -78,6 +80,12 @@ bool SystemDesktop::autostart_enabled()
     return m_services.launcher->autostart_enabled();
 }
 
+bool SystemDesktop::set_autostart(app::AutostartChoice choice)
+{
+    return m_services.launcher->set_autostart(
+        choice == app::AutostartChoice::On ? desktop::Autostart::Enabled : desktop::Autostart::Disabled);
+}
+
 std::unique_ptr<app::Tray> SystemDesktop::create_tray(std::shared_ptr<app::GuiContext> gui)
 {
     if (!m_services.tray)
@@ -123,22 +131,63 @@ void SystemDesktop::show_toast(std::string title, std::string body, net::Sender<
         });
 }
 
-std::vector<std::filesystem::path> SystemDesktop::pick_files(std::string_view, std::optional<app::FileFilter>)
+desktop::FileChooser* SystemDesktop::chooser()
 {
-    logging::logger(logging::win).debug("file dialogs are not available in this build");
-    return {};
+    if (!m_chooser && !m_chooser_failure) {
+        auto chooser = desktop::portal_file_chooser();
+        if (chooser)
+            m_chooser = std::move(*chooser);
+        else {
+            logging::logger(logging::win).warn("no file dialogs: {}", chooser.error());
+            m_chooser_failure = chooser.error();
+        }
+    }
+    return m_chooser.get();
 }
 
-std::optional<std::filesystem::path> SystemDesktop::pick_file(std::string_view, std::optional<app::FileFilter>)
+void SystemDesktop::show_file_dialog(app::FileDialogRequest request, std::uint64_t id,
+    net::Sender<app::FileDialogReply> replies)
 {
-    logging::logger(logging::win).debug("file dialogs are not available in this build");
-    return std::nullopt;
+    show_portal_dialog(chooser(), portal_dialog_options(std::move(request), portal_parent_window()), id,
+        std::move(replies), m_repaint);
 }
 
-std::optional<std::filesystem::path> SystemDesktop::pick_save_path(std::string_view, std::string_view)
+std::vector<std::filesystem::path> SystemDesktop::wait_for_dialog(desktop::FileDialogOptions options)
 {
-    logging::logger(logging::win).debug("file dialogs are not available in this build");
-    return std::nullopt;
+    auto* dialogs = chooser();
+    if (!dialogs)
+        return {};
+    auto [tx, rx] = net::make_channel<desktop::FileDialogOutcome>();
+    dialogs->show(std::move(options), [tx = std::move(tx)](desktop::FileDialogOutcome outcome) {
+        tx.send(std::move(outcome));
+    });
+    // A portal that never answers must not keep the window frozen for good.
+    auto outcome = rx.receive_for(std::chrono::minutes(5));
+    if (!outcome || !*outcome)
+        return {};
+    return std::move(**outcome);
+}
+
+std::vector<std::filesystem::path> SystemDesktop::pick_files(std::string_view title, std::optional<app::FileFilter> filter)
+{
+    return wait_for_dialog(portal_dialog_options({ app::FileDialogKind::OpenMany, std::string(title), std::move(filter), {} }, portal_parent_window()));
+}
+
+std::optional<std::filesystem::path> SystemDesktop::pick_file(std::string_view title, std::optional<app::FileFilter> filter)
+{
+    auto paths = wait_for_dialog(portal_dialog_options({ app::FileDialogKind::OpenOne, std::string(title), std::move(filter), {} }, portal_parent_window()));
+    if (paths.empty())
+        return std::nullopt;
+    return paths.front();
+}
+
+std::optional<std::filesystem::path> SystemDesktop::pick_save_path(std::string_view title, std::string_view default_name)
+{
+    auto paths = wait_for_dialog(
+        portal_dialog_options({ app::FileDialogKind::Save, std::string(title), std::nullopt, std::string(default_name) }, portal_parent_window()));
+    if (paths.empty())
+        return std::nullopt;
+    return paths.front();
 }
 
 }

@@ -4,10 +4,10 @@
 // in the XDG configuration folder, the session token in the Secret Service,
 // the single-instance listener this process claimed, the autostart entry,
 // the browser sign-in listener, xdg-open, desktop notifications and the
-// StatusNotifierItem tray icon. The file dialogs are not part of this
-// program yet: a file dialog answers as if cancelled.
+// StatusNotifierItem tray icon, and the file dialogs of the desktop portal.
 
 #include "app/desktop_services.h"
+#include "desktop/file_chooser.h"
 #include "desktop/repaint.h"
 #include "desktop/services.h"
 #include "desktop/socket.h"
@@ -36,6 +36,7 @@ public:
     void delete_token() override;
     std::unique_ptr<app::ShowRequests> spawn_instance_listener(std::shared_ptr<app::GuiContext> gui) override;
     bool autostart_enabled() override;
+    bool set_autostart(app::AutostartChoice choice) override;
     std::unique_ptr<app::Tray> create_tray(std::shared_ptr<app::GuiContext> gui) override;
     util::Expected<std::unique_ptr<app::BrowserSignIn>, std::string> start_login_listener(
         std::shared_ptr<app::GuiContext> gui) override;
@@ -44,6 +45,8 @@ public:
     std::vector<std::filesystem::path> pick_files(std::string_view title, std::optional<app::FileFilter> filter) override;
     std::optional<std::filesystem::path> pick_file(std::string_view title, std::optional<app::FileFilter> filter) override;
     std::optional<std::filesystem::path> pick_save_path(std::string_view title, std::string_view default_name) override;
+    void show_file_dialog(app::FileDialogRequest request, std::uint64_t id,
+        net::Sender<app::FileDialogReply> replies) override;
 
     // The instance listener's thread could not be started. Start-up cannot
     // go on then: a later copy would find the port taken and quit, asking a
@@ -57,6 +60,13 @@ private:
     std::optional<std::string> m_instance_failure;
     desktop::TrayPicture m_tray_picture;
     desktop::RepaintRequest m_repaint;
+    // Connected with the first dialog; none when there is no session bus.
+    std::unique_ptr<desktop::FileChooser> m_chooser;
+    std::optional<std::string> m_chooser_failure;
+
+    desktop::FileChooser* chooser();
+    // Waits for one dialog; the blocking form the data exports use.
+    std::vector<std::filesystem::path> wait_for_dialog(desktop::FileDialogOptions options);
 };
 
 }

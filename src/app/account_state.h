@@ -11,6 +11,7 @@
 
 #include "app/call_state.h"
 #include "app/chat_target.h"
+#include "app/file_dialog_use.h"
 #include "app/gui.h"
 #include "app/task_panel.h"
 #include "app/timeline.h"
@@ -19,6 +20,7 @@
 #include "records/records.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -175,6 +177,8 @@ struct AccountState : JoinedRoomContent {
     std::string emoji_search;
     std::optional<std::size_t> emoji_scroll_to;
     bool attach_menu_open { false };
+    // File dialogs waiting for their answer, by number.
+    std::map<std::uint64_t, FileDialogUse> file_dialogs;
     bool find_people { false };
     std::string contact_filter;
     std::optional<NicknameDraft> nickname_edit;

@@ -131,8 +131,14 @@ public:
     void pick_files_to_attach(GuiContext& gui);
     void pick_media_to_attach(GuiContext& gui, MediaKind kind);
     void save_attachment(records::FileRef const& file);
+    // Blocks until the dialog closes (the data exports wait for their path).
     std::optional<std::filesystem::path> pick_save_path(std::string_view default_name);
     void pick_profile_photo();
+    // Shows a file dialog that does not block; its answer is applied by
+    // take_file_dialog_replies, in this call already when it is ready.
+    void start_file_dialog(FileDialogRequest request, FileDialogUse use);
+    // Applies the answers of the dialogs that closed; once per frame.
+    void take_file_dialog_replies(GuiContext& gui);
 
     // ==== Frame cycle, event handling and actions ========================
     // (logic.cpp, handle_net_events*.cpp, handle_server_message*.cpp,
@@ -259,6 +265,10 @@ public:
     std::optional<net::Receiver<std::optional<std::string>>> stored_token;
     std::unique_ptr<BrowserSignIn> browser_sign_in;
     std::unique_ptr<Tray> tray;
+    // The answers of file dialogs, created with the first dialog.
+    std::optional<net::Receiver<FileDialogReply>> file_dialog_rx;
+    std::optional<net::Sender<FileDialogReply>> file_dialog_tx;
+    std::uint64_t file_dialog_counter { 0 };
 
     // === Settings and what outlives an account ==========================
 

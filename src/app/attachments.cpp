@@ -1,5 +1,5 @@
 // Attachments: where they would go, their limits, and the files picked in a
-// dialog, dropped on the window or pasted from the clipboard. Refusals are
+// dialog (file_dialogs.cpp), dropped on the window or pasted from the clipboard. Refusals are
 // queued for the next frame because these run where no status can be shown
 // at once; a later refusal in the same frame replaces an earlier one.
 
@@ -30,14 +30,6 @@ std::optional<std::string> read_whole_file(std::filesystem::path const& path)
     if (in.bad())
         return std::nullopt;
     return bytes;
-}
-
-FileFilter pictures_filter(bool with_heic)
-{
-    FileFilter filter { "Pictures", { "png", "jpg", "jpeg", "webp", "gif", "bmp" } };
-    if (with_heic)
-        filter.extensions.push_back("heic");
-    return filter;
 }
 
 }
@@ -154,46 +146,6 @@ bool App::paste_from_clipboard(GuiContext& gui)
     std::string name = fmt::format("pasted-{}.png", local_compact_stamp(clock().wall_now()));
     add_attachment(gui, net::MemorySource { std::move(name), "image/png", std::move(*png) });
     return true;
-}
-
-void App::pick_files_to_attach(GuiContext& gui)
-{
-    for (auto& path : desktop().pick_files("Attach files", std::nullopt))
-        add_attachment(gui, net::PathSource { std::move(path) });
-}
-
-void App::pick_media_to_attach(GuiContext& gui, MediaKind kind)
-{
-    FileFilter filter = kind == MediaKind::Videos
-        ? FileFilter { "Videos", { "mp4", "mov", "m4v", "webm", "mkv", "avi" } }
-        : pictures_filter(true);
-    for (auto& path : desktop().pick_files("Attach files", std::move(filter)))
-        add_attachment(gui, net::PathSource { std::move(path) });
-}
-
-void App::save_attachment(records::FileRef const& file)
-{
-    // The name was chosen by another user: only its safe base name is proposed.
-    auto path = desktop().pick_save_path("Save attachment", records::safe_file_name(file.filename));
-    if (!path)
-        return;
-    send_rest(net::rest::SaveFile { file, std::move(*path) });
-}
-
-std::optional<std::filesystem::path> App::pick_save_path(std::string_view default_name)
-{
-    return desktop().pick_save_path("Save data", default_name);
-}
-
-void App::pick_profile_photo()
-{
-    // Unlike the attachment filter, the profile photo filter has no HEIC.
-    auto path = desktop().pick_file("Choose a profile photo", pictures_filter(false));
-    if (!path)
-        return;
-    account.profile_form.photo_uploading = true;
-    account.profile_form.message.reset();
-    send_rest(net::rest::UploadProfilePhoto { std::move(*path) });
 }
 
 }

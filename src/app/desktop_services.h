@@ -59,9 +59,36 @@ public:
 struct FileFilter {
     std::string name;
     std::vector<std::string> extensions;
+    friend bool operator==(FileFilter const&, FileFilter const&) = default;
+};
+
+enum class FileDialogKind {
+    OpenOne,
+    OpenMany,
+    Save,
+};
+
+struct FileDialogRequest {
+    FileDialogKind kind { FileDialogKind::OpenOne };
+    std::string title;
+    std::optional<FileFilter> filter;
+    // The name a save dialog proposes.
+    std::string default_name;
+};
+
+// The answer of one dialog, numbered as it was asked: the chosen paths (none
+// when cancelled), or the text saying why no dialog could be shown.
+struct FileDialogReply {
+    std::uint64_t id { 0 };
+    util::Expected<std::vector<std::filesystem::path>, std::string> paths;
 };
 
 using StoredTokenSender = net::Sender<std::optional<std::string>>;
+
+enum class AutostartChoice : std::uint8_t {
+    Off,
+    On,
+};
 
 class DesktopServices {
 public:
@@ -82,6 +109,9 @@ public:
     virtual std::unique_ptr<ShowRequests> spawn_instance_listener(std::shared_ptr<GuiContext>) = 0;
 
     virtual bool autostart_enabled() = 0;
+    // Writes or removes the autostart entry; says whether it is present
+    // afterwards, which is what a toggle should show.
+    virtual bool set_autostart(AutostartChoice choice) = 0;
 
     // None when the icon cannot be built.
     virtual std::unique_ptr<Tray> create_tray(std::shared_ptr<GuiContext>) = 0;
@@ -95,7 +125,13 @@ public:
     // given queue. Failures are logged and otherwise ignored.
     virtual void show_toast(std::string title, std::string body, net::Sender<ShowWindow> on_click) = 0;
 
-    // Native dialogs; they block until closed. A cancelled dialog gives
+    // Shows a native file dialog without waiting for it: the reply goes to
+    // `replies` once (followed by a repaint request), so a dialog that never
+    // closes holds up nothing. The default answers at once through the
+    // blocking dialogs below.
+    virtual void show_file_dialog(FileDialogRequest request, std::uint64_t id, net::Sender<FileDialogReply> replies);
+
+    // Native dialogs that block until closed. A cancelled dialog gives
     // nothing.
     virtual std::vector<std::filesystem::path> pick_files(std::string_view title, std::optional<FileFilter> filter) = 0;
     virtual std::optional<std::filesystem::path> pick_file(std::string_view title, std::optional<FileFilter> filter)

@@ -371,8 +371,18 @@ void ServerMessageHandler::operator()(protocol::server::ThemeChanged& message)
 
 void ServerMessageHandler::operator()(protocol::server::AccountDeleted&)
 {
+    // The session's own word of a deletion the user asked for can come
+    // after the answer that signed out already.
+    if (!app.account.token)
+        return;
+    // Or it comes first, and the answer is dropped with the session: it
+    // is then the deletion the user asked for.
+    bool asked = app.account.profile_form.deleting;
     app.sign_out();
-    app.show_status_text(gui, "This account was deleted.", StatusKind::Error);
+    if (asked)
+        app.show_status_text(gui, "Your account was deleted.", StatusKind::Info);
+    else
+        app.show_status_text(gui, "This account was deleted.", StatusKind::Error);
 }
 
 void ServerMessageHandler::operator()(protocol::server::SendRejected& message)

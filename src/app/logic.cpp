@@ -64,6 +64,7 @@ void App::logic(GuiContext& gui)
 
     // 6.
     attach_dropped_files(gui);
+    take_file_dialog_replies(gui);
 
     // 7.
     if (auto queued = std::exchange(queued_status, std::nullopt))

@@ -26,7 +26,14 @@ UChar32 next_scalar(std::string_view text, std::size_t& offset)
 
 }
 
-std::string lower_case(std::string_view text)
+namespace {
+
+enum class Case : std::uint8_t {
+    Lower,
+    Upper,
+};
+
+std::string case_mapped(std::string_view text, Case target)
 {
     // Plain ASCII is by far the most common case and needs no case map.
     bool ascii = true;
@@ -39,23 +46,26 @@ std::string lower_case(std::string_view text)
     if (ascii) {
         std::string out(text);
         for (char& c : out) {
-            if (c >= 'A' && c <= 'Z')
+            if (target == Case::Lower && c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c + ('a' - 'A'));
+            else if (target == Case::Upper && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - ('a' - 'A'));
         }
         return out;
     }
 
-    // The root locale's full lower case, with its context rules (a final
+    // The root locale's full case mapping, with its context rules (a final
     // sigma, for one). Ill-formed bytes pass through unchanged.
     UErrorCode status = U_ZERO_ERROR;
     UCaseMap* map = ucasemap_open("", 0, &status);
     if (U_FAILURE(status))
         return std::string(text);
+    auto convert = target == Case::Lower ? ucasemap_utf8ToLower : ucasemap_utf8ToUpper;
     std::string out(text.size() + text.size() / 2 + 4, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         status = U_ZERO_ERROR;
-        std::int32_t length = ucasemap_utf8ToLower(map, out.data(), static_cast<std::int32_t>(out.size()),
-            text.data(), static_cast<std::int32_t>(text.size()), &status);
+        std::int32_t length = convert(map, out.data(), static_cast<std::int32_t>(out.size()), text.data(),
+            static_cast<std::int32_t>(text.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(static_cast<std::size_t>(length));
             continue;
@@ -68,6 +78,18 @@ std::string lower_case(std::string_view text)
     }
     ucasemap_close(map);
     return std::string(text);
+}
+
+}
+
+std::string lower_case(std::string_view text)
+{
+    return case_mapped(text, Case::Lower);
+}
+
+std::string upper_case(std::string_view text)
+{
+    return case_mapped(text, Case::Upper);
 }
 
 bool contains_lower_cased(std::string_view text, std::string_view lowered)

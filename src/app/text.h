@@ -14,6 +14,8 @@ namespace app {
 // The full Unicode lower case of a UTF-8 text. Bytes that are not valid
 // UTF-8 are kept as they are.
 std::string lower_case(std::string_view text);
+// The full Unicode upper case, likewise ("straße" gives "STRASSE").
+std::string upper_case(std::string_view text);
 
 // True when the text holds no character other than white space.
 bool is_blank(std::string_view text);

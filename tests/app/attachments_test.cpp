@@ -269,5 +269,58 @@ TEST_F(Attachments, SaveAndProfilePhotoDialogs)
     EXPECT_EQ(desktop().dialog_calls.back().default_name, "moravine-data.json");
 }
 
+// The dialogs do not block: an answer that comes frames later is applied
+// then, to what was asked at the time.
+TEST_F(Attachments, DialogAnswersArriveLaterAndApplyToWhatWasAsked)
+{
+    desktop().hold_dialogs = true;
+    auto a = file("a.txt");
+    records::FileRef shared { 9, "notes.txt", "text/plain", 4, {}, {} };
+
+    app().pick_files_to_attach(gui());
+    app().save_attachment(shared);
+    ASSERT_EQ(desktop().held_dialogs.size(), 2u);
+    app().logic(gui());
+    EXPECT_TRUE(app().conversation.attachments.empty());
+
+    // Answered in the other order; each keeps its own use.
+    desktop().held_dialogs[1].answer(std::vector<fs::path> { "/chosen/notes.txt" });
+    desktop().held_dialogs[0].answer(std::vector<fs::path> { a });
+    app().logic(gui());
+    EXPECT_EQ(app().conversation.attachments.size(), 1u);
+    auto saved = m_headless.net().requests<net::rest::SaveFile>();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].path, fs::path("/chosen/notes.txt"));
+    EXPECT_TRUE(app().account.file_dialogs.empty());
+}
+
+TEST_F(Attachments, DialogFailuresConversationSwitchesAndSignOutsLoseNothingElse)
+{
+    desktop().hold_dialogs = true;
+    auto a = file("a.txt");
+
+    // No dialog: the reason shows, nothing is attached.
+    app().pick_files_to_attach(gui());
+    desktop().held_dialogs.back().answer(util::unexpected(std::string("No file dialog is available on this desktop.")));
+    app().logic(gui());
+    EXPECT_EQ(app().status.text, std::optional<std::string>("No file dialog is available on this desktop."));
+    EXPECT_EQ(app().status.kind, StatusKind::Error);
+
+    // Chosen for a conversation that is no longer open.
+    app().pick_files_to_attach(gui());
+    app().conversation.open_chat = ChatTarget::room(77);
+    desktop().held_dialogs.back().answer(std::vector<fs::path> { a });
+    app().logic(gui());
+    EXPECT_TRUE(app().conversation.attachments.empty());
+    EXPECT_EQ(app().status.text, std::optional<std::string>("Nothing was attached: another conversation is open now."));
+
+    // Asked before a sign-out: the answer is dropped.
+    app().save_attachment({ 3, "x.pdf", "application/pdf", 1, {}, {} });
+    app().sign_out();
+    desktop().held_dialogs.back().answer(std::vector<fs::path> { "/chosen/x.pdf" });
+    app().logic(gui());
+    EXPECT_TRUE(m_headless.net().requests<net::rest::SaveFile>().empty());
+}
+
 }
 }

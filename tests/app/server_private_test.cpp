@@ -337,6 +337,23 @@ TEST(ServerAccount, AccountDeletedSignsOut)
     EXPECT_EQ(s.net().sent<net::command::SignOut>().size(), 1u);
     EXPECT_EQ(status_text(*s.app), "This account was deleted.");
     EXPECT_EQ(s.app->status.kind, StatusKind::Error);
+
+    // The user's own deletion was answered first: the session's word of it
+    // comes after the sign-out and changes nothing.
+    SessionApp own;
+    own.deliver(net::event::AccountDeleted {});
+    own.server(server::AccountDeleted {});
+    EXPECT_EQ(own.net().sent<net::command::SignOut>().size(), 1u);
+    EXPECT_EQ(status_text(*own.app), "Your account was deleted.");
+    EXPECT_EQ(own.app->status.kind, StatusKind::Info);
+
+    // Or it comes first, while that deletion is on its way.
+    SessionApp first;
+    first.app->account.profile_form.deleting = true;
+    first.server(server::AccountDeleted {});
+    EXPECT_FALSE(first.app->account.token);
+    EXPECT_EQ(status_text(*first.app), "Your account was deleted.");
+    EXPECT_EQ(first.app->status.kind, StatusKind::Info);
 }
 
 TEST(ServerAccount, SendRejectedExplainsWhy)

@@ -23,6 +23,23 @@ TEST(Text, FullLowerCase)
         EXPECT_EQ(lower_case(c.text), c.lower) << c.text;
 }
 
+TEST(Text, FullUpperCase)
+{
+    struct Case {
+        char const* text;
+        char const* upper;
+    };
+    Case const cases[] = {
+        { "news.example", "NEWS.EXAMPLE" },
+        { "stra\xC3\x9F" "e", "STRASSE" },                // ß becomes two letters
+        { "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89" },      // été
+        { "a\xFF" "b", "A\xFF" "B" },
+        { "", "" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(upper_case(c.text), c.upper) << c.text;
+}
+
 TEST(Text, ContainsTheLowerCasedNeedle)
 {
     struct Case {

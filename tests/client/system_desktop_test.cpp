@@ -235,7 +235,28 @@ TEST(SystemDesktop, SettingsLinksAndAutostartGoToTheDesktop)
     EXPECT_EQ(parts.links->opened(), (std::vector<std::string> { "https://example.test/terms" }));
 
     EXPECT_EQ(desktop.create_tray(std::make_shared<app::testing::FakeGui>()), nullptr);
+}
+
+TEST(SystemDesktop, WithoutASessionBusAFileDialogSaysNoneIsAvailable)
+{
+    Parts parts;
+    std::optional<std::string> saved;
+    if (char const* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        saved = address;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/moravine-no-bus", 1);
+    client::SystemDesktop desktop(parts.services(), std::nullopt);
+    auto [tx, rx] = net::make_channel<app::FileDialogReply>();
+    desktop.show_file_dialog({ app::FileDialogKind::OpenMany, "Attach files", std::nullopt, {} }, 7, tx);
     EXPECT_TRUE(desktop.pick_files("Attach files", std::nullopt).empty());
+    if (saved)
+        setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    auto reply = rx.try_receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->id, 7u);
+    ASSERT_FALSE(reply->paths);
+    EXPECT_EQ(reply->paths.error(), "No file dialog is available on this desktop.");
 }
 
 TEST(SystemDesktop, ANotificationClickAsksToShowTheWindowAndWakesIt)

@@ -3,6 +3,7 @@
 #include "call/calls.h"
 #include "call/registry.h"
 #include "client/desktop_queues.h"
+#include "client/portal_dialogs.h"
 #include "client/shell_gui.h"
 #include "desktop/link_opener.h"
 #include "desktop/login_listener.h"
@@ -26,6 +27,17 @@ util::Expected<std::unique_ptr<app::BrowserSignIn>, std::string> TestDesktop::st
     return std::unique_ptr<app::BrowserSignIn>(std::make_unique<client::LoopbackBrowserSignIn>(std::move(*listener)));
 }
 
+void TestDesktop::show_file_dialog(app::FileDialogRequest request, std::uint64_t id,
+    net::Sender<app::FileDialogReply> replies)
+{
+    if (!portal) {
+        fake.show_file_dialog(std::move(request), id, std::move(replies));
+        return;
+    }
+    client::show_portal_dialog(portal.get(), client::portal_dialog_options(std::move(request), {}), id,
+        std::move(replies), {});
+}
+
 void TestDesktop::open_url(std::string_view url)
 {
     fake.opened_urls.emplace_back(url);
@@ -45,6 +57,12 @@ Client::Client(test_support::TestService const& service, ClientOptions options)
     stored.last_email = options.last_email;
     stored.theme = options.theme;
     m_desktop->fake.stored_token = options.stored_token;
+    if (options.portal_dialogs) {
+        auto chooser = desktop::portal_file_chooser();
+        EXPECT_TRUE(chooser) << (chooser ? "" : chooser.error());
+        if (chooser)
+            m_desktop->portal = std::move(*chooser);
+    }
 
     app::testing::Harness fakes;
     auto services = fakes.services();

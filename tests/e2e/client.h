@@ -17,6 +17,7 @@
 #include "call/call_types.h"
 #include "client/x11_clipboard.h"
 #include "desktop/fake_link_opener.h"
+#include "desktop/file_chooser.h"
 #include "support/test_service.h"
 #include "ui/testing/harness.h"
 
@@ -52,6 +53,10 @@ struct ClientOptions {
     // registry of this client's own, which its network thread routes to;
     // without one they ring but never start an engine.
     call::EngineEntry call_engine;
+    // File dialogs through the real portal code on the session bus (a test
+    // runs on a private one with the stand-in portal) instead of the fake's
+    // answers.
+    bool portal_dialogs { false };
     // The clipboard the window offers: its text and its encoded picture
     // (client/x11_clipboard.h). Empty unless given.
     std::function<std::optional<std::string>()> clipboard_text;
@@ -79,6 +84,7 @@ public:
         return fake.spawn_instance_listener(std::move(gui));
     }
     bool autostart_enabled() override { return fake.autostart_enabled(); }
+    bool set_autostart(app::AutostartChoice choice) override { return fake.set_autostart(choice); }
     std::unique_ptr<app::Tray> create_tray(std::shared_ptr<app::GuiContext> gui) override
     {
         return fake.create_tray(std::move(gui));
@@ -104,12 +110,16 @@ public:
     {
         return fake.pick_save_path(title, default_name);
     }
+    // Through the portal when the client has one, else the fake's answers.
+    void show_file_dialog(app::FileDialogRequest request, std::uint64_t id,
+        net::Sender<app::FileDialogReply> replies) override;
 
     // The addresses that passed the check and would have reached the browser.
     std::vector<std::string> opened() const { return links.opened(); }
 
     app::testing::FakeDesktop fake;
     desktop::FakeLinkOpener links;
+    std::unique_ptr<desktop::FileChooser> portal;
 };
 
 class Client {

@@ -181,6 +181,10 @@ TEST_F(TaskRoads, TaskIsAssignedMarkedStuckDiscussedAndReopened)
     ASSERT_TRUE(alice.click_id(field));
     alice.type("Fix login");
     alice.press(ui::Key::Enter);
+    // The service answers each addition with the whole list; waiting keeps
+    // the two answers in order.
+    ASSERT_TRUE(alice.run_until([&] { return task_named(alice, "Fix login") != nullptr; }));
+    EXPECT_EQ(alice.screen().ctx().focused_id(), ui::Id::make("add-task", id)) << "the field kept the focus";
     alice.type("Write docs");
     alice.press(ui::Key::Enter);
     ASSERT_TRUE(alice.run_until([&] { return task_named(alice, "Fix login") && task_named(alice, "Write docs"); }));
@@ -204,10 +208,16 @@ TEST_F(TaskRoads, TaskIsAssignedMarkedStuckDiscussedAndReopened)
     bob.type("Need the server logs");
     ASSERT_TRUE(bob.click("Mark as stuck"));
     ASSERT_TRUE(alice.run_until([&] { return status_of(alice, "Fix login") == "blocked" && alice.shows("Need the server logs"); }));
-    // The service records the change among the comments, which are loaded
-    // again.
-    ASSERT_TRUE(bob.run_until([&] { return bob.screen().shows_containing("marked it stuck"); }));
-    ASSERT_TRUE(bob.click_id(fmt::format("task-comment-{}", task)));
+    // The change and the reload of the comments it asks for are answered
+    // before bob writes, so the composer holds still under his click.
+    ASSERT_TRUE(bob.run_until([&] {
+        return status_of(bob, "Fix login") == "blocked" && !bob.app().account.tasks.comments_loading.contains(task);
+    }));
+    bob.run_for(200ms);
+    auto composer = ui::Id::make("task-comment", task);
+    for (int attempt = 0; attempt < 3 && bob.screen().ctx().focused_id() != composer; ++attempt)
+        ASSERT_TRUE(bob.click_id(fmt::format("task-comment-{}", task)));
+    ASSERT_EQ(bob.screen().ctx().focused_id(), composer);
     bob.type("Who has access?");
     bob.press(ui::Key::Enter);
     ASSERT_TRUE(bob.run_until([&] { return bob.shows("Who has access?"); }));

@@ -248,6 +248,9 @@ TEST_F(RestFixture, PhotoFailuresAreProfileErrors)
                 "Error uploading photo." },
             { "service's text", rest::UploadProfilePhoto { photo }, "alice",
                 R"({"target":"http","action":"status","status":400,"body":{"error":"Too many photos."})" + upload, "Too many photos." },
+            { "too large", rest::UploadProfilePhoto { photo }, "alice",
+                R"({"target":"http","action":"status","status":413,"body":{"message":"Payload too large"})" + upload,
+                "That picture is too large." },
         },
         { "ProfileError" });
 }

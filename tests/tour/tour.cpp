@@ -25,7 +25,7 @@ std::string picture_path(std::string_view screen, Variant const& variant)
 void shoot(Shot const& shot)
 {
     std::filesystem::create_directories(MORAVINE_TOUR_DIR);
-    for (auto const& variant : variants) {
+    for (auto const& variant : shot.pictures) {
         TourApp fixture;
         auto& app = *fixture.app;
         app.theme = std::string(variant.theme);

@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,15 +39,6 @@ using Setup = std::function<void(app::App&)>;
 // What a shot draws each frame; the root view unless told otherwise.
 using Draw = std::function<void(app::App&, ui::Ui&)>;
 
-struct Shot {
-    // The file name's first part, e.g. "sign-in".
-    std::string screen;
-    Setup setup;
-    Draw draw;
-    // Frames drawn before the capture (icons and fonts load in the first).
-    int frames { 8 };
-};
-
 struct Variant {
     std::string_view theme;
     float width;
@@ -59,6 +51,17 @@ inline constexpr std::array<Variant, 4> variants { {
     { "light", 1180 },
     { "light", 560 },
 } };
+
+struct Shot {
+    // The file name's first part, e.g. "sign-in".
+    std::string screen;
+    Setup setup;
+    Draw draw;
+    // Frames drawn before the capture (icons and fonts load in the first).
+    int frames { 8 };
+    // The pictures to take: the four above unless a screen needs others.
+    std::span<Variant const> pictures { variants };
+};
 inline constexpr float height = 780;
 
 // Renders every variant of the shot with a fresh App each, and reports

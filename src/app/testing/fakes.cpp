@@ -107,11 +107,13 @@ util::Expected<void, std::string> FakeDesktop::start_token_loader(StoredTokenSen
 
 void FakeDesktop::save_token(std::string token)
 {
+    keyring = token;
     saved_tokens.push_back(std::move(token));
 }
 
 void FakeDesktop::delete_token()
 {
+    keyring.reset();
     ++token_deletions;
 }
 
@@ -126,6 +128,14 @@ std::unique_ptr<ShowRequests> FakeDesktop::spawn_instance_listener(std::shared_p
 bool FakeDesktop::autostart_enabled()
 {
     journal->add("autostart_enabled");
+    return autostart;
+}
+
+bool FakeDesktop::set_autostart(AutostartChoice choice)
+{
+    journal->add("set_autostart");
+    if (!autostart_write_fails)
+        autostart = choice == AutostartChoice::On;
     return autostart;
 }
 
@@ -194,6 +204,18 @@ std::optional<std::filesystem::path> FakeDesktop::pick_save_path(std::string_vie
     if (answer.empty())
         return std::nullopt;
     return answer.front();
+}
+
+void FakeDesktop::show_file_dialog(FileDialogRequest request, std::uint64_t id, net::Sender<FileDialogReply> replies)
+{
+    if (!hold_dialogs) {
+        DesktopServices::show_file_dialog(std::move(request), id, std::move(replies));
+        return;
+    }
+    dialog_calls.push_back({ request.kind == FileDialogKind::Save ? "save"
+                                 : request.kind == FileDialogKind::OpenOne ? "file" : "files",
+        request.title, request.filter, request.default_name });
+    held_dialogs.push_back({ std::move(request), id, std::move(replies) });
 }
 
 std::vector<net::NetEvent> RecordingNet::take_events()

@@ -160,6 +160,7 @@ public:
     void delete_token() override;
     std::unique_ptr<ShowRequests> spawn_instance_listener(std::shared_ptr<GuiContext>) override;
     bool autostart_enabled() override;
+    bool set_autostart(AutostartChoice choice) override;
     std::unique_ptr<Tray> create_tray(std::shared_ptr<GuiContext>) override;
     util::Expected<std::unique_ptr<BrowserSignIn>, std::string> start_login_listener(std::shared_ptr<GuiContext>) override;
     void open_url(std::string_view url) override;
@@ -167,6 +168,20 @@ public:
     std::vector<std::filesystem::path> pick_files(std::string_view title, std::optional<FileFilter> filter) override;
     std::optional<std::filesystem::path> pick_file(std::string_view title, std::optional<FileFilter> filter) override;
     std::optional<std::filesystem::path> pick_save_path(std::string_view title, std::string_view default_name) override;
+    void show_file_dialog(FileDialogRequest request, std::uint64_t id, net::Sender<FileDialogReply> replies) override;
+
+    // With hold_dialogs, a dialog stays open until the test answers it.
+    struct HeldDialog {
+        FileDialogRequest request;
+        std::uint64_t id { 0 };
+        net::Sender<FileDialogReply> replies;
+        void answer(util::Expected<std::vector<std::filesystem::path>, std::string> paths)
+        {
+            replies.send(FileDialogReply { id, std::move(paths) });
+        }
+    };
+    bool hold_dialogs { false };
+    std::vector<HeldDialog> held_dialogs;
 
     std::shared_ptr<Journal> journal;
     Config stored_config;
@@ -179,7 +194,11 @@ public:
     std::optional<StoredTokenSender> token_sender;
     std::vector<std::string> saved_tokens;
     int token_deletions { 0 };
+    // What the keyring holds after the saves and deletions so far.
+    std::optional<std::string> keyring;
     bool autostart { false };
+    // A write that fails leaves `autostart` as it was.
+    bool autostart_write_fails { false };
     bool has_tray { true };
     bool login_listener_fails { false };
     std::vector<std::string> opened_urls;

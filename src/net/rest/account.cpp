@@ -136,6 +136,11 @@ asio::awaitable<void> run_kind(RestContext& context, rest::UploadProfilePhoto re
     }
     auto post = authorised(context, HttpMethod::Post, "/upload-profile-photo").with_multipart(std::move(part));
     auto sent = co_await send(*context.client, std::move(post));
+    // A bare "too large" is worded here, like an attachment's.
+    if (sent && sent->status == 413 && !reply_error_field(reply_text(*sent))) {
+        context.events.post(event::ProfileError { "That picture is too large." });
+        co_return;
+    }
     auto answer = request_json<json::JsonValue>(sent);
     if (!answer) {
         context.events.post(event::ProfileError { prefer_message(std::move(answer.error()), "Error uploading photo.") });

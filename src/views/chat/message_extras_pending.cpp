@@ -5,8 +5,5 @@
 
 namespace chat {
 
-void link_preview_card(app::App&, ui::Ui&, app::TimelineMessage const&, MessageContext const&, float) { }
-
-void attachments(app::App&, ui::Ui&, app::TimelineMessage const&, float) { }
 
 }

@@ -29,8 +29,8 @@ enum class DialogStep : std::uint8_t {
     Held,
 };
 
-inline constexpr bool media_viewer_built = false;
-inline constexpr bool attach_dialog_built = false;
+inline constexpr bool media_viewer_built = true;
+inline constexpr bool attach_dialog_built = true;
 inline constexpr bool profile_card_built = true;
 inline constexpr bool contact_requests_dialog_built = true;
 inline constexpr bool room_password_dialog_built = true;

@@ -78,11 +78,11 @@ void conversation_or_home(app::App& app, Ui& ui)
     chat::chat_view(app, ui);
 }
 
+}
+
 std::int64_t unix_now(app::App const& app)
 {
     return std::chrono::duration_cast<std::chrono::seconds>(app.clock().wall_now().time_since_epoch()).count();
-}
-
 }
 
 RootScreen choose_root_screen(app::App const& app)

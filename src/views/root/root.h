@@ -31,6 +31,9 @@ inline bool is_narrow_width(float width) { return width < narrow_below; }
 // class changed.
 void update_width_class(app::App& app, Context& ctx, bool narrow);
 
+// The App clock's wall time in whole seconds since 1970 (UTC).
+std::int64_t unix_now(app::App const& app);
+
 // Whether the e-mail reminder banner is due at `now_unix` (seconds).
 bool email_reminder_due(app::App const& app, std::int64_t now_unix);
 

@@ -14,7 +14,7 @@ namespace ui {
 
 // Banners get a panel of their own only once their view draws into it.
 inline constexpr bool incoming_call_banner_built = true;
-inline constexpr bool email_reminder_built = false;
+inline constexpr bool email_reminder_built = true;
 
 // The full-window call screen (inside a 24-point margin).
 void call_screen(app::App& app, Ui& ui);

@@ -5,8 +5,4 @@
 
 namespace ui {
 
-void email_reminder(app::App&, Ui&) { }
-void settings_page(app::App&, Ui&) { }
-
 }
-

@@ -2,6 +2,7 @@
 // pictures drawn through it.
 
 #include "views/root/app_pictures.h"
+#include "views/uploaded_texture.h"
 #include "views/view_fixture.h"
 
 #include "ui/kit/avatar.h"
@@ -12,25 +13,6 @@
 
 namespace views_test {
 namespace {
-
-// A texture as the window's uploader makes them: drawable once uploaded.
-class UploadedTexture final : public ui::GuiTexture {
-public:
-    UploadedTexture(std::uint32_t width, std::uint32_t height, std::optional<ui::TextureId> id)
-        : ui::GuiTexture("test", width, height)
-        , m_id(id)
-    {
-    }
-    std::optional<ui::TextureId> id() const override { return m_id; }
-
-private:
-    std::optional<ui::TextureId> m_id;
-};
-
-app::TextureHandle uploaded(std::uint32_t width, std::uint32_t height, std::optional<uintptr_t> id)
-{
-    return std::make_shared<UploadedTexture const>(width, height, id ? std::optional(ui::TextureId { *id }) : std::nullopt);
-}
 
 std::vector<std::string> fetched(ViewFixture& f)
 {

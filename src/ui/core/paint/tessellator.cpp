@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -111,7 +112,7 @@ public:
         CornerRadii radii = clamp_radii(s.rect, s.radii);
 
         m_contours.clear();
-        std::vector<float> alphas;
+        std::array<float, rings + 1> alphas {};
         for (int i = 0; i <= rings; ++i) {
             float t = static_cast<float>(i) / rings;
             float d = -inner_shrink + t * (inner_shrink + half);
@@ -127,14 +128,14 @@ public:
                 m_contours.push_back(m_contours.back());
             // Smoothstep falloff from the inner contour to the outer one.
             float u = 1 - t;
-            alphas.push_back(peak * u * u * (3 - 2 * u));
+            alphas[static_cast<size_t>(i)] = peak * u * u * (3 - 2 * u);
         }
         int vertex_count = contour * (rings + 1);
         int index_count = (contour - 2) * 3 + rings * contour * 6;
         m_list.PrimReserve(index_count, vertex_count);
         auto base = static_cast<ImDrawIdx>(m_list._VtxCurrentIdx);
         for (int ring = 0; ring <= rings; ++ring) {
-            uint32_t color = s.fill.scaled(alphas[ring]).to_vertex();
+            uint32_t color = s.fill.scaled(alphas[static_cast<size_t>(ring)]).to_vertex();
             for (int k = 0; k < contour; ++k)
                 m_list.PrimWriteVtx(im(m_contours[ring * contour + k]), m_white, color);
         }
