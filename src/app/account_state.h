@@ -115,6 +115,10 @@ struct AccountState : JoinedRoomContent {
     RoomSearch room_search;
     std::optional<std::int32_t> joined_room;
     std::optional<std::int32_t> joining_room;
+    // A private room joined without being a member yet: its members, pins
+    // and task lists are asked for once the service lets us in, so that a
+    // refusal of those does not hide why the join failed.
+    std::optional<std::int32_t> room_loads_after_join;
     std::vector<records::MemberInfo> room_members;
     // The trimmed history query last sent.
     std::string history_search_sent;

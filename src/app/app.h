@@ -91,6 +91,8 @@ public:
 
     void open_room(records::RoomInfo const& room);
     void join_room(std::int32_t room_id, std::optional<std::string> password);
+    // Asks for a joined room's members, pins and task lists.
+    void load_room_content(std::int32_t room_id);
     void open_private_chat(std::string const& key);
 
     // The conversation entry of a peer, created (and its profile asked for,

@@ -80,6 +80,10 @@ void ServerMessageHandler::operator()(protocol::server::RoomJoinSuccess& message
         room->is_member = true;
         room->unread = false;
     }
+    if (app.account.room_loads_after_join == room_id) {
+        app.account.room_loads_after_join.reset();
+        app.load_room_content(room_id);
+    }
     // The answer to an earlier join while another one is pending changes
     // only what the session has joined.
     if (app.account.joining_room && *app.account.joining_room != room_id)
@@ -93,6 +97,7 @@ void ServerMessageHandler::operator()(protocol::server::RoomJoinSuccess& message
 void ServerMessageHandler::operator()(protocol::server::RoomJoinError& message)
 {
     app.show_status(gui, fmt::format("Could not join room: {}", message.reason), StatusKind::Error);
+    app.account.room_loads_after_join.reset();
     if (auto pending = std::exchange(app.account.joining_room, std::nullopt);
         pending && app.conversation.open_chat.room_id() == *pending)
         app.conversation.open_chat = ChatTarget::none();

@@ -142,7 +142,22 @@ void App::join_room(std::int32_t room_id, std::optional<std::string> password)
 
     account.tasks.reset_for_room(room_id);
 
+    // Only a room known to let us in has its content asked for at once.
+    auto open_to_us = [&](std::vector<records::RoomInfo> const& rooms) {
+        auto r = std::find_if(rooms.begin(), rooms.end(), [&](auto const& info) { return info.id == room_id; });
+        return r != rooms.end() && (!r->is_private || r->is_member);
+    };
+    bool const member = open_to_us(account.rooms) || open_to_us(account.room_search.results);
     send_ws(protocol::client::JoinRoom { room_id, std::move(password) });
+    account.room_loads_after_join.reset();
+    if (member)
+        load_room_content(room_id);
+    else
+        account.room_loads_after_join = room_id;
+}
+
+void App::load_room_content(std::int32_t room_id)
+{
     send_rest(net::rest::LoadRoomMembers { room_id });
     send_rest(net::rest::LoadPins { room_id });
     send_rest(net::rest::LoadTaskLists { room_id });

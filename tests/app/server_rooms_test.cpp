@@ -83,6 +83,36 @@ TEST(ServerRoomJoin, ErrorsAndLeavingCloseTheRightConversation)
     EXPECT_TRUE(r.app->account.room_messages.empty());
 }
 
+TEST(ServerRoomJoin, APrivateRoomsContentIsAskedForOnlyOnceItLetsUsIn)
+{
+    SessionApp s;
+    auto locked = room_info(8, "Locked");
+    locked.is_private = true;
+    locked.is_member = false;
+    s.app->account.rooms = { locked };
+    auto content_requests = [&] {
+        return s.net().requests<net::rest::LoadRoomMembers>().size() + s.net().requests<net::rest::LoadPins>().size()
+            + s.net().requests<net::rest::LoadTaskLists>().size();
+    };
+
+    // A wrong password: only the refusal speaks, nothing else was asked.
+    s.app->join_room(8, std::string("wrong"));
+    EXPECT_EQ(content_requests(), 0u);
+    s.server(server::RoomJoinError { "Wrong password." });
+    EXPECT_EQ(status_text(*s.app), "Could not join room: Wrong password.");
+    EXPECT_FALSE(s.app->account.room_loads_after_join);
+
+    // The right one: members, pins and task lists once the service lets us in.
+    s.app->join_room(8, std::string("right"));
+    EXPECT_EQ(content_requests(), 0u);
+    s.server(server::RoomJoinSuccess { 8, false });
+    EXPECT_EQ(s.net().requests<net::rest::LoadRoomMembers>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadPins>().size(), 1u);
+    EXPECT_EQ(s.net().requests<net::rest::LoadTaskLists>().size(), 1u);
+    s.server(server::RoomJoinSuccess { 8, false });
+    EXPECT_EQ(content_requests(), 3u);
+}
+
 TEST(ServerRoomJoin, KickedShowsTheReasonOrAFixedText)
 {
     struct Case {

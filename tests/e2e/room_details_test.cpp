@@ -275,13 +275,14 @@ TEST_F(RoomDetails, APasswordLetsSomeoneIntoAPrivateRoomWithoutAnInvite)
     EXPECT_TRUE(dave.has_focus("room-password-field"));
     dave.type("sunlight");
     dave.press(ui::Key::Enter);
-    // Refused: the room closes again with an error. (The App also asked for
-    // the room's members and lists while joining, whose refusals may be
-    // the status shown last.)
+    // Refused: the room closes again and the status says why (nothing else
+    // of the room was asked for, so no other refusal covers it).
     ASSERT_TRUE(dave.run_until([&] {
         return !dave.app().account.joining_room && dave.app().conversation.open_chat.is_none()
             && dave.app().status.text && dave.app().status.kind == app::StatusKind::Error;
     }));
+    dave.run_for(300ms);
+    EXPECT_TRUE(dave.app().status.text->starts_with("Could not join room: ")) << *dave.app().status.text;
     EXPECT_FALSE(dave.app().account.joined_room == room);
 
     dave.app().open_room(told);
