@@ -1,5 +1,7 @@
 #include "views/chat/attachments.h"
 
+#include "views/chat/pending_tray.h"
+
 #include "ui/core/paint/painter.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icon_paint.h"
@@ -123,18 +125,9 @@ FileKind file_kind(std::string_view mime)
     return FileKind::Other;
 }
 
-std::string attachment_size_text(std::uint64_t bytes)
-{
-    if (bytes < 1024)
-        return fmt::format("{} B", bytes);
-    if (bytes < 1024 * 1024)
-        return fmt::format("{:.0f} KB", static_cast<double>(bytes) / 1024);
-    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024 * 1024));
-}
-
 std::string file_row_detail(records::FileRef const& file)
 {
-    auto size = attachment_size_text(file.size > 0 ? static_cast<std::uint64_t>(file.size) : 0);
+    auto size = file_size_text(file.size > 0 ? static_cast<std::uint64_t>(file.size) : 0);
     if (file_kind(file.mime) == FileKind::Video)
         return fmt::format("{} \u00B7 save to play", size);
     return size;

@@ -26,9 +26,6 @@ enum class FileKind : std::uint8_t {
 // By the MIME type's case-sensitive prefix: "image/" and "video/".
 FileKind file_kind(std::string_view mime);
 
-// "{} B" below 1024 bytes, whole KB below 1 MiB, MB with one decimal from there.
-std::string attachment_size_text(std::uint64_t bytes);
-
 // The second line of a file row.
 std::string file_row_detail(records::FileRef const& file);
 
