@@ -83,3 +83,17 @@ function(moravine_fuzz)
   target_link_libraries(${target} PRIVATE ${F_DEPS})
   set_property(GLOBAL APPEND PROPERTY MORAVINE_FUZZ_TARGETS ${target})
 endfunction()
+
+# The start of a command that runs under its own Xvfb. xvfb-run finds a free
+# display number by looking before it starts the server, so tests started
+# at the same moment could take the same one; each test searches from a
+# number of its own.
+function(moravine_xvfb out screen)
+  get_property(next GLOBAL PROPERTY MORAVINE_XVFB_NEXT)
+  if(NOT next)
+    set(next 110)
+  endif()
+  math(EXPR following "${next} + 10")
+  set_property(GLOBAL PROPERTY MORAVINE_XVFB_NEXT ${following})
+  set(${out} xvfb-run -a -n ${next} -s "-screen 0 ${screen}" PARENT_SCOPE)
+endfunction()
