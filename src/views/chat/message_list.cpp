@@ -173,7 +173,10 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
     if (stick && forced)
         ctx.request_repaint();
 
-    auto [has_more, loading] = app.history_flags();
+    // Plain variables, since lambdas below use them.
+    auto const [more_flag, loading_flag] = app.history_flags();
+    bool const has_more = more_flag;
+    bool const loading = loading_flag;
     auto const& messages = open_messages(app);
 
     if (app.conversation.marker_settle_frames > 0) {

@@ -15,6 +15,15 @@
 namespace ui {
 
 struct MeasuredChar {
+    // Constructors so that emplace_back builds one in place with every
+    // compiler we build with.
+    MeasuredChar() = default;
+    MeasuredChar(char32_t c, float a)
+        : chr(c)
+        , advance(a)
+    {
+    }
+
     char32_t chr { 0 };
     // Letter spacing included.
     float advance { 0 };
