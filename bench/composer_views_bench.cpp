@@ -13,6 +13,8 @@
 
 #include "ratio_report.h"
 
+#include "root_view.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -33,24 +35,11 @@ std::shared_ptr<records::EmojiData> catalogue(std::size_t count)
     return data;
 }
 
-struct Scene {
+struct Scene : bench::RootView {
     Scene()
     {
-        app = app::App::create(fakes.services());
-        ui::theme::install_fonts(harness.ctx());
-        ui::theme::apply_theme(harness.ctx(), "midnight");
         auto& a = *app;
-        a.account.restoring_session = false;
-        a.account.auth_busy = false;
-        a.stored_token.reset();
-        a.account.token = "bench";
-        records::UserInfo me;
-        me.id = 1;
-        me.name = "Alice Martin";
-        me.username = "alice";
-        a.account.me = me;
-        a.account.my_key = "db-1";
-        a.account.connection_state = app::ConnectionState::Connected;
+        bench::sign_in(a);
         records::RoomInfo room;
         room.id = 1;
         room.name = "General";
@@ -59,22 +48,12 @@ struct Scene {
         a.account.joined_room = 1;
         a.emoji_data_requested = true;
     }
-    void frame()
-    {
-        harness.frame([&](ui::Ui& root) {
-            fakes.gui->time = harness.ctx().time();
-            ui::draw_root(*app, root);
-        });
-    }
     void warm()
     {
         harness.move_pointer({ 600, 500 });
         for (int i = 0; i < 8; ++i)
             frame();
     }
-    app::testing::Harness fakes;
-    ui::testkit::Harness harness;
-    std::unique_ptr<app::App> app;
 };
 
 void picker(benchmark::State& state, std::string_view search)

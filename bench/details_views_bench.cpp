@@ -12,6 +12,8 @@
 
 #include "ratio_report.h"
 
+#include "root_view.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -22,25 +24,11 @@ enum class Section {
     Search,
 };
 
-struct Room {
+struct Room : bench::RootView {
     Room(std::size_t count, Section section)
-        : harness(ui::Vec2 { 1180, 780 })
     {
-        app = app::App::create(fakes.services());
-        ui::theme::install_fonts(harness.ctx());
-        ui::theme::apply_theme(harness.ctx(), "midnight");
         auto& a = *app;
-        a.account.restoring_session = false;
-        a.account.auth_busy = false;
-        a.stored_token.reset();
-        a.account.token = "bench";
-        records::UserInfo me;
-        me.id = 1;
-        me.name = "Alice Martin";
-        me.username = "alice";
-        a.account.me = me;
-        a.account.my_key = "db-1";
-        a.account.connection_state = app::ConnectionState::Connected;
+        bench::sign_in(a);
         records::RoomInfo general;
         general.id = 1;
         general.name = "General";
@@ -80,16 +68,6 @@ struct Room {
             }
         }
     }
-    void frame()
-    {
-        harness.frame([&](ui::Ui& root) {
-            fakes.gui->time = harness.ctx().time();
-            ui::draw_root(*app, root);
-        });
-    }
-    app::testing::Harness fakes;
-    ui::testkit::Harness harness;
-    std::unique_ptr<app::App> app;
 };
 
 void details_frame(benchmark::State& state, Section section)
