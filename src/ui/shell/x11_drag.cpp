@@ -1,5 +1,7 @@
 #include "ui/shell/x11_drag.h"
 
+#include "ui/shell/x11_error_trap.h"
+
 #include <SDL_syswm.h>
 
 #include <cstring>
@@ -70,6 +72,9 @@ bool FileDragWatcher::handle(SDL_Event const& e)
             int format;
             unsigned long count = 0, rest = 0;
             unsigned char* data = nullptr;
+            // The source window may be gone already: that drag then offers
+            // nothing, and the error stays here.
+            X11ErrorTrap trap(a.display);
             if (XGetWindowProperty(a.display, static_cast<Window>(m.data.l[0]), a.type_list, 0, 256, False, XA_ATOM, &type, &format, &count, &rest, &data) == Success && data) {
                 auto const* atoms = reinterpret_cast<Atom const*>(data);
                 for (unsigned long i = 0; i < count; ++i)

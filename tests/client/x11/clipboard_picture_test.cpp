@@ -7,13 +7,41 @@
 #include "support/x11_selection_owner.h"
 #include "ui/testing/harness.h"
 
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
+using test_support::OwnerConduct;
 using test_support::X11SelectionOwner;
+using namespace std::chrono_literals;
+
+// The owner runs in this process and answers at once; under load that can
+// still take a while, and no answer here is meant to be late.
+constexpr client::X11ClipboardOptions patient { .timeout = 30s };
+
+client::ClipboardBytesRead read_picture()
+{
+    return client::read_x11_clipboard_picture(patient);
+}
+
+template <class Done>
+bool wait_until(Done done)
+{
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
 
 std::string png_of(std::uint32_t width, std::uint32_t height)
 {
@@ -67,12 +95,12 @@ protected:
 
 TEST_F(X11Clipboard, NoOwnerOrNoPictureTargetGivesNoPicture)
 {
-    auto none = client::read_x11_clipboard_picture();
+    auto none = read_picture();
     ASSERT_TRUE(none);
     // Another test's owner may linger for a moment; only text is offered now.
     auto owner = X11SelectionOwner::start({ { "UTF8_STRING", "hello" }, { "text/plain", "hello" } });
     ASSERT_TRUE(owner);
-    auto text_only = client::read_x11_clipboard_picture();
+    auto text_only = read_picture();
     ASSERT_TRUE(text_only);
     EXPECT_FALSE(text_only->has_value());
     EXPECT_GE(owner->answered(), 1);
@@ -83,15 +111,21 @@ TEST_F(X11Clipboard, PngIsTakenFirstWholeAndInChunks)
     struct Case {
         char const* name;
         std::size_t chunk;
+        OwnerConduct conduct;
     };
     std::string png = png_of(300, 200);
     ASSERT_GT(png.size(), 4096u);
-    for (auto c : { Case { "in one property", 1 << 20 }, Case { "in INCR chunks", 4096 } }) {
+    for (auto c : {
+             Case { "in one property", 1 << 20, OwnerConduct::answers },
+             Case { "in INCR chunks", 4096, OwnerConduct::answers },
+             Case { "listed among atoms the server does not know", 1 << 20, OwnerConduct::lists_unknown_atoms },
+         }) {
         SCOPED_TRACE(c.name);
         auto owner = X11SelectionOwner::start(
-            { { "image/bmp", "BM-not-this" }, { "image/png", png }, { "text/html", "<img>" } }, c.chunk);
+            { { "image/bmp", "BM-not-this" }, { "image/png", png }, { "text/html", "<img>" } },
+            { .chunk = c.chunk, .conduct = c.conduct });
         ASSERT_TRUE(owner);
-        auto read = client::read_x11_clipboard_picture();
+        auto read = read_picture();
         ASSERT_TRUE(read) << read.error();
         ASSERT_TRUE(read->has_value());
         EXPECT_EQ((*read)->mime, "image/png");
@@ -103,18 +137,96 @@ TEST_F(X11Clipboard, APictureOverTheLimitIsRefusedWithAReason)
 {
     std::string big(200'000, 'x');
     for (std::size_t chunk : { std::size_t(1) << 20, std::size_t(16384) }) {
-        auto owner = X11SelectionOwner::start({ { "image/png", big } }, chunk);
+        SCOPED_TRACE(chunk);
+        auto owner = X11SelectionOwner::start({ { "image/png", big } }, { .chunk = chunk });
         ASSERT_TRUE(owner);
-        auto read = client::read_x11_clipboard_picture({ .timeout = std::chrono::milliseconds(1500), .max_bytes = 100'000 });
-        ASSERT_FALSE(read) << chunk;
-        EXPECT_NE(read.error().find("too large"), std::string::npos);
+        auto read = client::read_x11_clipboard_picture({ .timeout = patient.timeout, .max_bytes = 100'000 });
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), "The picture on the clipboard is too large to attach.");
+    }
+}
+
+// An owner that breaks off or answers wrongly fails that one read with its
+// reason; the X errors it brings end nothing, and the next read works.
+TEST_F(X11Clipboard, AnOwnerThatMisbehavesFailsOnlyThatRead)
+{
+    struct Case {
+        char const* name;
+        OwnerConduct conduct;
+        std::size_t chunk;
+        char const* reason;
+    };
+    std::string png = png_of(300, 200);
+    Case const cases[] {
+        { "destroys its window mid-INCR", OwnerConduct::destroys_window_mid_transfer, 1024,
+            "the program that copied it closed before handing it over." },
+        { "answers with a wrong type", OwnerConduct::answers_wrong_type, 1 << 20,
+            "it came as INTEGER rather than image/png." },
+        { "dies when asked for the picture", OwnerConduct::dies_when_asked, 1 << 20,
+            "the program that copied it closed before handing it over." },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owner = X11SelectionOwner::start({ { "image/png", png } }, { .chunk = c.chunk, .conduct = c.conduct });
+        ASSERT_TRUE(owner);
+        auto read = read_picture();
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), std::string("The picture on the clipboard could not be read: ") + c.reason);
+    }
+    auto owner = X11SelectionOwner::start({ { "image/png", png } }, { .chunk = 1024 });
+    ASSERT_TRUE(owner);
+    auto read = read_picture();
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_TRUE(read->has_value());
+    EXPECT_EQ((*read)->bytes, png);
+}
+
+// The test's own owner writes to requestors' windows; one that is gone by
+// then brings an X error to the owner's connection, which must end neither
+// the owner nor the test.
+TEST_F(X11Clipboard, TheOwnerOutlivesARequestorThatIsGone)
+{
+    enum class GoneWhen { before_the_answer, mid_incr };
+    for (auto when : { GoneWhen::before_the_answer, GoneWhen::mid_incr }) {
+        SCOPED_TRACE(when == GoneWhen::before_the_answer ? "before the answer" : "mid-INCR");
+        std::string png = png_of(300, 200);
+        auto owner = X11SelectionOwner::start({ { "image/png", png } }, { .chunk = 1024 });
+        ASSERT_TRUE(owner);
+        Display* d = XOpenDisplay(nullptr);
+        ASSERT_TRUE(d);
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        Atom property = XInternAtom(d, "TEST_REQUESTOR", False);
+        XSelectInput(d, w, PropertyChangeMask);
+        // With the server grabbed, the owner's answer is handled only after
+        // the window is gone.
+        if (when == GoneWhen::before_the_answer)
+            XGrabServer(d);
+        XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "image/png", False), property, w,
+            CurrentTime);
+        if (when == GoneWhen::mid_incr) {
+            // Deleting the INCR property asks for the first chunk.
+            XEvent event;
+            XWindowEvent(d, w, PropertyChangeMask, &event);
+            XGrabServer(d);
+            XDeleteProperty(d, w, property);
+        }
+        XDestroyWindow(d, w);
+        XUngrabServer(d);
+        XSync(d, False);
+        EXPECT_TRUE(wait_until([&] { return owner->errors() >= 1; }));
+        XCloseDisplay(d);
+
+        auto read = read_picture();
+        ASSERT_TRUE(read) << read.error();
+        ASSERT_TRUE(read->has_value());
+        EXPECT_EQ((*read)->bytes, png);
     }
 }
 
 TEST_F(X11Clipboard, TheShellDecodesThePictureOrSaysWhyNot)
 {
     ui::testkit::Harness harness;
-    client::ShellGui gui(harness.ctx(), nullptr, nullptr, [] { return client::read_x11_clipboard_picture(); });
+    client::ShellGui gui(harness.ctx(), nullptr, nullptr, [] { return read_picture(); });
     {
         auto owner = X11SelectionOwner::start({ { "image/png", png_of(3, 2) } });
         ASSERT_TRUE(owner);
