@@ -86,14 +86,14 @@ void XdgLauncherEntries::register_app()
     auto& log = logging::logger(logging::win);
     auto text = menu_entry_text(*m_paths.executable);
     if (!text) {
-        log.warn("could not create the Start Menu shortcut: {}", text.error());
+        log.warn("could not create the menu entry: {}", text.error());
         return;
     }
     if (auto written = write_file_atomically(*path, *text, 0644); !written) {
-        log.warn("could not create the Start Menu shortcut: {}", written.error());
+        log.warn("could not create the menu entry: {}", written.error());
         return;
     }
-    log.info("Start Menu shortcut created");
+    log.info("menu entry created: {}", path->string());
 }
 
 bool XdgLauncherEntries::set_autostart(Autostart choice)

@@ -148,7 +148,7 @@ TEST(LauncherEntries, MenuEntryIsRewrittenAndNamesTheIconOnlyWhenPresent)
     EXPECT_THAT(text, HasSubstr("Exec=" + layout.paths.executable->string() + "\n"));
     EXPECT_THAT(text, HasSubstr("StartupWMClass=Moravine\n"));
     EXPECT_THAT(text, ::testing::Not(HasSubstr("Icon=")));
-    EXPECT_THAT(log.text(), HasSubstr("info Start Menu shortcut created"));
+    EXPECT_THAT(log.text(), HasSubstr("info menu entry created: " + menu.string()));
 
     auto icon = layout.paths.executable->parent_path() / "Moravine-app.png";
     std::ofstream(icon) << "png";
@@ -163,7 +163,7 @@ TEST(LauncherEntries, UnwritablePathsAreLoggedAndNothingIsWritten)
         Layout layout("bad\x01name");
         testing::LogCapture log(logging::win);
         XdgLauncherEntries(layout.paths).register_app();
-        EXPECT_THAT(log.text(), HasSubstr("warning could not create the Start Menu shortcut: path contains a control character"));
+        EXPECT_THAT(log.text(), HasSubstr("warning could not create the menu entry: path contains a control character"));
         EXPECT_FALSE(std::filesystem::exists(*layout.paths.menu_entry()));
     }
     {
@@ -178,7 +178,7 @@ TEST(LauncherEntries, UnwritablePathsAreLoggedAndNothingIsWritten)
         std::ofstream(*layout.paths.data_home) << "in the way";
         testing::LogCapture log(logging::win);
         XdgLauncherEntries(layout.paths).register_app();
-        EXPECT_THAT(log.text(), HasSubstr("warning could not create the Start Menu shortcut: create temporary file"));
+        EXPECT_THAT(log.text(), HasSubstr("warning could not create the menu entry: create temporary file"));
     }
     {
         // Without the folders or the executable's path nothing happens at all.

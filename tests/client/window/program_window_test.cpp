@@ -343,7 +343,7 @@ TEST_F(ProgramWindow, OneWindowAndASecondStartOnlyAsksItToShow)
     auto log = first.log();
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     EXPECT_NE(log.find("GPU: "), std::string::npos) << log;
-    EXPECT_NE(log.find("Start Menu shortcut created"), std::string::npos) << log;
+    EXPECT_NE(log.find("menu entry created: "), std::string::npos) << log;
 }
 
 TEST_F(ProgramWindow, TheWarnFilterHidesTheStartLines)
@@ -355,7 +355,7 @@ TEST_F(ProgramWindow, TheWarnFilterHidesTheStartLines)
     EXPECT_EQ(program.wait_for_exit(10s), 0);
     auto log = program.log();
     EXPECT_EQ(log.find("GPU: "), std::string::npos) << log;
-    EXPECT_EQ(log.find("Start Menu shortcut created"), std::string::npos) << log;
+    EXPECT_EQ(log.find("menu entry created: "), std::string::npos) << log;
 }
 
 }
