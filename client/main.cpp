@@ -36,7 +36,7 @@ int main()
     if (claim.role == desktop::InstanceRole::Secondary)
         return 0;
 
-    auto services = desktop::system_services();
+    auto services = desktop::system_services(desktop::secret_storage_from_environment());
     services.launcher->register_app();
 
     auto result = client::run_gui(client::native_options(), client::app_creator(std::move(services), std::move(claim.listener)));

@@ -11,6 +11,7 @@
 #include "desktop/link_opener.h"
 #include "desktop/notifier.h"
 #include "desktop/secret_backend.h"
+#include "desktop/secret_storage.h"
 #include "desktop/tray_icon.h"
 
 #include <functional>
@@ -29,8 +30,8 @@ struct DesktopServices {
 };
 
 // The implementations for this system: desktop entry files under the XDG
-// folders, xdg-open, the Secret Service, the notification server and a
-// StatusNotifierItem.
-DesktopServices system_services();
+// folders, xdg-open, the Secret Service (or memory, when asked), the
+// notification server and a StatusNotifierItem.
+DesktopServices system_services(SecretStorage secrets = SecretStorage::keyring);
 
 }

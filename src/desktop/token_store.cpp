@@ -96,6 +96,8 @@ void TokenStore::load_now(Sender<std::string> sender, RepaintRequest const& repa
     // An empty secret counts as no token.
     if (token && !token->empty())
         sender.send(std::move(*token));
+    else
+        logging::logger(logging::token_store).debug("no stored session token");
     sender.reset();
     request_repaint(repaint);
 }

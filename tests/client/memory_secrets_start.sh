@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The program started with MORAVINE_SECRETS=memory while the keyring holds a
+# session token: it never reads the keyring, so it finds no token, signs
+# nobody in, and leaves the keyring's token as it was. Runs under xvfb-run;
+# the keyring is an unlocked one on a private session bus.
+# Usage: memory_secrets_start.sh PROGRAM SOURCE_DIR
+set -euo pipefail
+source "$(dirname "$0")/program_session.sh"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/moravine" "$XDG_DATA_HOME"
+
+source "$(dirname "$0")/alice_signed_in.sh"
+
+MORAVINE_SECRETS=memory MORAVINE_LOG=info,moravine_core::config::token_store=debug "$program" 2>"$root/program.log" &
+client=$!
+looked=no
+for _ in $(seq 600); do
+  if grep -q "no stored session token" "$root/program.log"; then
+    looked=yes
+    break
+  fi
+  kill -0 $client 2>/dev/null || break
+  sleep 0.1
+done
+fail() { echo "$1"; cat "$root/program.log"; exit 1; }
+[[ $looked == yes ]] || fail "the program never looked for a stored token"
+grep -q "the session token is kept in memory only (MORAVINE_SECRETS=memory)" "$root/program.log" ||
+  fail "the program does not say where the token is kept"
+if control connections | grep -q '"user": *"db-1"'; then
+  fail "alice was signed in from the keyring"
+fi
+[[ $(secret-tool lookup service Moravine user session-token) == "$token" ]] || fail "the keyring's token changed"
+
+kill -TERM $client
+code=0
+wait $client || code=$?
+client=
+[[ $code -eq 0 ]] || fail "the program ended with $code"
+echo "with MORAVINE_SECRETS=memory the keyring's token was neither used nor touched"
