@@ -1,4 +1,5 @@
 #include "client/x11_clipboard.h"
+#include "ui/shell/x11_connection.h"
 
 #include "ui/shell/x11_error_trap.h"
 
@@ -227,7 +228,7 @@ std::optional<std::string_view> preferred_picture_target(std::span<std::string c
 ClipboardBytesRead read_x11_clipboard_picture(X11ClipboardOptions const& options)
 {
     Connection c;
-    c.display.reset(XOpenDisplay(nullptr));
+    c.display.reset(ui::shell::open_x11_display());
     if (!c.display)
         return std::nullopt;
     Display* d = c.display.get();

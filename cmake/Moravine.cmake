@@ -95,5 +95,7 @@ function(moravine_xvfb out screen)
   endif()
   math(EXPR following "${next} + 10")
   set_property(GLOBAL PROPERTY MORAVINE_XVFB_NEXT ${following})
-  set(${out} xvfb-run -a -n ${next} -s "-screen 0 ${screen}" PARENT_SCOPE)
+  # -noreset: by default the server starts over whenever its last client
+  # leaves, and a test that connects at that moment is turned away.
+  set(${out} xvfb-run -a -n ${next} -s "-noreset -screen 0 ${screen}" PARENT_SCOPE)
 endfunction()

@@ -1,4 +1,5 @@
 #include "support/x11_selection_owner.h"
+#include "ui/shell/x11_connection.h"
 
 #include "ui/shell/x11_error_trap.h"
 
@@ -63,7 +64,7 @@ namespace {
 
         void loop(std::promise<bool>& owned)
         {
-            Display* d = XOpenDisplay(nullptr);
+            Display* d = ui::shell::open_x11_display();
             if (!d) {
                 owned.set_value(false);
                 return;

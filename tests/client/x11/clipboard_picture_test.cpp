@@ -2,6 +2,7 @@
 // real selection owner.
 
 #include "app/png_encode.h"
+#include "ui/shell/x11_connection.h"
 #include "client/shell_gui.h"
 #include "client/x11_clipboard.h"
 #include "support/x11_selection_owner.h"
@@ -192,7 +193,7 @@ TEST_F(X11Clipboard, TheOwnerOutlivesARequestorThatIsGone)
         std::string png = png_of(300, 200);
         auto owner = X11SelectionOwner::start({ { "image/png", png } }, { .chunk = 1024 });
         ASSERT_TRUE(owner);
-        Display* d = XOpenDisplay(nullptr);
+        Display* d = ui::shell::open_x11_display();
         ASSERT_TRUE(d);
         Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
         Atom property = XInternAtom(d, "TEST_REQUESTOR", False);

@@ -2,6 +2,7 @@
 // sends the drag protocol's enter and leave messages to the window.
 
 #include "ui/shell/shell.h"
+#include "ui/shell/x11_connection.h"
 
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST(FileDrag, FilesOverTheWindowShowAsHoveredFiles)
     auto run = shell::run_native("drag", options, [&](shell::CreationContext& creation) {
         auto signal = creation.repaint;
         source = std::thread([&, signal] {
-            Display* display = XOpenDisplay(nullptr);
+            Display* display = shell::open_x11_display();
             if (!display) {
                 quit = true;
                 signal->request_repaint();
