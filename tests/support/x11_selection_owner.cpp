@@ -120,11 +120,12 @@ namespace {
         Next answer(Display* d, XSelectionRequestEvent const& request, Atoms const& atoms,
             std::map<Atom, std::string const*> const& offered, std::vector<Transfer>& transfers)
         {
+            // Counted before the answer goes out: the requestor may look at
+            // the count as soon as it has its answer.
+            ++m_answered;
             auto conduct = m_options.conduct;
-            if (conduct == OwnerConduct::dies_when_asked && request.target != atoms.targets) {
-                ++m_answered;
+            if (conduct == OwnerConduct::dies_when_asked && request.target != atoms.targets)
                 return Next::die;
-            }
             XSelectionEvent reply {};
             reply.type = SelectionNotify;
             reply.requestor = request.requestor;
@@ -167,7 +168,6 @@ namespace {
             event.xselection = reply;
             XSendEvent(d, request.requestor, False, NoEventMask, &event);
             XFlush(d);
-            ++m_answered;
             return Next::go_on;
         }
 

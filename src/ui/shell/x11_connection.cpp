@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
@@ -15,11 +14,12 @@ _XDisplay* open_x11_display(std::chrono::milliseconds patience)
         return nullptr;
     auto deadline = std::chrono::steady_clock::now() + patience;
     while (true) {
-        errno = 0;
         if (Display* display = XOpenDisplay(nullptr))
             return display;
-        bool busy = errno == EAGAIN || errno == EINTR || errno == ECONNRESET;
-        if (!busy || std::chrono::steady_clock::now() >= deadline)
+        // Xlib tries more than one socket and leaves errno to the last
+        // one, so a busy server cannot be told from one that is not there:
+        // both are given the same few tries.
+        if (std::chrono::steady_clock::now() >= deadline)
             return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

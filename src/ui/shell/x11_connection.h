@@ -3,8 +3,7 @@
 // Opening a connection of our own to the X server named by DISPLAY. A busy
 // server accepts new connections slowly, and while its queue is full an
 // attempt fails at once with EAGAIN; a server that is starting over after its
-// last client left resets new connections. Both are worth a few more tries,
-// unlike a server that is not there.
+// last client left resets new connections. Both are worth a few more tries.
 
 #include <chrono>
 
@@ -12,8 +11,8 @@ struct _XDisplay;
 
 namespace ui::shell {
 
-// Null without DISPLAY, without a server, or when the server stays busy for
-// `patience`.
-_XDisplay* open_x11_display(std::chrono::milliseconds patience = std::chrono::milliseconds(2000));
+// Null at once without DISPLAY; null after `patience` when no connection
+// could be made.
+_XDisplay* open_x11_display(std::chrono::milliseconds patience = std::chrono::milliseconds(1500));
 
 }
