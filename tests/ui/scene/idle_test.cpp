@@ -25,10 +25,13 @@ double cpu_seconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+using Clock = std::chrono::steady_clock;
+
 class CountingApp final : public shell::Application {
 public:
-    CountingApp(std::atomic<int>& frames, std::atomic<bool>& quit)
+    CountingApp(std::atomic<int>& frames, std::atomic<Clock::rep>& last_frame, std::atomic<bool>& quit)
         : m_frames(frames)
+        , m_last_frame(last_frame)
         , m_quit(quit)
     {
     }
@@ -39,23 +42,41 @@ public:
     }
     void ui(Context&, Ui& root) override
     {
+        m_last_frame = Clock::now().time_since_epoch().count();
         ++m_frames;
         label(root, "Nothing moves here");
     }
 
 private:
     std::atomic<int>& m_frames;
+    std::atomic<Clock::rep>& m_last_frame;
     std::atomic<bool>& m_quit;
 };
+
+// True once `done` holds; a loaded machine may take long to draw a frame.
+template <class Done>
+bool wait_until(Done done, std::chrono::milliseconds limit = 30s)
+{
+    auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
 
 }
 
 TEST(IdleWindow, DrawsNoFramesWhileNothingHappens)
 {
     std::atomic<int> frames { 0 };
+    std::atomic<Clock::rep> last_frame { 0 };
     std::atomic<bool> quit { false };
-    int idle_frames = -1, delayed_frames = -1, woken_frames = -1;
+    bool settled = false, delayed_drawn = false, woken = false;
+    int idle_frames = -1;
     double idle_cpu = -1;
+    Clock::duration delay_seen {};
     std::thread watcher;
 
     shell::WindowOptions options;
@@ -64,36 +85,40 @@ TEST(IdleWindow, DrawsNoFramesWhileNothingHappens)
     auto run = shell::run_native("idle", options, [&](shell::CreationContext& creation) {
         auto signal = creation.repaint;
         watcher = std::thread([&, signal] {
-            // Start-up frames (font baking, first layout) settle first.
-            std::this_thread::sleep_for(700ms);
+            auto since_last_frame = [&] { return Clock::now() - Clock::time_point(Clock::duration(last_frame.load())); };
+            // Start-up frames (font baking, first layout, the window being
+            // shown) settle first: half a second without one.
+            settled = wait_until([&] { return frames > 0 && since_last_frame() > 500ms; });
             int before = frames;
             double cpu_before = cpu_seconds();
             std::this_thread::sleep_for(1500ms);
             idle_frames = frames - before;
             idle_cpu = cpu_seconds() - cpu_before;
 
+            // A delayed repaint draws a frame, and never before its time; a
+            // loaded machine can only make it later.
             before = frames;
+            auto asked = Clock::now();
             signal->request_repaint_after(0.2);
-            std::this_thread::sleep_for(100ms);
-            bool early = frames != before;
-            std::this_thread::sleep_for(400ms);
-            delayed_frames = early ? -2 : frames - before;
+            delayed_drawn = wait_until([&] { return frames != before; });
+            delay_seen = Clock::time_point(Clock::duration(last_frame.load())) - asked;
 
             before = frames;
             signal->request_repaint();
-            std::this_thread::sleep_for(300ms);
-            woken_frames = frames - before;
+            woken = wait_until([&] { return frames != before; });
 
             quit = true;
             signal->request_repaint();
         });
-        return std::make_unique<CountingApp>(frames, quit);
+        return std::make_unique<CountingApp>(frames, last_frame, quit);
     });
     if (watcher.joinable())
         watcher.join();
     ASSERT_TRUE(run) << run.error().message;
+    ASSERT_TRUE(settled) << "the window never stopped drawing after start-up";
     std::printf("idle: %d frames and %.1f ms of CPU time in 1.5 s\n", idle_frames, idle_cpu * 1000);
     EXPECT_EQ(idle_frames, 0);
-    EXPECT_GE(delayed_frames, 1);
-    EXPECT_GE(woken_frames, 1);
+    EXPECT_TRUE(delayed_drawn);
+    EXPECT_GE(delay_seen, 200ms);
+    EXPECT_TRUE(woken);
 }
