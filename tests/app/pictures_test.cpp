@@ -100,11 +100,14 @@ TEST(TextureNames, AvatarAndFileNames)
     EXPECT_EQ(texture_name_of(image_job::File { 7, true, {} }), "file-7-original");
 }
 
-// Drains decoded pictures until the predicate holds or a second passes.
+// Drains decoded pictures until the predicate holds. Decoding a large
+// picture on a loaded machine can take seconds; a held predicate ends the
+// wait at once.
 template<typename Predicate>
 bool wait_for(App& app, Predicate done)
 {
-    for (int i = 0; i < 200; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
         app.take_decoded_images();
         if (done())
             return true;

@@ -59,7 +59,9 @@ void attach_and_send(Client& alice, std::vector<fs::path> paths)
     auto count = paths.size();
     alice.desktop().fake.dialog_answers = { std::move(paths) };
     alice.app().account.attach_menu_open = true;
-    // The sheet fades in first.
+    // The sheet fades in first: it shows, then takes a few frames more. On
+    // a loaded machine the first frames alone can take longer than that.
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("File").has_value(); }));
     alice.run_for(300ms);
     ASSERT_TRUE(alice.click("File"));
     ASSERT_EQ(alice.app().conversation.attachments.size(), count);
@@ -136,7 +138,7 @@ TEST_F(AttachmentRoads, TwoPicturesAndAPdfReachBobWhoViewsThemAndSavesThePdf)
     // The viewer fetches the full picture, and closes with Escape.
     ASSERT_TRUE(bob.click_id(chat::attachment_test_id(picture->id)));
     ASSERT_TRUE(bob.app().account.media_viewer);
-    ASSERT_TRUE(bob.run_until([&] { return bob.app().account.originals.contains(picture->id); }, 20s));
+    ASSERT_TRUE(bob.run_until([&] { return bob.app().account.originals.contains(picture->id); }));
     bob.press(ui::Key::Escape);
     ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.media_viewer; }));
 
@@ -145,7 +147,7 @@ TEST_F(AttachmentRoads, TwoPicturesAndAPdfReachBobWhoViewsThemAndSavesThePdf)
     auto target = downloads.path() / "chosen name.pdf";
     bob.desktop().fake.dialog_answers = { { target } };
     ASSERT_TRUE(bob.click_id(fmt::format("save-file-{}", document->id)));
-    ASSERT_TRUE(bob.run_until([&] { return fs::exists(target) && read_all(target) == pdf_bytes; }, 20s));
+    ASSERT_TRUE(bob.run_until([&] { return fs::exists(target) && read_all(target) == pdf_bytes; }));
     EXPECT_EQ(bob.desktop().fake.dialog_calls.back().default_name, "minutes.pdf");
     ASSERT_TRUE(bob.run_until([&] { return bob.app().status.text == std::optional<std::string>("Saved minutes.pdf"); }));
     // Nothing else was written beside it.
@@ -219,7 +221,7 @@ TEST_F(AttachmentRoads, APdfIsSavedThroughThePortalsSaveDialog)
     ASSERT_TRUE(scroll_to(bob, fmt::format("save-file-{}", file.id)));
     ASSERT_TRUE(bob.click_id(fmt::format("save-file-{}", file.id)));
     // The window keeps drawing while the portal's dialog is open.
-    ASSERT_TRUE(bob.run_until([&] { return fs::exists(target) && read_all(target) == pdf_bytes; }, 20s));
+    ASSERT_TRUE(bob.run_until([&] { return fs::exists(target) && read_all(target) == pdf_bytes; }));
     // What the portal was asked.
     std::string asked = read_all(std::getenv("MORAVINE_FAKE_LOG"));
     EXPECT_THAT(asked, ::testing::HasSubstr(R"("method": "SaveFile")"));

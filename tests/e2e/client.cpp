@@ -187,7 +187,7 @@ bool Client::sign_in_as(std::string_view login)
     // As the stored-session loader hands a token over.
     m_app->account.auth_busy = true;
     m_app->send(net::command::SignInWithToken { m_app->config.base_url, std::move(token) });
-    return run_until([this] { return signed_in(); }, 15s);
+    return run_until([this] { return signed_in(); });
 }
 
 bool Client::signed_in() const

@@ -139,8 +139,10 @@ public:
     // One frame as the window draws it: the App's logic, then the views.
     void frame();
     // Frames until the condition holds, for at most the time limit; the
-    // network thread's answers arrive in between.
-    bool run_until(std::function<bool()> const& done, std::chrono::milliseconds limit = 10s);
+    // network thread's answers arrive in between. The limit is generous: on
+    // a loaded machine a frame and a round trip to the service can be slow,
+    // and a condition that holds ends the wait at once.
+    bool run_until(std::function<bool()> const& done, std::chrono::milliseconds limit = 30s);
     // Frames for a while, to show that something does not happen.
     void run_for(std::chrono::milliseconds span);
 

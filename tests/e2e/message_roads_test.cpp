@@ -58,7 +58,7 @@ bool run_both(Client& a, Client& b, std::function<bool()> const& done, std::chro
 {
     if (!c.screen().hover(text))
         return false;
-    return c.run_until([&] { return c.screen().widget_of("Reply").has_value(); }, 2s);
+    return c.run_until([&] { return c.screen().widget_of("Reply").has_value(); });
 }
 
 TEST_F(MessageRoads, SentEditedPinnedAndDeletedMessagesReachTheOtherSide)
@@ -82,7 +82,7 @@ TEST_F(MessageRoads, SentEditedPinnedAndDeletedMessagesReachTheOtherSide)
     ASSERT_TRUE(hover(alice, "Lunch at noon?"));
     ASSERT_TRUE(alice.click("Edit"));
     auto const question_id = find(alice, "Lunch at noon?")->id;
-    ASSERT_TRUE(alice.run_until([&] { return alice.screen().ctx().focused_id() == ui::Id::make("msg-edit", question_id); }, 2s));
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().ctx().focused_id() == ui::Id::make("msg-edit", question_id); }));
     alice.press(ui::Key::End);
     alice.type(" Or one?");
     alice.press(ui::Key::Enter);

@@ -66,7 +66,7 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
     ASSERT_TRUE(alice.run_until([&] { return status_text(alice).starts_with("@bob is in this room"); }));
     // Carol by e-mail, from the Members section (once the status line that
     // lies over the panel's foot has gone).
-    ASSERT_TRUE(alice.run_until([&] { return !alice.app().status.text; }, 6s));
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app().status.text; }));
     ASSERT_TRUE(alice.click("Members"));
     ASSERT_TRUE(alice.run_until([&] { return alice.shows("Invite people"); }));
     ASSERT_TRUE(alice.click("Invite people"));
@@ -95,7 +95,7 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
     // Pinned from the message's action bar.
     ASSERT_TRUE(alice.run_until([&] { return alice.shows("Pin me please"); }));
     ASSERT_TRUE(alice.screen().hover("Pin me please"));
-    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("Pin").has_value(); }, 2s));
+    ASSERT_TRUE(alice.run_until([&] { return alice.screen().widget_of("Pin").has_value(); }));
     ASSERT_TRUE(alice.click("Pin"));
     ASSERT_TRUE(bob.click("Pinned messages"));
     ASSERT_TRUE(bob.run_until([&] { return has_message(bob.app().account.pinned_messages, "Pin me please"); }));
@@ -314,7 +314,7 @@ TEST_F(RoomDetails, ASearchFindsAnOldMessageAndJumpsToIt)
         [&](auto const& m) { return m.id == hit.id; }));
     ASSERT_TRUE(bob.run_until([&] { return bob.screen().widget_of_test_id("hit-" + hit.id).has_value(); }));
     ASSERT_TRUE(bob.click_id("hit-" + hit.id));
-    ASSERT_TRUE(bob.run_until([&] { return !bob.app().conversation.pending_jump && bob.app().conversation.highlight == hit.id; }, 20s))
+    ASSERT_TRUE(bob.run_until([&] { return !bob.app().conversation.pending_jump && bob.app().conversation.highlight == hit.id; }))
         << "older pages are loaded until the message is found";
     EXPECT_TRUE(std::any_of(bob.app().account.room_messages.begin(), bob.app().account.room_messages.end(),
         [&](auto const& m) { return m.id == hit.id; }));

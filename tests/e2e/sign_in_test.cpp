@@ -137,7 +137,7 @@ TEST_F(SignIn, AnUnreachableServiceIsSaidSo)
     at_sign_in(erin);
     ASSERT_TRUE(erin.fill("sign-in-password", "erin-pass"));
     erin.press(ui::Key::Enter);
-    ASSERT_TRUE(erin.run_until([&] { return erin.app().account.sign_in_error.has_value(); }, 20s));
+    ASSERT_TRUE(erin.run_until([&] { return erin.app().account.sign_in_error.has_value(); }));
     EXPECT_TRUE(erin.app().account.sign_in_error->starts_with("Could not reach the server: "))
         << *erin.app().account.sign_in_error;
     EXPECT_EQ(erin.app().sign_in_login, "erin@example.test");
@@ -168,7 +168,7 @@ TEST_F(SignIn, ALiveSessionClosedRightAfterSignInIsOpenedAgain)
     alice.press(ui::Key::Enter);
     ASSERT_TRUE(alice.run_until([&] { return alice.app().account.reconnect_count > 0; }));
     EXPECT_TRUE(alice.app().account.token) << "the account stays signed in";
-    ASSERT_TRUE(alice.run_until([&] { return alice.signed_in(); }, 15s));
+    ASSERT_TRUE(alice.run_until([&] { return alice.signed_in(); }));
 }
 
 TEST_F(SignIn, ARevokedStoredSessionEndsOnTheSignInScreen)
