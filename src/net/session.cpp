@@ -342,8 +342,11 @@ private:
                 continue;
             }
             // Every source gets its turn: a flood of frames cannot hold back
-            // the outgoing messages or the heartbeat.
-            auto chosen = ready[std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random)];
+            // the outgoing messages or the heartbeat. A read that found the
+            // connection ended goes first, though: nothing sent now could
+            // arrive, and its reason is the one to tell.
+            bool ended = m_frame && (!*m_frame || (*m_frame)->kind == FrameKind::Closed);
+            auto chosen = ended ? Source::Frame : ready[std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random)];
             switch (chosen) {
             case Source::Frame: {
                 auto frame = std::move(*m_frame);
