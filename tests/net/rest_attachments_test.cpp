@@ -2,6 +2,7 @@
 
 #include "net/net.h"
 #include "net/rest/files.h"
+#include "net/rest/local_file.h"
 #include "support/events.h"
 
 #include <fstream>
