@@ -15,9 +15,14 @@ jobs=${JOBS:-$(nproc)}
 supp="$root/tests/sanitizers"
 
 # The test labels (test folders) checked by each build. A label leaves a list
-# only with a reason written beside it.
+# only with a reason written beside it. SANITIZE_LABELS="net call" narrows a
+# run by hand.
 address_labels=(json records protocol net app call desktop)
 thread_labels=(json records protocol net app call desktop)
+if [[ -n ${SANITIZE_LABELS:-} ]]; then
+  read -r -a address_labels <<<"$SANITIZE_LABELS"
+  thread_labels=("${address_labels[@]}")
+fi
 
 targets_of() {
   local label
@@ -46,7 +51,10 @@ run_one() {
   local build="$prefix-$kind"
   [[ $build == /* ]] || build="$root/$build"
   local started=$SECONDS
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D"$flag"=ON -DMORAVINE_BENCH=OFF >/dev/null
+  # -O1 with line tables: reports keep their file and line, and the build
+  # takes a good part less time and disk than the usual -O2 -g.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D"$flag"=ON -DMORAVINE_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
   # shellcheck disable=SC2046
   cmake --build "$build" -j "$jobs" --target $(targets_of "${labels[@]}")
   local built=$SECONDS
