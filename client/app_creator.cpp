@@ -10,7 +10,9 @@
 #include "client/tray_picture.h"
 #include "client/x11_clipboard.h"
 #include "desktop/color_scheme.h"
+#include "desktop/config.h"
 #include "log/log.h"
+#include "net/partial_files.h"
 
 #include <SDL.h>
 
@@ -80,6 +82,10 @@ AppFactory app_creator(desktop::DesktopServices services, std::optional<desktop:
         // thread routes the call messages to.
         app_services.calls = std::make_shared<call::Calls>(
             call::CallsOptions { nullptr, gui, { engine::default_entry() }, call::speaker_tones() });
+        // Downloads a kill cut short left their temporary files; the
+        // record of them sits beside the config.
+        if (auto config = desktop::config_path())
+            net::keep_partial_record(config->parent_path() / "downloads-in-progress");
         net::NetOptions net_options;
         net_options.call_hooks = call::default_hooks();
         app_services.start_net = app::network_client_starter(std::move(net_options));

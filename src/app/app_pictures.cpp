@@ -46,6 +46,10 @@ void App::take_decoded_images()
             continue;
         }
         auto& file = std::get<decoded_image::File>(decoded);
+        // A thumbnail that does not decode is kept as none: the views show
+        // that picture as a file to save. A full-size one is just dropped.
+        if (!file.texture && file.original)
+            continue;
         auto& map = file.original ? account.originals : account.thumbnails;
         map[file.file_id] = std::move(file.texture);
     }

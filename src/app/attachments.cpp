@@ -7,11 +7,10 @@
 
 #include "app/png_encode.h"
 #include "app/time_text.h"
+#include "net/rest/local_file.h"
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace app {
@@ -21,15 +20,26 @@ namespace {
 // Attachment previews in the composer are small and need no mipmaps.
 constexpr std::uint32_t preview_side = 160;
 
-std::optional<std::string> read_whole_file(std::filesystem::path const& path)
+// The upload reads the file again against the network module's limit.
+static_assert(max_attachment_bytes == net::max_attachment_bytes);
+
+std::string too_large_text()
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+    return fmt::format("File is too large (max {}).",
+        fmt::format("{:.1f} MB", static_cast<double>(max_attachment_bytes) / (1024 * 1024)));
+}
+
+// Only regular files are attached: a named pipe or a device would block or
+// never end when it is read for its preview or its upload.
+std::string refusal_text(std::string const& name, net::LocalFileError const& error)
+{
+    switch (error.problem) {
+    case net::LocalFileProblem::TooLarge: return too_large_text();
+    case net::LocalFileProblem::Folder: return fmt::format("{} is a folder, not a file", name);
+    case net::LocalFileProblem::NotRegular: return fmt::format("{} is not a regular file", name);
+    case net::LocalFileProblem::Unreadable: break;
+    }
+    return fmt::format("Could not read {}: {}", name, error.reason);
 }
 
 }
@@ -58,21 +68,15 @@ void App::add_attachment(GuiContext& gui, net::AttachmentSource source)
         return;
     }
 
-    // A file whose size cannot be read passes; the upload reports the
-    // problem later.
-    std::optional<std::uint64_t> size;
     if (auto const* path = std::get_if<net::PathSource>(&source)) {
-        std::error_code error;
-        auto bytes = std::filesystem::file_size(path->path, error);
-        if (!error)
-            size = bytes;
-    } else {
-        size = std::get<net::MemorySource>(source).bytes.size();
-    }
-    if (size && *size > max_attachment_bytes) {
-        queue_status(fmt::format("File is too large (max {}).",
-                         fmt::format("{:.1f} MB", static_cast<double>(max_attachment_bytes) / (1024 * 1024))),
-            StatusKind::Error);
+        // The metadata only, without opening the file: opening a named pipe
+        // waits for a writer.
+        if (auto size = net::regular_file_size(path->path, max_attachment_bytes); !size) {
+            queue_status(refusal_text(net::file_name_of(source), size.error()), StatusKind::Error);
+            return;
+        }
+    } else if (std::get<net::MemorySource>(source).bytes.size() > max_attachment_bytes) {
+        queue_status(too_large_text(), StatusKind::Error);
         return;
     }
 
@@ -85,10 +89,15 @@ void App::add_attachment(GuiContext& gui, net::AttachmentSource source)
 TextureHandle App::attachment_preview(GuiContext& gui, net::AttachmentSource const& source)
 {
     std::optional<std::string> bytes;
-    if (auto const* path = std::get_if<net::PathSource>(&source))
-        bytes = read_whole_file(path->path);
-    else
+    if (auto const* path = std::get_if<net::PathSource>(&source)) {
+        // Read from the opened descriptor, which must still be a regular
+        // file within the limit: a file swapped for a pipe or grown since the
+        // check above gets no preview rather than holding the window.
+        if (auto read = net::read_local_file(path->path, max_attachment_bytes))
+            bytes = std::move(*read);
+    } else {
         bytes = std::get<net::MemorySource>(source).bytes;
+    }
     if (!bytes)
         return nullptr;
     auto picture = net::decode_picture(*bytes);

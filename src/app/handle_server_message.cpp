@@ -4,6 +4,7 @@
 #include "app/server_message_handler.h"
 
 #include "app/text.h"
+#include "app/timeline_replays.h"
 
 #include <algorithm>
 
@@ -193,11 +194,16 @@ void file_room_message(ServerMessageHandler& handler, std::string sender, std::s
     auto& app = handler.app;
     std::erase_if(app.account.room_typing, [&](auto const& typer) { return typer.key == sender; });
     auto [name, role] = app.room_user_info(sender);
-    app.notify_room_message(handler.gui, sender, name, notified_text);
     bool mine = sender == handler.own_key;
-    app.account.room_messages.push_back(
-        chat_message_from_parts(std::move(message_id), std::move(sender), std::move(name), std::move(role),
-            std::move(text), std::move(files), std::move(reply_to), mine, app.clock().wall_now()));
+    auto record = chat_message_from_parts(std::move(message_id), sender, std::move(name), std::move(role),
+        std::move(text), std::move(files), std::move(reply_to), mine, app.clock().wall_now());
+    // Sent again after a reconnect: no second bubble and no second toast.
+    if (auto* shown = message_with_id(app.account.room_messages, record.id)) {
+        refresh_replayed(*shown, std::move(record));
+        return;
+    }
+    app.notify_room_message(handler.gui, sender, record.sender_name, notified_text);
+    app.account.room_messages.push_back(std::move(record));
     app.count_new_below(mine);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 
+#include "app/timeline_replays.h"
 #include "app/user_text.h"
 
 #include <fmt/format.h>
@@ -21,6 +22,18 @@ void App::on_private_message(GuiContext& gui, std::string from, std::string id, 
     // A muted sender leaves no trace at all.
     if (account.muted_users.contains(from))
         return;
+    // Sent again after a reconnect: the shown message is updated, and
+    // nothing rings, counts or notifies a second time.
+    if (auto timeline = account.private_messages.find(from); timeline != account.private_messages.end()) {
+        if (auto* shown = message_with_id(timeline->second, id)) {
+            TimelineMessage arrived;
+            arrived.text = std::move(message);
+            arrived.files = std::move(files);
+            arrived.reply_to = std::move(reply_to);
+            refresh_replayed(*shown, std::move(arrived));
+            return;
+        }
+    }
     auto const* open_peer = conversation.open_chat.peer_key();
     bool reading = open_peer && *open_peer == from && window_shown_and_focused(gui);
 

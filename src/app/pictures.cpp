@@ -145,9 +145,9 @@ void image_decoder_thread(net::Receiver<ImageJob> jobs, net::Sender<DecodedImage
             result = decoded_image::Avatar { std::move(avatar->key), std::move(texture) };
         } else {
             auto& file = std::get<image_job::File>(*job);
+            // A file that does not decode is reported too, with no texture,
+            // so that it shows as a file instead of a placeholder for good.
             auto texture = decode_image(*gui, name, file.bytes, file.original ? original_side : thumbnail_side);
-            if (!texture)
-                continue;
             result = decoded_image::File { file.file_id, file.original, std::move(texture) };
         }
         if (!results.send(std::move(result)))

@@ -1,4 +1,5 @@
 #include "app/timeline.h"
+#include "app/timeline_replays.h"
 
 #include "app/text.h"
 
@@ -77,6 +78,23 @@ TimelineMessage chat_message_from_parts(std::string id, std::string sender_id, s
     message.reply_to = std::move(reply_to);
     message.mine = mine;
     return message;
+}
+
+TimelineMessage* message_with_id(Timeline& timeline, std::string_view id)
+{
+    if (id.empty())
+        return nullptr;
+    auto found = std::find_if(timeline.begin(), timeline.end(), [&](auto const& m) { return m.id == id; });
+    return found == timeline.end() ? nullptr : &*found;
+}
+
+void refresh_replayed(TimelineMessage& shown, TimelineMessage arrived)
+{
+    if (shown.edited || shown.deleted)
+        return;
+    shown.text = std::move(arrived.text);
+    shown.files = std::move(arrived.files);
+    shown.reply_to = std::move(arrived.reply_to);
 }
 
 std::optional<Timeline> merge_history_page(Timeline& kept, Timeline page)

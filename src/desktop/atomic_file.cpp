@@ -19,6 +19,19 @@ util::unexpected<std::string> failure(char const* step, int error)
     return util::unexpected(fmt::format("{}: {}", step, errno_text(error)));
 }
 
+// Creates each missing folder of the path as 0700 whatever the umask: a
+// folder others could write to would let them swap the files in it. Folders
+// that exist already keep their mode.
+void create_private_folders(std::filesystem::path const& folder)
+{
+    std::filesystem::path partial;
+    for (auto const& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) == 0)
+            ::chmod(partial.c_str(), 0700);
+    }
+}
+
 }
 
 util::Expected<void, std::string> write_file_atomically(std::filesystem::path const& link_or_path, std::string_view bytes, mode_t mode)
@@ -33,10 +46,8 @@ util::Expected<void, std::string> write_file_atomically(std::filesystem::path co
             path = resolved;
     }
     auto folder = path.parent_path();
-    if (!folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
+    if (!folder.empty())
+        create_private_folders(folder);
     // One fixed temporary name per target, so that a temporary file left
     // behind by a killed save does not pile up. The leftover is removed and
     // the temporary created anew: reusing it would keep whatever mode and

@@ -15,7 +15,8 @@
 
 namespace desktop {
 
-// Creates missing parent folders first; a symbolic link is written through
+// Creates missing parent folders first, readable and writable by the user
+// alone (0700); a symbolic link is written through
 // to the file it points at. The error text names the failed step.
 util::Expected<void, std::string> write_file_atomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode);
 

@@ -1,5 +1,7 @@
 #include "net/body_file.h"
 
+#include "net/partial_files.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@ util::Expected<void, std::string> BodyFile::open(BodyFile& into, std::filesystem
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return system_error(errno);
+    note_partial_file(temporary, fd);
     into.m_fd = fd;
     into.m_target = std::move(target);
     into.m_temporary = std::move(temporary);
@@ -60,13 +63,16 @@ util::Expected<void, std::string> BodyFile::finish()
     if (::close(fd) != 0) {
         int error = errno;
         ::unlink(m_temporary.c_str());
+        forget_partial_file(m_temporary);
         return system_error(error);
     }
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         int error = errno;
         ::unlink(m_temporary.c_str());
+        forget_partial_file(m_temporary);
         return system_error(error);
     }
+    forget_partial_file(m_temporary);
     return {};
 }
 
@@ -77,6 +83,7 @@ void BodyFile::discard()
     ::close(m_fd);
     m_fd = -1;
     ::unlink(m_temporary.c_str());
+    forget_partial_file(m_temporary);
 }
 
 }

@@ -124,6 +124,8 @@ struct Transfer {
     std::size_t max_body { 0 };
     // Set when the body would have grown past the limit.
     bool over_limit { false };
+    // What went into the file so far.
+    std::size_t saved { 0 };
     // Of a request with save_to: the file, open once a 2xx status arrived
     // (and the body then goes nowhere else), and what went wrong with it.
     BodyFile file;
@@ -140,6 +142,10 @@ struct Transfer {
             curl_easy_cleanup(easy);
     }
 };
+
+// The body saved to a file by a request that names no limit: far above any
+// file the service keeps, far below what would fill a disk.
+constexpr std::size_t max_file_bytes = std::size_t(1) << 30;
 
 // Taking fewer bytes than offered makes libcurl end the transfer.
 size_t write_body(char* data, size_t size, size_t count, void* user)
@@ -158,6 +164,12 @@ size_t write_body(char* data, size_t size, size_t count, void* user)
         }
     }
     if (transfer->file.is_open()) {
+        // Like the body in memory, the file never holds more than the limit.
+        if (incoming > transfer->max_body - transfer->saved) {
+            transfer->over_limit = true;
+            return 0;
+        }
+        transfer->saved += incoming;
         if (auto written = transfer->file.write({ data, incoming }); !written) {
             transfer->file_error = written.error();
             return 0;
@@ -259,11 +271,10 @@ struct HttpClient::Impl {
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(overall->count()));
 
         // A declared Content-Length above the limit fails before any of the
-        // body is read; a body without one is stopped by write_body. A body
-        // that goes to a file has no limit.
-        transfer.max_body = request.max_body_bytes.value_or(limits.max_body_bytes);
-        if (!request.save_to)
-            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.max_body));
+        // body is read; a body without one, or longer than it said, is
+        // stopped by write_body, whether it goes to memory or to a file.
+        transfer.max_body = request.max_body_bytes.value_or(request.save_to ? max_file_bytes : limits.max_body_bytes);
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.max_body));
         if (has_side_effects(request.method))
             curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
 

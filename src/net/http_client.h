@@ -71,8 +71,8 @@ struct HttpRequest {
     // status, an empty body and a body_error.
     std::optional<std::size_t> max_body_bytes;
     // A successful (2xx) body goes into this file as it arrives instead of
-    // into memory, and has no size limit; see BodyFile. Another status keeps
-    // its body in memory as usual, for its error text.
+    // memory, bounded by max_body_bytes (else 1 GiB); see BodyFile. Another
+    // status keeps its body in memory as usual, for its error text.
     std::optional<std::filesystem::path> save_to;
 
     static HttpRequest get(std::string url);

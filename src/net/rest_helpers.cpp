@@ -4,6 +4,7 @@
 
 #include <boost/asio/use_awaitable.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -95,15 +96,25 @@ asio::awaitable<Fallible<std::string>> download_bytes(HttpClient& client, std::s
 }
 
 asio::awaitable<Fallible<void>> download_to_file(HttpClient& client, std::string url, Credentials credentials,
-    std::filesystem::path path)
+    std::filesystem::path path, std::optional<std::size_t> max_bytes)
 {
     auto request = HttpRequest::get(std::move(url)).with_bearer(std::move(credentials)).with_save_to(std::move(path));
+    request.max_body_bytes = max_bytes;
     auto sent = co_await send(client, std::move(request));
     if (auto failed = download_failure(sent))
         co_return util::unexpected(std::move(*failed));
     if (sent->file_error)
         co_return util::unexpected("Could not save: " + *sent->file_error);
     co_return Fallible<void> {};
+}
+
+std::size_t declared_size_limit(std::int64_t declared)
+{
+    // The margin covers a service that counts a little differently; it is
+    // far below what could fill a disk.
+    constexpr std::size_t least_margin = 64 * 1024;
+    auto size = static_cast<std::size_t>(std::max<std::int64_t>(declared, 0));
+    return size + std::max(least_margin, size / 64);
 }
 
 asio::awaitable<void> download_and_save(std::optional<std::filesystem::path> path, HttpClient& client, std::string url,

@@ -110,8 +110,15 @@ boost::asio::awaitable<Fallible<std::string>> download_bytes(HttpClient&, std::s
     std::optional<std::size_t> max_body = std::nullopt);
 
 // Streams the body into the file, which is replaced only by a complete
-// body; a failure to write it is "Could not save: {reason}".
-boost::asio::awaitable<Fallible<void>> download_to_file(HttpClient&, std::string url, Credentials, std::filesystem::path);
+// body; a failure to write it is "Could not save: {reason}". A body longer
+// than max_bytes (the client's file ceiling without one) is stopped and
+// saves nothing.
+boost::asio::awaitable<Fallible<void>> download_to_file(HttpClient&, std::string url, Credentials, std::filesystem::path,
+    std::optional<std::size_t> max_bytes = std::nullopt);
+
+// The most a download of a file the service declared as `declared` bytes
+// may bring: the declared size and a small margin.
+std::size_t declared_size_limit(std::int64_t declared);
 
 boost::asio::awaitable<void> download_and_save(std::optional<std::filesystem::path> path, HttpClient&, std::string url,
     Credentials, std::string label, EventSink const&);

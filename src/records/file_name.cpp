@@ -32,39 +32,51 @@ std::string_view last_component(std::string_view name)
     return name;
 }
 
-// The length of the UTF-8 sequence that starts at `text[at]`, or 0 when the
-// bytes there are not a valid sequence.
-std::size_t sequence_length(std::string_view text, std::size_t at)
-{
-    auto sequence = util::read_utf8_sequence(text.substr(at));
-    return sequence.fault == util::Utf8Fault::None ? sequence.length : 0;
-}
-
 // C0 controls, DEL and the C1 controls U+0080 to U+009F.
-bool is_control(std::string_view sequence)
+bool is_control(char32_t c)
 {
-    auto lead = static_cast<std::uint8_t>(sequence[0]);
-    if (sequence.size() == 1)
-        return lead < 0x20 || lead == 0x7F;
-    return sequence.size() == 2 && lead == 0xC2 && static_cast<std::uint8_t>(sequence[1]) < 0xA0;
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// Keeps whole characters only: control characters go, and so do bytes that
-// are not valid UTF-8, since they would show as garbage in every dialog.
+// The format characters (general category Cf): invisible, and the bidi
+// controls among them reorder what a dialog shows, so that "\u202Egnp.exe"
+// reads as "exe.png".
+bool is_format_character(char32_t c)
+{
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr Range ranges[] = {
+        { 0x00AD, 0x00AD }, { 0x0600, 0x0605 }, { 0x061C, 0x061C }, { 0x06DD, 0x06DD }, { 0x070F, 0x070F },
+        { 0x0890, 0x0891 }, { 0x08E2, 0x08E2 }, { 0x180E, 0x180E }, { 0x200B, 0x200F }, { 0x202A, 0x202E },
+        { 0x2060, 0x2064 }, { 0x2066, 0x206F }, { 0xFEFF, 0xFEFF }, { 0xFFF9, 0xFFFB }, { 0x110BD, 0x110BD },
+        { 0x110CD, 0x110CD }, { 0x13430, 0x1343F }, { 0x1BCA0, 0x1BCA3 }, { 0x1D173, 0x1D17A }, { 0xE0001, 0xE0001 },
+        { 0xE0020, 0xE007F },
+    };
+    for (auto const& range : ranges) {
+        if (c >= range.first && c <= range.last)
+            return true;
+    }
+    return false;
+}
+
+// Keeps whole, visible characters only: control and format characters go,
+// and so do bytes that are not valid UTF-8, since they would show as garbage
+// in every dialog.
 std::string printable_characters(std::string_view name)
 {
     std::string out;
     out.reserve(name.size());
     for (std::size_t at = 0; at < name.size();) {
-        std::size_t length = sequence_length(name, at);
-        if (length == 0) {
+        auto sequence = util::read_utf8_sequence(name.substr(at));
+        if (sequence.fault != util::Utf8Fault::None) {
             ++at;
             continue;
         }
-        std::string_view sequence = name.substr(at, length);
-        if (!is_control(sequence))
-            out.append(sequence);
-        at += length;
+        if (!is_control(sequence.code_point) && !is_format_character(sequence.code_point))
+            out.append(name.substr(at, sequence.length));
+        at += sequence.length;
     }
     return out;
 }
@@ -108,11 +120,21 @@ std::string shorten(std::string_view name)
 
 }
 
+// A name starting with a dot is hidden in most file managers and may be a
+// shell's or a program's settings file; "../../.bashrc" must not come out
+// as ".bashrc".
+std::string_view drop_leading_dots(std::string_view name)
+{
+    while (!name.empty() && (name.front() == '.' || name.front() == ' '))
+        name.remove_prefix(1);
+    return name;
+}
+
 std::string safe_file_name(std::string_view name)
 {
     std::string printable = printable_characters(last_component(name));
-    std::string result = shorten(trim_blanks(printable));
-    if (result.empty() || result == "." || result == "..")
+    std::string result = shorten(trim_blanks(drop_leading_dots(printable)));
+    if (result.empty())
         return std::string(fallback_file_name);
     return result;
 }

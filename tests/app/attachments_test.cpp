@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace app::testing {
 namespace {
 
@@ -24,6 +26,19 @@ protected:
     {
         auto path = m_dir / name;
         std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    // Special files that would block or never end if they were read.
+    fs::path named_pipe(std::string const& name)
+    {
+        auto path = m_dir / name;
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        return path;
+    }
+    fs::path link_to_zeros(std::string const& name)
+    {
+        auto path = m_dir / name;
+        fs::create_symlink("/dev/zero", path);
         return path;
     }
     fs::path sized_file(std::string const& name, std::uintmax_t size)
@@ -67,10 +82,43 @@ TEST_F(Attachments, SizeLimitIsTenMebibytesInclusive)
     app().add_attachment(gui(), net::MemorySource { "big.bin", "", std::string(10'485'761, 'x') });
     EXPECT_EQ(refusal(), (QueuedStatus { "File is too large (max 10.0 MB).", StatusKind::Error }));
     EXPECT_EQ(app().conversation.attachments.size(), 1u);
+}
 
-    // A path whose size cannot be read passes; the upload will report it.
-    app().add_attachment(gui(), net::PathSource { m_dir / "missing.bin" });
-    EXPECT_EQ(app().conversation.attachments.size(), 2u);
+// Only regular files are attached, links followed: a named pipe would hold
+// whoever reads it until someone writes, and a device may never end. Each
+// refusal says why, and none of them opens the file.
+TEST_F(Attachments, SpecialFilesAndUnreadablePathsAreRefused)
+{
+    auto pipe = named_pipe("pipe.png");
+    auto zeros = link_to_zeros("zeros.png");
+    auto folder = m_dir / "holiday.jpg";
+    fs::create_directories(folder);
+    auto dangling = m_dir / "dangling.png";
+    fs::create_symlink(m_dir / "nowhere.png", dangling);
+    struct Case {
+        fs::path path;
+        char const* refusal;
+    };
+    Case const cases[] = {
+        { pipe, "pipe.png is not a regular file" },
+        { zeros, "zeros.png is not a regular file" },
+        { "/dev/null", "null is not a regular file" },
+        { folder, "holiday.jpg is a folder, not a file" },
+        { m_dir / "missing.bin", "Could not read missing.bin: No such file or directory" },
+        { dangling, "Could not read dangling.png: No such file or directory" },
+    };
+    for (auto const& c : cases) {
+        app().queued_status.reset();
+        app().add_attachment(gui(), net::PathSource { c.path });
+        EXPECT_EQ(refusal(), (QueuedStatus { c.refusal, StatusKind::Error })) << c.path;
+    }
+    EXPECT_TRUE(app().conversation.attachments.empty());
+
+    // A link to a regular file is that file.
+    auto photo = file("photo.bmp", bmp_bytes(4, 4));
+    fs::create_symlink(photo, m_dir / "link.bmp");
+    app().add_attachment(gui(), net::PathSource { m_dir / "link.bmp" });
+    EXPECT_EQ(app().conversation.attachments.size(), 1u);
 }
 
 TEST_F(Attachments, OnlyDecodablePicturesGetAPreview)

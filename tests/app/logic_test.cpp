@@ -1,5 +1,8 @@
 #include "session_helpers.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace app::testing {
 namespace {
 
@@ -225,8 +228,11 @@ TEST(FrameOrder, DroppedFilesNeedAnOpenConversation)
     s.frame();
     EXPECT_EQ(status_text(*s.app), "Open a conversation to attach files");
     s.app->join_room(5, std::nullopt);
-    s.gui().dropped_files = { "/nonexistent/a.txt" };
+    auto dropped = std::filesystem::temp_directory_path() / ("moravine-dropped-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(dropped) << "x";
+    s.gui().dropped_files = { dropped };
     s.frame();
+    std::filesystem::remove(dropped);
     EXPECT_EQ(s.app->conversation.attachments.size(), 1u);
 }
 

@@ -65,6 +65,40 @@ TEST(PrivateMessageArrival, OtherwiseCountedAndNotified)
     }
 }
 
+// After a reconnect the service may send a message again: the bubble shown
+// is updated, and nothing rings, counts or notifies twice.
+TEST(PrivateMessageArrival, AReplayedIdUpdatesTheShownMessage)
+{
+    SessionApp s;
+    s.gui().focused = false;
+    private_text(s, "db-2", "p1", "first", "2026-01-01T08:00:00+00:00");
+    private_text(s, "db-2", "p2", "second");
+    records::FileRef file { 3, "report.pdf", "application/pdf", 10 };
+    s.server(server::UserPrivateFile { "db-2", "p1", { file }, "first, with the file", "2026-01-01T09:00:00+00:00",
+        std::nullopt });
+    auto const& list = s.app->account.private_messages.at("db-2");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].id, "p1");
+    EXPECT_EQ(list[0].text, "first, with the file");
+    EXPECT_EQ(list[0].files.size(), 1u);
+    EXPECT_EQ(list[0].ts, "2026-01-01T08:00:00+00:00");
+    EXPECT_EQ(s.calls->blips, 2);
+    EXPECT_EQ(s.desktop().toasts.size(), 2u);
+    EXPECT_EQ(s.app->conversation_entry("db-2").unread_count, 2u);
+
+    // An edit or deletion seen since is not undone by the replay.
+    s.server(server::PrivateMessageEdited { "db-2", "p2", "second, edited" });
+    private_text(s, "db-2", "p2", "second");
+    EXPECT_EQ(list[1].text, "second, edited");
+    // Another peer's message with the same id is that peer's own.
+    private_text(s, "db-3", "p1", "other");
+    EXPECT_EQ(s.app->account.private_messages.at("db-3").size(), 1u);
+    // Without an id nothing is taken for a replay.
+    private_text(s, "db-2", "", "a");
+    private_text(s, "db-2", "", "b");
+    EXPECT_EQ(list.size(), 4u);
+}
+
 TEST(PrivateMessageArrival, FilesWithoutTextAndLongTexts)
 {
     SessionApp s;

@@ -155,6 +155,20 @@ TEST(PictureDecoder, ALaterResultReplacesTheTextureAndBadBytesGiveNothing)
         EXPECT_NE(upload->name(), "avatar-bad");
 }
 
+// A thumbnail that does not decode is kept as none, which the views show as
+// a file to save; a full-size picture that does not decode leaves nothing.
+TEST(PictureDecoder, AThumbnailThatDoesNotDecodeIsKeptAsNone)
+{
+    HeadlessApp headless;
+    auto& app = *headless.app;
+    app.queue_image_job(image_job::File { 5, true, "not a picture" });
+    app.queue_image_job(image_job::File { 5, false, "not a picture" });
+    app.queue_image_job(image_job::File { 6, true, bmp_bytes(4, 4) });
+    ASSERT_TRUE(wait_for(app, [&] { return app.account.thumbnails.contains(5) && app.account.originals.contains(6); }));
+    EXPECT_EQ(app.account.thumbnails.at(5), nullptr);
+    EXPECT_FALSE(app.account.originals.contains(5));
+}
+
 TEST(PictureRequests, AtMostOncePerRun)
 {
     HeadlessApp headless;

@@ -220,10 +220,8 @@ TEST(ServerRoomMessages, FiledWithTheSendersNameWhateverIsOpen)
     s.server(server::UserChat { "db-2", "c1", "from a user", std::nullopt });
     s.server(server::UserChat { "db-3", "c2", "from a member", std::nullopt });
     s.server(server::UserChat { "guest9", "c3", "from a guest", std::nullopt });
-    // Duplicates are not filtered out for rooms.
-    s.server(server::UserChat { "guest9", "c3", "again", std::nullopt });
     auto const& list = s.app->account.room_messages;
-    ASSERT_EQ(list.size(), 6u);
+    ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[2].sender_name, "Bo");
     EXPECT_EQ(list[2].sender_role, "admin");
     EXPECT_EQ(list[3].sender_name, "Cy");
@@ -235,6 +233,33 @@ TEST(ServerRoomMessages, FiledWithTheSendersNameWhateverIsOpen)
     s.app->open_private_chat("db-3");
     s.server(server::UserChat { "db-2", "c4", "while away", std::nullopt });
     EXPECT_EQ(s.app->account.room_messages.back().id, "c4");
+}
+
+// A message sent again after a reconnect updates its bubble: no second one,
+// no second toast, no second count below.
+TEST(ServerRoomMessages, AReplayedIdUpdatesTheShownMessage)
+{
+    InRoom s;
+    s.gui().focused = false;
+    s.app->conversation.at_bottom = false;
+    s.app->conversation.stick_to_bottom = false;
+    s.server(server::UserChat { "db-2", "c1", "once", std::nullopt });
+    records::FileRef file { 4, "a.png", "image/png", 10 };
+    s.server(server::UserFile { "db-2", "c1", { file }, "once, with a file", std::nullopt });
+    // A message of the history is replayed too.
+    s.server(server::UserChat { "db-2", "m1", "hello again", std::nullopt });
+    auto const& list = s.app->account.room_messages;
+    ASSERT_EQ(ids_of(list), (std::vector<std::string> { "m1", "m2", "c1" }));
+    EXPECT_EQ(list[2].text, "once, with a file");
+    EXPECT_EQ(list[2].files.size(), 1u);
+    EXPECT_EQ(list[0].text, "hello again");
+    EXPECT_EQ(s.desktop().toasts.size(), 1u);
+    EXPECT_EQ(s.app->conversation.new_below.count, 1u);
+
+    s.server(server::MessageDeleted { "c1" });
+    s.server(server::UserChat { "db-2", "c1", "once", std::nullopt });
+    EXPECT_TRUE(list[2].deleted);
+    EXPECT_TRUE(list[2].text.empty());
 }
 
 TEST(ServerRoomMessages, NewMessagesBelowAreCountedUnlessAtTheBottomOrOwn)

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <random>
 
 namespace desktop {
@@ -194,6 +195,30 @@ TEST(ConfigFile, LeftoverTemporaryFileLendsItsModeToNothing)
     std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::others_read);
     ASSERT_TRUE(sample_config().save_to(path).has_value());
     EXPECT_EQ(mode_of(path), owner_only);
+}
+
+// Under any umask the folders a save creates are the user's alone, so that
+// nobody else can swap config.json for one naming another service origin.
+TEST(ConfigFile, FoldersASaveCreatesAreOwnerOnlyUnderAnyUmask)
+{
+    auto mode_of = [](std::filesystem::path const& p) { return std::filesystem::status(p).permissions() & std::filesystem::perms::all; };
+    for (mode_t mask : { 0000, 0022, 0277 }) {
+        SCOPED_TRACE(mask);
+        TempDir dir;
+        auto existing = dir.path() / "shared";
+        std::filesystem::create_directory(existing);
+        std::filesystem::permissions(existing, std::filesystem::perms::all);
+        auto path = existing / "config" / "moravine" / "config.json";
+        mode_t old = ::umask(mask);
+        auto saved = sample_config().save_to(path);
+        ::umask(old);
+        ASSERT_TRUE(saved.has_value()) << saved.error();
+        EXPECT_EQ(mode_of(existing / "config"), std::filesystem::perms::owner_all);
+        EXPECT_EQ(mode_of(path.parent_path()), std::filesystem::perms::owner_all);
+        EXPECT_EQ(mode_of(path), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        // A folder that was there keeps its mode.
+        EXPECT_EQ(mode_of(existing), std::filesystem::perms::all);
+    }
 }
 
 TEST(ConfigFile, MissingOrUnreadableFilesGiveTheDefaults)

@@ -1,11 +1,13 @@
 // Roads of attachments between two accounts: files chosen in the file
 // dialog reach the other side, where the pictures show as thumbnails and
 // open in the viewer, and the PDF is saved where the save dialog said; a
-// link shows its preview card on both sides. One road saves through the
-// real portal code against the stand-in portal on a private session bus.
+// link shows its preview card on both sides. Two roads go through the real
+// portal code against the stand-in portal on a private session bus: one
+// saves, one offers special files as attachments.
 
 #include "e2e/client.h"
 
+#include "../desktop/bus_session.h"
 #include "../desktop/test_helpers.h"
 #include "app/png_encode.h"
 #include "views/chat/attachments.h"
@@ -16,6 +18,8 @@
 
 #include <cstdlib>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace e2e {
 namespace {
@@ -227,6 +231,79 @@ TEST_F(AttachmentRoads, APdfIsSavedThroughThePortalsSaveDialog)
     EXPECT_THAT(asked, ::testing::HasSubstr(R"("method": "SaveFile")"));
     EXPECT_THAT(asked, ::testing::HasSubstr(R"("title": "Save attachment")"));
     EXPECT_THAT(asked, ::testing::HasSubstr(R"("current_name": "minutes.pdf")"));
+}
+
+
+// Runs the calling test again inside a private session bus with the
+// stand-in portal; true when the body should run here.
+bool inside_portal_session()
+{
+    if (std::getenv("MORAVINE_TEST_SESSION"))
+        return true;
+    auto run = desktop::testing::run_program({ "timeout", "120", "bash",
+        MORAVINE_SOURCE_DIR "/tests/desktop/private_bus.sh", "portal", desktop::testing::self_path(),
+        "--gtest_filter=" + desktop::testing::current_test_name() });
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_THAT(run.output, ::testing::HasSubstr("[  PASSED  ] 1 test.")) << run.output;
+    return false;
+}
+
+// The next file dialog of the stand-in portal answers with these paths.
+void portal_answers(std::vector<fs::path> const& paths)
+{
+    desktop::testing::TestBus bus;
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+    for (auto const& path : paths)
+        g_variant_builder_add(&list, "s", path.c_str());
+    GVariant* reply = bus.call("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+        "org.moravine.FakePortal", "SetChooser", g_variant_new("(sas)", "answer", &list));
+    if (reply)
+        g_variant_unref(reply);
+}
+
+// What the desktop's dialog may hand over besides files: a named pipe (its
+// reader waits for a writer), a link to /dev/zero (it never ends) and a
+// folder. Each is refused with its reason, nothing is attached, and the
+// window keeps drawing throughout: a blocked UI thread would hold this road
+// until its time limit.
+TEST_F(AttachmentRoads, SpecialFilesFromThePortalAreRefusedWhileTheWindowDraws)
+{
+    if (!inside_portal_session())
+        return;
+    desktop::testing::TempDir dir;
+    auto pipe = dir.path() / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto zeros = dir.path() / "zeros.png";
+    fs::create_symlink("/dev/zero", zeros);
+    auto folder = dir.path() / "holiday.jpg";
+    fs::create_directory(folder);
+
+    Client alice(service, ClientOptions { .portal_dialogs = true });
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(alice.click("General"));
+    ASSERT_TRUE(in_room(alice, 1));
+    struct Case {
+        fs::path path;
+        std::string refusal;
+    };
+    Case const cases[] = {
+        { pipe, "pipe.png is not a regular file" },
+        { zeros, "zeros.png is not a regular file" },
+        { folder, "holiday.jpg is a folder, not a file" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        portal_answers({ c.path });
+        alice.app().account.attach_menu_open = true;
+        alice.run_for(300ms);
+        ASSERT_TRUE(alice.click("File"));
+        ASSERT_TRUE(alice.run_until([&] { return alice.app().status.text == std::optional<std::string>(c.refusal); }));
+        EXPECT_EQ(alice.app().status.kind, app::StatusKind::Error);
+        // Frames go on after the refusal too.
+        alice.run_for(200ms);
+        EXPECT_TRUE(alice.app().conversation.attachments.empty());
+    }
 }
 
 }

@@ -2,9 +2,11 @@
 
 #include "net/net.h"
 #include "net/rest/files.h"
+#include "net/rest/local_file.h"
 #include "support/events.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,10 +162,22 @@ TEST_F(RestFixture, EachUploadFailureHasItsText)
         std::size_t uploads;
     };
     auto const missing = scratch() / "gone.txt";
+    // Special files would block the reader or never end; a file that grew
+    // past the limit after it was attached is not read to its end either.
+    auto const pipe = scratch() / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto const zeros = scratch() / "zeros.png";
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    auto const grown = scratch() / "grown.bin";
+    std::ofstream(grown, std::ios::binary).close();
+    std::filesystem::resize_file(grown, net::max_attachment_bytes + 1);
     std::string const room_files = R"(,"path":"/rooms/1/files","count":2})";
     std::vector<Case> cases {
         { "unreadable file", net::RoomTarget { 1 }, net::PathSource { missing }, "alice", "", "Could not read the file: No such file or directory", 0 },
-        { "folder", net::RoomTarget { 1 }, net::PathSource { scratch() }, "alice", "", "Could not read the file: Is a directory", 0 },
+        { "folder", net::RoomTarget { 1 }, net::PathSource { scratch() }, "alice", "", "Could not read the file: it is a folder", 0 },
+        { "named pipe", net::RoomTarget { 1 }, net::PathSource { pipe }, "alice", "", "Could not read the file: it is not a regular file", 0 },
+        { "link to a device", net::RoomTarget { 1 }, net::PathSource { zeros }, "alice", "", "Could not read the file: it is not a regular file", 0 },
+        { "over the limit", net::RoomTarget { 1 }, net::PathSource { grown }, "alice", "", "Could not read the file: it is larger than the limit", 0 },
         { "unusable type", net::RoomTarget { 1 }, memory("a.bin", "image", "a"), "alice", "",
             "image is not a usable type: a slash is missing at the end", 0 },
         { "service's own text", net::RoomTarget { 3 }, memory("a.txt", "text/plain", "a"), "dave", "", "No such room.", 1 },

@@ -1,6 +1,7 @@
 #include "rest_harness.h"
 
 #include "net/rest/files.h"
+#include "net/rest_helpers.h"
 
 #include <fmt/format.h>
 
@@ -206,6 +207,53 @@ TEST_F(RestFixture, SavedFilesGoExactlyWhereTheUserChose)
     EXPECT_EQ(file_content(inner / "mine.bin"), "payload");
     EXPECT_FALSE(std::filesystem::exists(scratch() / "escape.txt"));
     EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(scratch()), {}), 4);
+}
+
+// A saved file may not grow past the size the service declared for it (and
+// a small margin): the download stops, says so, and leaves nothing under the
+// chosen name, neither a partial file nor a temporary one beside it.
+TEST_F(RestFixture, ASaveStopsAtTheDeclaredSizeAndLeavesNothing)
+{
+    records::FileRef declared { 1, "small.bin", "application/octet-stream", 1000, std::nullopt, std::nullopt };
+    std::size_t const limit = net::declared_size_limit(declared.size);
+    EXPECT_EQ(limit, 1000u + 64 * 1024);
+    EXPECT_EQ(net::declared_size_limit(64 * 1024 * 1024), 65u * 1024 * 1024);
+    EXPECT_EQ(net::declared_size_limit(-5), 64u * 1024);
+
+    struct Case {
+        std::string framing;
+        std::size_t size;
+        bool saved;
+    };
+    std::vector<Case> const cases {
+        { "chunked", 100u * 1024 * 1024, false },
+        { "length", 100u * 1024 * 1024, false },
+        { "chunked", limit + 1, false },
+        { "chunked", limit, true },
+        { "length", 1000, true },
+    };
+    for (auto const& one : cases) {
+        SCOPED_TRACE(one.framing + " " + std::to_string(one.size));
+        auto folder = scratch() / (one.framing + std::to_string(one.size));
+        std::filesystem::create_directories(folder);
+        auto chosen = folder / "small.bin";
+        begin_case(fmt::format(R"({{"target":"http","action":"large","path":"/files/1","framing":"{}","size":{}}})",
+            one.framing, one.size));
+        auto events = run(rest::SaveFile { declared, chosen });
+        if (one.saved) {
+            ASSERT_EQ(kinds(events), Kinds { "Notice" });
+            EXPECT_EQ(std::filesystem::file_size(chosen), one.size);
+            continue;
+        }
+        ASSERT_EQ(kinds(events), Kinds { "ErrorNotice" });
+        EXPECT_EQ(event_at<event::ErrorNotice>(events, 0).text, "The download is too large (max 66536 bytes).");
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        // A huge body is not read to its end.
+        if (one.size > 1024 * 1024) {
+            auto sent = when_body_ended("GET", "/files/1");
+            EXPECT_LT(sent.body_sent, static_cast<std::int64_t>(one.size));
+        }
+    }
 }
 
 TEST_F(RestFixture, SaveFailuresNameTheirCause)

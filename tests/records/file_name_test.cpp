@@ -17,7 +17,13 @@ TEST(SafeFileName, ReducesToAPlainBaseName)
         { "agenda.pdf", "agenda.pdf" },
         { "Q1 report.xlsx", "Q1 report.xlsx" },
         { "caf\xC3\xA9 \xF0\x9F\x90\xB1.png", "caf\xC3\xA9 \xF0\x9F\x90\xB1.png" },
-        { ".profile", ".profile" },
+        // Never a hidden name: leading dots go.
+        { ".profile", "profile" },
+        { "../../.bashrc", "bashrc" },
+        { "...tar.gz", "tar.gz" },
+        { ". .hidden", "hidden" },
+        { "....", "download" },
+        { "v1.2.", "v1.2." },
         { "archive.tar.gz", "archive.tar.gz" },
         // Separators of either kind: only the last component is kept.
         { "../../.ssh/authorized_keys", "authorized_keys" },
@@ -40,6 +46,15 @@ TEST(SafeFileName, ReducesToAPlainBaseName)
         { "x\xC2\x85y.txt", "xy.txt" },
         { ".\x01.", "download" },
         { std::string_view("nul\0.txt", 8), "nul.txt" },
+        // Format characters go: the bidi controls, which make "\u202Egnp.exe"
+        // show as "exe.png", the isolates, zero-width ones and the BOM.
+        { "\xE2\x80\xAEgnp.exe", "gnp.exe" },
+        { "a\xE2\x81\xA6" "b\xE2\x81\xA7" "c\xE2\x81\xA8" "d\xE2\x81\xA9.txt", "abcd.txt" },
+        { "in\xE2\x80\x8Bvisible\xE2\x80\x8F.txt\xEF\xBB\xBF", "invisible.txt" },
+        { "\xE2\x80\xAE.\xE2\x80\xAC.exe", "exe" },
+        { "tag\xF3\xA0\x80\x81\xF3\xA0\x81\xA1.txt", "tag.txt" },
+        // Visible characters next to those ranges stay.
+        { "\xE2\x80\x90" "dash\xE2\x81\xB0.txt", "\xE2\x80\x90" "dash\xE2\x81\xB0.txt" },
         // Blanks around the name, and bytes that are not UTF-8.
         { "  spaced name.txt  ", "spaced name.txt" },
         { "bad\xFF\xC0name.txt", "badname.txt" },

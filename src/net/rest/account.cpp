@@ -122,11 +122,15 @@ asio::awaitable<void> run_kind(RestContext& context, rest::UpdateProfile request
     });
 }
 
+// A chosen photo is read whole before it is scaled down; camera pictures
+// run to a few tens of megabytes, so the cap sits above them.
+constexpr std::uint64_t max_photo_source_bytes = 64u * 1024 * 1024;
+
 asio::awaitable<void> run_kind(RestContext& context, rest::UploadProfilePhoto request)
 {
-    auto bytes = read_whole_file(request.path);
+    auto bytes = read_local_file(request.path, max_photo_source_bytes);
     if (!bytes) {
-        context.events.post(event::ProfileError { "Could not read the picture: " + bytes.error() });
+        context.events.post(event::ProfileError { "Could not read the picture: " + bytes.error().reason });
         co_return;
     }
     auto part = photo_part(request.path, std::move(*bytes));

@@ -71,9 +71,9 @@ asio::awaitable<Fallible<records::FileRef>> upload(RestContext& context, Attachm
     auto mime = mime_type_for_path(source);
     std::string bytes;
     if (auto const* on_disk = std::get_if<PathSource>(&source)) {
-        auto read = read_whole_file(on_disk->path);
+        auto read = read_local_file(on_disk->path, max_attachment_bytes);
         if (!read)
-            co_return util::unexpected("Could not read the file: " + read.error());
+            co_return util::unexpected("Could not read the file: " + read.error().reason);
         bytes = std::move(*read);
     } else {
         bytes = std::get<MemorySource>(source).bytes;
@@ -149,7 +149,10 @@ asio::awaitable<void> run_kind(RestContext& context, rest::FetchFileImage reques
 asio::awaitable<void> run_kind(RestContext& context, rest::SaveFile request)
 {
     auto url = file_url(context, request.file.id);
-    auto saved = co_await download_to_file(*context.client, std::move(url), context.credentials(), std::move(request.path));
+    // A body longer than the service said the file is stops there; nothing
+    // is left under the chosen name.
+    auto saved = co_await download_to_file(*context.client, std::move(url), context.credentials(), std::move(request.path),
+        declared_size_limit(request.file.size));
     if (!saved) {
         context.events.post(event::ErrorNotice { std::move(saved.error()) });
         co_return;

@@ -18,8 +18,10 @@ namespace ui::admin {
 // The member as a signed 64-bit integer; none unless it is a JSON integer
 // in that range (5.0 and 2^63 are none).
 std::optional<std::int64_t> integer_member(json::JsonValue const& row, std::string_view key);
-// The member's text; empty unless it is a JSON string.
+// The member's text; empty unless it is a JSON string. The text lives in the
+// row, so a row that is about to go away is refused here and below.
 std::string_view string_member(json::JsonValue const& row, std::string_view key);
+std::string_view string_member(json::JsonValue&& row, std::string_view key) = delete;
 // The member's value when it is a JSON boolean (1 and "true" are none).
 std::optional<bool> bool_member(json::JsonValue const& row, std::string_view key);
 
@@ -39,6 +41,7 @@ struct RoomRow {
     bool can_delete { false };
 };
 RoomRow read_room(json::JsonValue const& row);
+RoomRow read_room(json::JsonValue&& row) = delete;
 
 struct UserRow {
     std::int64_t id { 0 };
@@ -48,6 +51,7 @@ struct UserRow {
     std::string_view role;
 };
 UserRow read_user(json::JsonValue const& row);
+UserRow read_user(json::JsonValue&& row) = delete;
 
 struct ActiveRow {
     std::int64_t room_id { 0 };
@@ -57,6 +61,7 @@ struct ActiveRow {
     std::optional<std::int64_t> db_id;
 };
 ActiveRow read_active(json::JsonValue const& row);
+ActiveRow read_active(json::JsonValue&& row) = delete;
 
 // "Public" or "Private".
 std::string_view room_type_word(bool is_public);

@@ -36,6 +36,12 @@ app::TextureHandle thumbnail_of(app::App const& app, std::int32_t file_id)
     return found == app.account.thumbnails.end() ? nullptr : found->second;
 }
 
+bool undecodable(app::App const& app, std::int32_t file_id)
+{
+    auto found = app.account.thumbnails.find(file_id);
+    return found != app.account.thumbnails.end() && !found->second;
+}
+
 void picture_tile(app::App& app, Ui& ui, records::FileRef const& file, float column_width, Several several)
 {
     auto const& p = theme::active_palette();
@@ -177,7 +183,9 @@ void attachment_grid(app::App& app, Ui& ui, app::TimelineMessage const& message)
     float column = ui.max_rect().width();
     Several several = message.files.size() > 1 ? Several::Yes : Several::No;
     for (auto const& file : message.files) {
-        if (file_kind(file.mime) == FileKind::Picture)
+        // A picture whose thumbnail arrived and did not decode (kept as none)
+        // is offered as what it still is: a file to save.
+        if (file_kind(file.mime) == FileKind::Picture && !undecodable(app, file.id))
             picture_tile(app, ui, file, column, several);
         else
             file_row(app, ui, file, column);

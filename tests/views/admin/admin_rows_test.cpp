@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace ui::admin {
 namespace {
@@ -23,6 +24,21 @@ json::JsonValue parse(std::string_view text)
     EXPECT_TRUE(value) << text;
     return value ? *value : json::JsonValue {};
 }
+
+// The readers hand out views into the row, so a row that is about to go
+// away is refused when the code is compiled, not found by a sanitizer later.
+template<typename Row>
+constexpr bool room_reader_takes = requires(Row&& row) { read_room(std::forward<Row>(row)); };
+template<typename Row>
+constexpr bool user_reader_takes = requires(Row&& row) { read_user(std::forward<Row>(row)); };
+template<typename Row>
+constexpr bool active_reader_takes = requires(Row&& row) { read_active(std::forward<Row>(row)); };
+template<typename Row>
+constexpr bool text_reader_takes = requires(Row&& row) { string_member(std::forward<Row>(row), "name"); };
+static_assert(room_reader_takes<json::JsonValue const&> && !room_reader_takes<json::JsonValue>);
+static_assert(user_reader_takes<json::JsonValue const&> && !user_reader_takes<json::JsonValue>);
+static_assert(active_reader_takes<json::JsonValue const&> && !active_reader_takes<json::JsonValue>);
+static_assert(text_reader_takes<json::JsonValue&> && !text_reader_takes<json::JsonValue>);
 
 std::vector<json::JsonValue> rows(std::string_view array)
 {
@@ -101,13 +117,15 @@ TEST(AdminRoomRows, FallbacksAndTheDeleteRule)
         { R"(null)", "Private", 0, "\u2014", false },
     };
     for (auto const& c : cases) {
-        auto room = read_room(parse(c.row));
+        auto parsed = parse(c.row);
+        auto room = read_room(parsed);
         EXPECT_EQ(room_type_word(room.is_public), c.type) << c.row;
         EXPECT_EQ(room.capacity, c.capacity) << c.row;
         EXPECT_EQ(created_by_text(room), c.created_by) << c.row;
         EXPECT_EQ(room_delete_action(room).has_value(), c.deletes) << c.row;
     }
-    auto action = room_delete_action(read_room(parse(R"({"id": 9, "can_delete": true})")));
+    auto deletable = parse(R"({"id": 9, "can_delete": true})");
+    auto action = room_delete_action(read_room(deletable));
     ASSERT_TRUE(action);
     EXPECT_EQ(*action, app::PendingAdminAction(app::admin_action::DeleteRoom { 9, "" })) << "a missing name is empty";
 }

@@ -1,11 +1,12 @@
 // The files of a message: kinds and size texts, the tile fitting rules, the
 // wrapping grid of 1 to 10 pictures, placeholders until a thumbnail is
-// decoded (and for good when it never is), the viewer opening on a click,
+// decoded (a file row when it never is), the viewer opening on a click,
 // and the save flow through the file dialog with names another user chose.
 
 #include "views/chat/attachments.h"
 
 #include "app/pictures.h"
+#include "app/png_encode.h"
 #include "views/uploaded_texture.h"
 #include "views/view_fixture.h"
 
@@ -190,9 +191,10 @@ TEST(Attachments, PlaceholderUntilTheThumbnailIsDecodedThenThePictureSize)
     EXPECT_NEAR(tile(f, 1).height(), 150, 0.01);
 }
 
-// What the decoder makes of hostile thumbnails: nothing, so the tile keeps
-// its placeholder and still opens the viewer.
-TEST(Attachments, ThumbnailsThatDoNotDecodeKeepThePlaceholder)
+// Thumbnails that do not decode (hostile or broken ones) turn their tiles
+// into file rows with the name and Save; a picture that decodes keeps its
+// tile.
+TEST(Attachments, ThumbnailsThatDoNotDecodeShowAsFilesToSave)
 {
     ViewFixture f;
     signed_in(f.app());
@@ -204,19 +206,36 @@ TEST(Attachments, ThumbnailsThatDoNotDecodeKeepThePlaceholder)
     jobs_tx.send(app::image_job::File { 1, false, bomb });
     jobs_tx.send(app::image_job::File { 2, false, truncated_jpeg });
     jobs_tx.send(app::image_job::File { 3, false, "" });
+    auto fine = app::encode_png(app::RgbaImage { 40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 90) });
+    ASSERT_TRUE(fine);
+    jobs_tx.send(app::image_job::File { 4, false, *fine });
     jobs_tx = {};
     app::image_decoder_thread(std::move(jobs_rx), std::move(done_tx), f.fakes.gui);
-    EXPECT_TRUE(done_rx.drain().empty());
+    // The App keeps what the decoder made of each, none for a failure.
+    for (auto& decoded : done_rx.drain()) {
+        auto& file = std::get<app::decoded_image::File>(decoded);
+        EXPECT_EQ(file.texture == nullptr, file.file_id != 4) << file.file_id;
+        f.app().account.thumbnails[file.file_id] = std::move(file.texture);
+    }
 
-    show_block(f, message_with({ picture(1), picture(2), picture(3) }), 500);
+    show_block(f, message_with({ picture(1), picture(2), picture(3), picture(4) }), 500);
     f.frames(2);
     for (std::int32_t id : { 1, 2, 3 }) {
-        EXPECT_NEAR(tile(f, id).width(), 150, 0.01);
-        EXPECT_NEAR(tile(f, id).height(), 112.5, 0.01);
+        EXPECT_NEAR(tile(f, id).width(), 320, 0.01) << id;
+        EXPECT_NEAR(tile(f, id).height(), 56, 0.01) << id;
+        EXPECT_TRUE(f.shows(fmt::format("photo-{}.jpg", id))) << id;
     }
+    EXPECT_NEAR(tile(f, 4).width(), 40, 0.01);
+    EXPECT_NEAR(tile(f, 4).height(), 20, 0.01);
+
+    f.desktop().dialog_answers = { { "/home/alice/Downloads/photo-2.jpg" } };
+    ASSERT_TRUE(f.click_id("save-file-2"));
+    auto saves = f.net().requests<net::rest::SaveFile>();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].file.id, 2);
+    // The row opens no viewer.
     ASSERT_TRUE(f.click_id(chat::attachment_test_id(2)));
-    ASSERT_TRUE(f.app().account.media_viewer);
-    EXPECT_EQ(f.app().account.media_viewer->id, 2);
+    EXPECT_FALSE(f.app().account.media_viewer);
 }
 
 TEST(Attachments, FileRowsShowNameSizeAndSaveThroughTheDialog)
