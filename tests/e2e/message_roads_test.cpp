@@ -120,6 +120,17 @@ std::int32_t long_room(test_support::TestService const& service, std::string_vie
     return at == std::string::npos ? 0 : std::stoi(made.body.substr(at + 5));
 }
 
+// A line of the long history in the middle of the view, and where it is
+// drawn; none when no line is there.
+std::pair<std::string, std::optional<ui::Rect>> line_in_view(Client& c)
+{
+    for (auto const& text : c.screen().texts()) {
+        if (text.text.starts_with("Line ") && text.rect().min.y > 150 && text.rect().max.y < 600)
+            return { text.text, text.rect() };
+    }
+    return { {}, std::nullopt };
+}
+
 TEST_F(MessageRoads, ReadingUpwardsLoadsOlderPagesWithoutMovingTheView)
 {
     auto room = long_room(service);
@@ -149,15 +160,7 @@ TEST_F(MessageRoads, ReadingUpwardsLoadsOlderPagesWithoutMovingTheView)
         ASSERT_TRUE(app.account.room_history_loading);
         alice.run_for(500ms);
         ASSERT_TRUE(app.account.room_history_loading) << "the page is held back by the service";
-        std::string kept;
-        std::optional<ui::Rect> before;
-        for (auto const& text : alice.screen().texts()) {
-            if (text.text.starts_with("Line ") && text.rect().min.y > 150 && text.rect().max.y < 600) {
-                kept = text.text;
-                before = text.rect();
-                break;
-            }
-        }
+        auto const [kept, before] = line_in_view(alice);
         ASSERT_TRUE(before) << "a message in the middle of the view";
         ASSERT_TRUE(alice.run_until([&] { return !app.account.room_history_loading && app.account.room_messages.size() > loaded; }));
         alice.frame();
@@ -206,15 +209,7 @@ TEST_F(MessageRoads, ADroppedSessionComesBackWithoutMovingTheReaderOrTheMarker)
     }
     alice.run_for(800ms);
     ASSERT_FALSE(app.conversation.at_bottom);
-    std::string kept;
-    std::optional<ui::Rect> before;
-    for (auto const& text : alice.screen().texts()) {
-        if (text.text.starts_with("Line ") && text.rect().min.y > 150 && text.rect().max.y < 600) {
-            kept = text.text;
-            before = text.rect();
-            break;
-        }
-    }
+    auto const [kept, before] = line_in_view(alice);
     ASSERT_TRUE(before) << "a message in the middle of the view";
     auto const marker_before = marker_rect(alice);
     ASSERT_TRUE(marker_before);

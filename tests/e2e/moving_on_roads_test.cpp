@@ -62,6 +62,11 @@ std::vector<app::TimelineMessage const*> with_files(app::Timeline const& timelin
     return found;
 }
 
+[[nodiscard]] bool sign_in_all(Client& alice, Client& bob, Client& carol)
+{
+    return alice.sign_in_as("alice") && bob.sign_in_as("bob") && carol.sign_in_as("carol");
+}
+
 // Frames for every window until the condition holds.
 bool run_all(std::vector<Client*> const& clients, std::function<bool()> const& done, std::chrono::milliseconds limit = 20s)
 {
@@ -79,9 +84,7 @@ TEST_F(MovingOnRoads, ARoomThatAnswersLateDoesNotTakeTheDraftForBob)
     Client alice(service);
     Client bob(service);
     Client carol(service);
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(carol.sign_in_as("carol"));
+    ASSERT_TRUE(sign_in_all(alice, bob, carol));
     ASSERT_TRUE(carol.click("General"));
     ASSERT_TRUE(carol.run_until([&] { return carol.app().account.joined_room == 1; }));
 
@@ -122,9 +125,7 @@ TEST_F(MovingOnRoads, FilesForBobAndForCarolUploadingAtOnceReachOnlyTheirOwn)
     Client alice(service);
     Client bob(service);
     Client carol(service);
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(carol.sign_in_as("carol"));
+    ASSERT_TRUE(sign_in_all(alice, bob, carol));
     // Bob's two files take a second each; carol's one takes longer, so
     // bob's send ends while carol's is still on its way.
     ASSERT_TRUE(service.add_fault(R"({"target":"http","action":"slow","delay_ms":1000,"method":"POST","path":"/pm/db-2/files"})").ok());
