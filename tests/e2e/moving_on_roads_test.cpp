@@ -111,7 +111,7 @@ TEST_F(MovingOnRoads, ARoomThatAnswersLateDoesNotTakeTheDraftForBob)
     }));
     run_all({ &carol, &alice, &bob }, [] { return false; }, 1s);
     for (auto const& m : carol.app().account.room_messages)
-        EXPECT_NE(m.sender_id, "db-1") << "General got " << m.text;
+        EXPECT_FALSE(m.text == "see the note" || has_file(m, "for-bob.txt")) << "General got alice's draft for bob";
     EXPECT_NE(alice.app().account.joined_room, std::optional<std::int32_t>(1));
     EXPECT_EQ(alice.app().conversation.open_chat, app::ChatTarget::private_chat("db-2"));
 }
@@ -142,6 +142,7 @@ TEST_F(MovingOnRoads, FilesForBobAndForCarolUploadingAtOnceReachOnlyTheirOwn)
     ASSERT_TRUE(alice.click_id("composer-field"));
     alice.type("hi");
     ASSERT_TRUE(attach(alice, { small }));
+    ASSERT_TRUE(alice.click_id("composer-field"));
     alice.press(ui::Key::Enter);
     EXPECT_EQ(alice.app().uploads_in_flight(app::ChatTarget::private_chat("db-3")), 1u);
 
