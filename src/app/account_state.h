@@ -9,6 +9,7 @@
 // What outlives the account (settings, theme, window, status line, the
 // queues and the picture caches shared by every account) stays on the App.
 
+#include "app/answer_order.h"
 #include "app/call_state.h"
 #include "app/chat_target.h"
 #include "app/file_dialog_use.h"
@@ -111,6 +112,8 @@ struct AccountState : JoinedRoomContent {
     // === Rooms (the joined room's content is in the base) ===============
 
     std::vector<records::RoomInfo> rooms;
+    // Orders the answers of the room list and the unread summary.
+    AnswerOrder answer_order;
     std::string room_filter;
     RoomSearch room_search;
     std::optional<std::int32_t> joined_room;
@@ -148,10 +151,9 @@ struct AccountState : JoinedRoomContent {
     std::string user_search_text;
     std::vector<records::UserSearchHit> user_search_results;
 
-    // A send with attachments outlives a switch to another conversation:
-    // its message goes out when the upload has finished.
-    std::optional<PendingPrivateUpload> pending_private_upload;
-    std::uint32_t uploads_in_flight { 0 };
+    // Sends with attachments outlive a switch to another conversation: each
+    // one's message goes out when its upload has finished. In sending order.
+    std::vector<PendingUpload> pending_uploads;
 
     // === Dialogs and panels =============================================
 

@@ -76,21 +76,25 @@ void App::send_message()
         if (conversation.open_chat.is_none())
             return;
 
-        account.uploads_in_flight = static_cast<std::uint32_t>(files.size());
+        // Each send is known by its own id until its result or its failure
+        // comes back, so that several may be in flight at once.
         net::rest::SendAttachments request;
+        PendingUpload pending { conversation.open_chat, static_cast<std::uint32_t>(files.size()) };
+        ++local_message_counter;
         if (auto room = conversation.open_chat.room_id()) {
             request.target = net::RoomTarget { *room };
+            pending.local_id = local_id("u", clock().wall_now(), local_message_counter);
         } else {
-            auto const& peer = *conversation.open_chat.peer_key();
-            request.target = net::PeerTarget { peer };
+            request.target = net::PeerTarget { *conversation.open_chat.peer_key() };
             // The id goes out with the announcement, so the service's echo
             // names the same message as the local copy made when the upload
             // has finished.
-            ++local_message_counter;
-            request.local_id = local_id("d", clock().wall_now(), local_message_counter);
-            account.pending_private_upload
-                = PendingPrivateUpload { conversation.open_chat, text, conversation.reply_to, *request.local_id };
+            pending.local_id = local_id("d", clock().wall_now(), local_message_counter);
+            pending.text = text;
+            pending.reply_to = conversation.reply_to;
         }
+        request.local_id = pending.local_id;
+        account.pending_uploads.push_back(std::move(pending));
         request.files = std::move(files);
         if (!text.empty())
             request.message = text;
@@ -378,6 +382,7 @@ void App::merge_recent_conversations(std::vector<records::ConversationSummary> l
         if (later)
             entry.last_ts = std::move(summary.last_ts);
         entry.unread_count = summary.unread_count;
+        account.answer_order.peer_changed(entry.peer_id);
     }
     mark_private_read();
     sort_conversations(account.conversations);

@@ -144,6 +144,14 @@ void App::send_ws(protocol::ClientMessage message)
 
 void App::send_rest(RestRequest request)
 {
+    // Requests whose answer is a fresh room list or unread summary carry
+    // their number in sending order, for AnswerOrder.
+    std::visit(
+        [&](auto& kind) {
+            if constexpr (requires { kind.asked; })
+                kind.asked = account.answer_order.next_request();
+        },
+        request);
     send(Rest { std::move(request) });
 }
 

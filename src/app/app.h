@@ -22,6 +22,7 @@
 #include "app/view_state.h"
 #include "json/json_value.h"
 #include "net/attachment_source.h"
+#include "net/rest/attachment_target.h"
 #include "records/records.h"
 
 #include <atomic>
@@ -91,9 +92,17 @@ public:
 
     void open_room(records::RoomInfo const& room);
     void join_room(std::int32_t room_id, std::optional<std::string> password);
-    // Asks for a joined room's members, pins and task lists.
+    // Sends the join and asks for the room's content once it is sure to
+    // let us in; the open conversation is left as it is.
+    void send_join(std::int32_t room_id, std::optional<std::string> password);
+    // Asks for a joined room's members, pins and task lists, and its shared
+    // files while that section is open.
     void load_room_content(std::int32_t room_id);
     void open_private_chat(std::string const& key);
+    // Back to the home view (Escape, the headers' back buttons): a room is
+    // left, and a join still unanswered is given up.
+    void close_conversation();
+    void forget_pending_join();
 
     // The conversation entry of a peer, created (and its profile asked for,
     // for an account key) when missing.
@@ -122,6 +131,14 @@ public:
     void take_decoded_images();
 
     // --- Attachments ----------------------------------------------------
+
+    // The files of the sends to this conversation still uploading.
+    std::uint32_t uploads_in_flight(ChatTarget const& target) const;
+    // Takes the send a result answers out of the sends in flight.
+    std::optional<PendingUpload> take_pending_upload(
+        net::AttachmentTarget const& target, std::optional<std::string> const& local_id);
+    // A send whose upload failed ends without a local copy.
+    void end_failed_upload(std::string const& local_id);
 
     // The display name of where attachments would go, or why they cannot.
     util::Expected<std::string, std::string> attach_target() const;

@@ -163,21 +163,20 @@ void NetEventHandler::operator()(net::event::Connected&)
     app.account.history_fetched.clear();
 
     if (auto room = app.conversation.open_chat.room_id()) {
-        // Joined again with the conversation's local state kept: the next
-        // history page is merged into the kept timeline.
+        if (!app.account.room_messages.empty()) {
+            // Joined again with everything on screen kept: the reader's
+            // place, the NEW MESSAGES marker, the selection and the draft.
+            // The next history page is merged into the kept timeline.
+            app.account.history_merge_target = ChatTarget::room(*room);
+            app.send_join(*room, std::nullopt);
+            return;
+        }
+        // Nothing shown yet: the room is joined afresh, keeping the draft.
         auto composer = std::move(app.conversation.composer_text);
         auto attachments = std::move(app.conversation.attachments);
         auto reply = std::move(app.conversation.reply_to);
         auto editing = std::move(app.conversation.editing);
-        auto messages = std::move(app.account.room_messages);
-        bool has_more = app.account.room_has_more;
         app.join_room(*room, std::nullopt);
-        if (!messages.empty()) {
-            app.account.room_messages = std::move(messages);
-            app.account.room_has_more = has_more;
-            app.conversation.awaiting_history = false;
-            app.account.history_merge_target = ChatTarget::room(*room);
-        }
         app.conversation.composer_text = std::move(composer);
         app.conversation.attachments = std::move(attachments);
         app.conversation.reply_to = std::move(reply);
@@ -209,13 +208,33 @@ void NetEventHandler::operator()(net::event::ServerMessage& event)
 
 void NetEventHandler::operator()(net::event::RoomList& event)
 {
+    auto& order = app.account.answer_order;
+    if (!AnswerOrder::take(order.rooms_applied, event.asked))
+        return;
+    // A room joined, read or written to since the list was asked for keeps
+    // what the App has seen happen to it.
+    for (auto& room : event.rooms) {
+        if (order.room_changed_since(room.id, event.asked)) {
+            auto held = std::find_if(app.account.rooms.begin(), app.account.rooms.end(),
+                [&](auto const& r) { return r.id == room.id; });
+            if (held != app.account.rooms.end()) {
+                room.is_member = held->is_member;
+                room.unread = held->unread;
+            }
+        } else if (event.asked != 0) {
+            order.room_answered(room.id, event.asked);
+        }
+    }
     app.account.rooms = std::move(event.rooms);
     App::sort_rooms(app.account.rooms);
 }
 
 void NetEventHandler::operator()(net::event::RoomMembers& event)
 {
-    if (app.account.joined_room == event.room_id || app.conversation.open_chat.room_id() == event.room_id)
+    // The members of the room shown, or of the room the session is in while
+    // no room is shown; a slow list of the room left before is dropped.
+    auto const open_room = app.conversation.open_chat.room_id();
+    if (open_room ? *open_room == event.room_id : app.account.joined_room == event.room_id)
         app.account.room_members = std::move(event.members);
 }
 
@@ -310,14 +329,16 @@ void NetEventHandler::operator()(net::event::Pins& event)
 
 void NetEventHandler::operator()(net::event::HistorySearchResults& event)
 {
-    if (app.conversation.open_chat.room_id() != event.room_id)
+    // Searches go out as the user types; only the answer to the query sent
+    // last is shown, whatever order the answers come in.
+    if (app.conversation.open_chat.room_id() != event.room_id || event.query != app.account.history_search_sent)
         return;
     app.account.history_search_results.clear();
     app.account.history_search_results.reserve(event.entries.size());
     for (auto& entry : event.entries)
         app.account.history_search_results.push_back(
             chat_message_from_room_entry(std::move(entry), app.account.my_key));
-    app.account.history_search_shown = app.account.history_search_text;
+    app.account.history_search_shown = std::move(event.query);
 }
 
 void NetEventHandler::operator()(net::event::UserSearchResults& event)
@@ -366,6 +387,10 @@ void NetEventHandler::operator()(net::event::UserProfile& event)
 
 void NetEventHandler::operator()(net::event::RoomSearchResults& event)
 {
+    // An answer to a query typed over since is dropped, so it cannot hide
+    // the current query's answer, which may have come first.
+    if (event.query != app.account.room_search.pending_query)
+        return;
     app.account.room_search.results_query = std::move(event.query);
     app.account.room_search.results = std::move(event.rooms);
 }
@@ -383,13 +408,24 @@ void NetEventHandler::operator()(net::event::PasswordResetResult& event)
 
 void NetEventHandler::operator()(net::event::UnreadCounts& event)
 {
+    // A summary never lowers a count, or clears a flag, raised after it was
+    // asked for; an older summary than the one applied changes nothing.
+    auto& order = app.account.answer_order;
+    auto const asked = event.asked;
+    if (!AnswerOrder::take(order.unread_applied, asked))
+        return;
     auto const& summary = event.summary;
     std::unordered_set<std::int32_t> unread_rooms(summary.rooms.begin(), summary.rooms.end());
     std::unordered_set<std::string> unread_peers(summary.dms.begin(), summary.dms.end());
-    for (auto& room : app.account.rooms)
+    for (auto& room : app.account.rooms) {
+        if (order.room_changed_since(room.id, asked))
+            continue;
         room.unread = unread_rooms.contains(room.id) && app.account.joined_room != room.id;
+        if (asked != 0)
+            order.room_answered(room.id, asked);
+    }
     for (auto& entry : app.account.conversations) {
-        if (!unread_peers.contains(entry.peer_id))
+        if (!unread_peers.contains(entry.peer_id) && !order.peer_changed_since(entry.peer_id, asked))
             entry.unread_count = 0;
     }
 }

@@ -5,7 +5,6 @@
 #include "app/net_event_handler.h"
 
 #include "app/draft_refs.h"
-#include "app/local_ids.h"
 #include "app/text.h"
 
 #include <algorithm>
@@ -82,16 +81,17 @@ void NetEventHandler::operator()(net::event::PictureBytes& event)
 
 void NetEventHandler::operator()(net::event::AttachmentsSent& event)
 {
-    auto sent = std::exchange(app.account.uploads_in_flight, 0);
-    auto pending = std::exchange(app.account.pending_private_upload, std::nullopt);
-    if (pending && pending->target.peer_key()) {
+    // The result names its send: its files go to that send's conversation
+    // and count for it alone, whatever is open now.
+    auto pending = app.take_pending_upload(event.target, event.local_id);
+    if (!pending)
+        return;
+    std::uint32_t const sent = pending->files;
+    bool const shown = app.conversation.open_chat == pending->target;
+    if (pending->target.peer_key()) {
         std::string const peer = *pending->target.peer_key();
         auto now = app.clock().wall_now();
         std::string id = pending->local_id;
-        if (id.empty()) {
-            ++app.local_message_counter;
-            id = local_id("d", now, app.local_message_counter);
-        }
         auto const& me = app.account.me;
         std::string preview = message_preview(pending->text, event.files);
         // The service's echo may have come first and already added the
@@ -109,7 +109,8 @@ void NetEventHandler::operator()(net::event::AttachmentsSent& event)
         entry.last_message = std::move(preview);
         entry.last_ts = now_rfc3339(now);
         App::sort_conversations(app.account.conversations);
-        app.conversation.scroll_to_bottom = true;
+        if (shown)
+            app.conversation.scroll_to_bottom = true;
     }
     if (sent == 1)
         app.show_status_text(gui, "Sent", StatusKind::Info);
@@ -276,9 +277,10 @@ void NetEventHandler::operator()(net::event::Notice& event)
 
 void NetEventHandler::operator()(net::event::ErrorNotice& event)
 {
-    // A failed upload leaves no local copy behind.
-    app.account.uploads_in_flight = 0;
-    app.account.pending_private_upload.reset();
+    // A failed upload leaves no local copy behind; any other failure (a
+    // picture that is gone, say) leaves the uploads running.
+    if (event.upload_id)
+        app.end_failed_upload(*event.upload_id);
     app.show_status(gui, std::move(event.text), StatusKind::Error);
 }
 

@@ -69,7 +69,6 @@ void ServerMessageHandler::operator()(protocol::server::UserLeft& message)
 void ServerMessageHandler::operator()(protocol::server::RoomJoinSuccess& message)
 {
     auto const room_id = message.room_id;
-    app.account.joined_room = room_id;
     if (!listed_room(app.account.rooms, room_id)) {
         auto& found = app.account.room_search.results;
         auto hit = std::find_if(found.begin(), found.end(), [&](auto const& r) { return r.id == room_id; });
@@ -81,16 +80,28 @@ void ServerMessageHandler::operator()(protocol::server::RoomJoinSuccess& message
         room->is_member = true;
         room->unread = false;
     }
+    app.account.answer_order.room_changed(room_id);
+    // The answer to an earlier join while another one is pending changes
+    // only what the session has joined.
+    bool const other_join = app.account.joining_room && *app.account.joining_room != room_id;
+    // The user left for another conversation or the home view before the
+    // answer came: the room is not opened over what they are doing now,
+    // and the session leaves it again.
+    bool const wanted = app.conversation.open_chat == ChatTarget::room(room_id);
+    if (!other_join && !wanted) {
+        app.forget_pending_join();
+        app.account.joined_room.reset();
+        app.send_ws(protocol::client::LeaveRoom {});
+        return;
+    }
+    app.account.joined_room = room_id;
     if (app.account.room_loads_after_join == room_id) {
         app.account.room_loads_after_join.reset();
         app.load_room_content(room_id);
     }
-    // The answer to an earlier join while another one is pending changes
-    // only what the session has joined.
-    if (app.account.joining_room && *app.account.joining_room != room_id)
+    if (other_join)
         return;
     app.account.joining_room.reset();
-    app.conversation.open_chat = ChatTarget::room(room_id);
     if (app.account.history_merge_target != ChatTarget::room(room_id))
         app.conversation.scroll_to_bottom = true;
 }
@@ -270,6 +281,7 @@ void ServerMessageHandler::operator()(protocol::server::RoomActivity& message)
         room->unread = true;
         room->last_activity = now_rfc3339(app.clock().wall_now());
     }
+    app.account.answer_order.room_changed(message.room_id);
     App::sort_rooms(app.account.rooms);
     app.desktop().show_toast(app.room_name(message.room_id), "New message", app.show_window_tx);
     gui.request_attention(Attention::Informational);
@@ -288,6 +300,7 @@ void ServerMessageHandler::operator()(protocol::server::RoomRead& message)
         room->unread = false;
         room->is_new = false;
     }
+    app.account.answer_order.room_changed(message.room_id);
 }
 
 void ServerMessageHandler::operator()(protocol::server::RoomsChanged&)
@@ -321,6 +334,7 @@ void ServerMessageHandler::operator()(protocol::server::RoomCleared& message)
         room->unread = false;
         room->last_activity.clear();
     }
+    app.account.answer_order.room_changed(room_id);
     if (app.conversation.open_chat.room_id() == room_id) {
         app.account.room_messages.clear();
         app.account.room_has_more = false;

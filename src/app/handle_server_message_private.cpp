@@ -115,8 +115,9 @@ void ServerMessageHandler::operator()(protocol::server::PrivateHistory& message)
         app.conversation.marker_settle_frames = marker_settle_frame_count;
     }
     app.account.private_messages[peer] = std::move(page);
-    app.conversation.scroll_to_bottom = true;
+    // Another conversation's history leaves the open one where it is.
     if (open) {
+        app.conversation.scroll_to_bottom = true;
         app.conversation.new_below = NewBelow { target, 0 };
         app.place_unread_marker(peer);
     }
@@ -159,6 +160,7 @@ void ServerMessageHandler::operator()(protocol::server::UnreadPrivateNotificatio
         entry.peer_name = std::move(item.sender_name);
         entry.peer_role = std::move(item.sender_role);
         entry.unread_count = item.unread_count;
+        app.account.answer_order.peer_changed(entry.peer_id);
         // Texts of timestamps are weighed byte by byte.
         bool later = item.last_ts > entry.last_ts;
         if (later || entry.last_message.empty())
@@ -192,7 +194,8 @@ void ServerMessageHandler::operator()(protocol::server::CallLogged& message)
     entry.last_ts = now_rfc3339(app.clock().wall_now());
     if (app.account.history_fetched.contains(peer)) {
         app.account.private_messages[peer].push_back(std::move(record));
-        app.conversation.scroll_to_bottom = true;
+        if (app.conversation.open_chat == ChatTarget::private_chat(peer))
+            app.conversation.scroll_to_bottom = true;
     }
 }
 

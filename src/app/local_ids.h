@@ -1,7 +1,8 @@
 #pragma once
 
-// Ids the client makes itself: "d-{}-{}" for its own private messages and
-// "c-{}-{}" for the calls it places, each with the UTC milliseconds since
+// Ids the client makes itself: "d-{}-{}" for its own private messages,
+// "u-{}-{}" for its sends of attachments to rooms and "c-{}-{}" for the
+// calls it places, each with the UTC milliseconds since
 // 1970 and a counter of the run, so that two made in the same millisecond
 // still differ.
 

@@ -190,14 +190,8 @@ void App::handle_escape(GuiContext& gui)
             = false;
         return;
     }
-    if (!conversation.open_chat.is_none()) {
-        bool was_room = conversation.open_chat.room_id().has_value();
-        conversation.open_chat = ChatTarget::none();
-        if (was_room && account.joined_room) {
-            account.joined_room.reset();
-            send_ws(protocol::client::LeaveRoom {});
-        }
-    }
+    if (!conversation.open_chat.is_none())
+        close_conversation();
 }
 
 void App::update_title(GuiContext& gui)

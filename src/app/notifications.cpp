@@ -47,8 +47,10 @@ void App::on_private_message(GuiContext& gui, std::string from, std::string id, 
     if (auto preview = message_preview(message, files); !preview.empty())
         entry.last_message = std::move(preview);
     entry.last_ts = timestamp;
-    if (!reading)
+    if (!reading) {
         ++entry.unread_count;
+        account.answer_order.peer_changed(from);
+    }
     std::string const peer_name = entry.peer_name;
 
     TimelineMessage record;

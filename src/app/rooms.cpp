@@ -105,7 +105,10 @@ std::string App::room_name(std::int32_t room_id) const
 
 void App::open_room(records::RoomInfo const& room)
 {
-    if (account.joined_room == room.id) {
+    // The room the session is in opens as it was left, unless another join
+    // is under way: then the session is leaving it, and it is joined anew.
+    bool const other_join = account.joining_room && *account.joining_room != room.id;
+    if (account.joined_room == room.id && !other_join) {
         conversation.open_chat = ChatTarget::room(room.id);
         return;
     }
@@ -132,7 +135,6 @@ void App::join_room(std::int32_t room_id, std::optional<std::string> password)
     conversation = ConversationState { .open_chat = ChatTarget::room(room_id) };
     conversation.awaiting_history = true;
 
-    account.joining_room = room_id;
     for (auto& room : account.rooms) {
         if (room.id == room_id) {
             room.is_new = false;
@@ -141,7 +143,12 @@ void App::join_room(std::int32_t room_id, std::optional<std::string> password)
     }
 
     account.tasks.reset_for_room(room_id);
+    send_join(room_id, std::move(password));
+}
 
+void App::send_join(std::int32_t room_id, std::optional<std::string> password)
+{
+    account.joining_room = room_id;
     // Only a room known to let us in has its content asked for at once.
     auto open_to_us = [&](std::vector<records::RoomInfo> const& rooms) {
         auto r = std::find_if(rooms.begin(), rooms.end(), [&](auto const& info) { return info.id == room_id; });
@@ -161,10 +168,33 @@ void App::load_room_content(std::int32_t room_id)
     send_rest(net::rest::LoadRoomMembers { room_id });
     send_rest(net::rest::LoadPins { room_id });
     send_rest(net::rest::LoadTaskLists { room_id });
+    // An open shared-files section shows this room's files, not the last.
+    if (account.files_open)
+        send_rest(net::rest::LoadRoomFiles { room_id });
+}
+
+void App::forget_pending_join()
+{
+    account.joining_room.reset();
+    account.room_loads_after_join.reset();
+}
+
+void App::close_conversation()
+{
+    bool const was_room = conversation.open_chat.room_id().has_value();
+    conversation.open_chat = ChatTarget::none();
+    forget_pending_join();
+    if (was_room && account.joined_room) {
+        account.joined_room.reset();
+        send_ws(protocol::client::LeaveRoom {});
+    }
 }
 
 void App::open_private_chat(std::string const& key)
 {
+    // A room still being joined is not wanted any more; its late answer
+    // leaves it again (RoomJoinSuccess).
+    forget_pending_join();
     if (account.joined_room) {
         account.joined_room.reset();
         send_ws(protocol::client::LeaveRoom {});

@@ -222,16 +222,20 @@ struct ScrollAnchor {
     friend bool operator==(ScrollAnchor const&, ScrollAnchor const&) = default;
 };
 
-// A private send with attachments in flight: its text and reply, for the
-// local copy made when the upload has finished.
-struct PendingPrivateUpload {
+// A send with attachments in flight, until its result or its own failure
+// comes back: where it goes, how many files it holds, and for a private
+// conversation the text and reply of the local copy made at its end.
+struct PendingUpload {
     ChatTarget target;
+    std::uint32_t files { 0 };
     std::string text;
     std::optional<ReplyDraft> reply_to;
-    // The id sent with the announcement; the local copy carries it too.
+    // The App's id of the send, returned with its result or failure. A
+    // private send's message carries it to the service, and its local copy
+    // too.
     std::string local_id;
 
-    friend bool operator==(PendingPrivateUpload const&, PendingPrivateUpload const&) = default;
+    friend bool operator==(PendingUpload const&, PendingUpload const&) = default;
 };
 
 struct Typer {

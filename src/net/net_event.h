@@ -48,6 +48,9 @@ struct ServerMessage {
 };
 struct RoomList {
     std::vector<records::RoomInfo> rooms;
+    // The number of the request answered (LoadRooms::asked, or that of the
+    // change after which the list was fetched again).
+    std::uint64_t asked { 0 };
 };
 struct RoomMembers {
     std::int32_t room_id { 0 };
@@ -178,6 +181,8 @@ struct TaskError {
 };
 struct UnreadCounts {
     records::Summary summary;
+    // LoadUnread::asked of the request answered.
+    std::uint64_t asked { 0 };
 };
 struct ProfileSaved {
     std::string name;
@@ -209,6 +214,9 @@ struct Notice {
 };
 struct ErrorNotice {
     std::string text;
+    // When an attachment send failed: the App's id of that send
+    // (SendAttachments::local_id). None for every other failure.
+    std::optional<std::string> upload_id;
 };
 
 }

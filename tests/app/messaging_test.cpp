@@ -116,12 +116,13 @@ TEST(SendMessage, AttachmentsToARoomGoAsOneUpload)
     EXPECT_EQ(std::get<net::RoomTarget>(uploads[0].target).room_id, 5);
     EXPECT_EQ(uploads[0].files.size(), 2u);
     EXPECT_FALSE(uploads[0].message);
-    EXPECT_FALSE(uploads[0].local_id);
+    ASSERT_TRUE(uploads[0].local_id) << "the send is known by its id";
+    EXPECT_TRUE(uploads[0].local_id->starts_with("u-"));
     EXPECT_TRUE(s.app->conversation.attachments.empty());
-    EXPECT_EQ(s.app->account.uploads_in_flight, 2u);
-    EXPECT_FALSE(s.app->account.pending_private_upload);
+    EXPECT_EQ(s.app->uploads_in_flight(ChatTarget::room(5)), 2u);
 
-    s.deliver(net::event::AttachmentsSent { { records::FileRef { 1, "a.txt", "text/plain", 5 } } });
+    s.deliver(net::event::AttachmentsSent {
+        { records::FileRef { 1, "a.txt", "text/plain", 5 } }, uploads[0].target, std::nullopt, std::nullopt, uploads[0].local_id });
     EXPECT_EQ(status_text(*s.app), "Sent 2 files");
     EXPECT_TRUE(s.app->account.private_messages.empty());
 }
@@ -142,7 +143,7 @@ TEST(SendMessage, PrivateAttachmentsCarryTheLocalIdAndTheEchoIsNotAddedAgain)
     std::string const id = *uploads[0].local_id;
 
     records::FileRef file { 1, "a.txt", "text/plain", 5 };
-    s.deliver(net::event::AttachmentsSent { { file } });
+    s.deliver(net::event::AttachmentsSent { { file }, uploads[0].target, "look", std::nullopt, id });
     auto const& list = s.app->account.private_messages.at("db-2");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].id, id);
@@ -161,10 +162,11 @@ TEST(SendMessage, AnEchoBeforeTheUploadEndsLeavesOneCopy)
     s.app->open_private_chat("db-2");
     s.app->conversation.attachments.push_back(memory_attachment("a.txt"));
     s.app->send_message();
-    auto id = *s.net().requests<net::rest::SendAttachments>().at(0).local_id;
+    auto upload = s.net().requests<net::rest::SendAttachments>().at(0);
+    auto id = *upload.local_id;
     records::FileRef file { 1, "a.txt", "text/plain", 5 };
     s.server(protocol::server::PrivateMessageSent { "db-2", id, "", { file }, "2026-01-01T00:00:01+00:00", std::nullopt });
-    s.deliver(net::event::AttachmentsSent { { file } });
+    s.deliver(net::event::AttachmentsSent { { file }, upload.target, std::nullopt, std::nullopt, id });
     EXPECT_EQ(s.app->account.private_messages.at("db-2").size(), 1u);
 }
 
@@ -174,10 +176,10 @@ TEST(SendMessage, AFailedUploadLeavesNoLocalCopy)
     s.app->open_private_chat("db-2");
     s.app->conversation.attachments.push_back(memory_attachment("a.txt"));
     s.app->send_message();
-    s.deliver(net::event::ErrorNotice { "a.txt is too large" });
-    EXPECT_EQ(s.app->account.uploads_in_flight, 0u);
-    EXPECT_FALSE(s.app->account.pending_private_upload);
-    s.deliver(net::event::AttachmentsSent { {} });
+    auto upload = s.net().requests<net::rest::SendAttachments>().at(0);
+    s.deliver(net::event::ErrorNotice { "a.txt is too large", upload.local_id });
+    EXPECT_EQ(s.app->uploads_in_flight(ChatTarget::private_chat("db-2")), 0u);
+    s.deliver(net::event::AttachmentsSent { {}, upload.target, std::nullopt, std::nullopt, upload.local_id });
     EXPECT_TRUE(s.app->account.private_messages["db-2"].empty());
     EXPECT_EQ(status_text(*s.app), "a.txt is too large");
 }

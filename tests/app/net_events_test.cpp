@@ -101,6 +101,7 @@ TEST(RoomEvents, AnswersForAnotherRoomAreDropped)
     SessionApp s;
     s.app->join_room(5, std::nullopt);
     s.app->account.history_search_text = "plan";
+    s.app->account.history_search_sent = "plan";
     s.deliver(net::event::RoomMembers { 6, { records::MemberInfo { 2, "Bo" } } });
     s.deliver(net::event::RoomFiles { 6, { records::RoomFile {} } });
     s.deliver(net::event::Pins { 6, { chat_entry("p", "db-2", "x") } });
@@ -111,7 +112,7 @@ TEST(RoomEvents, AnswersForAnotherRoomAreDropped)
     s.deliver(net::event::RoomMembers { 5, { records::MemberInfo { 2, "Bo" } } });
     s.deliver(net::event::RoomFiles { 5, { records::RoomFile {} } });
     s.deliver(net::event::Pins { 5, { chat_entry("p", "db-1", "x") } });
-    s.deliver(net::event::HistorySearchResults { 5, "older query", { chat_entry("h", "db-2", "x") } });
+    s.deliver(net::event::HistorySearchResults { 5, "plan", { chat_entry("h", "db-2", "x") } });
     EXPECT_EQ(s.app->account.room_members.size(), 1u);
     EXPECT_EQ(s.app->account.room_files.size(), 1u);
     EXPECT_TRUE(s.app->account.pinned_ids.contains("p"));
@@ -225,6 +226,10 @@ TEST(SearchEvents, AnswersAreKeptOnlyForTheCurrentText)
     EXPECT_TRUE(s.app->account.user_search_results.empty());
     s.deliver(net::event::UserSearchResults { "", { hit(3, "X") } });
     EXPECT_EQ(s.app->account.user_search_results.size(), 1u);
+    // A room search answer is kept while its query is the one typed last.
+    s.deliver(net::event::RoomSearchResults { "gen", { room_info(1, "General") } });
+    EXPECT_TRUE(s.app->account.room_search.results_query.empty());
+    s.app->account.room_search.pending_query = "gen";
     s.deliver(net::event::RoomSearchResults { "gen", { room_info(1, "General") } });
     EXPECT_EQ(s.app->account.room_search.results_query, "gen");
 }

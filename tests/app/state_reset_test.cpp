@@ -40,7 +40,7 @@ TEST(SignOut, NothingOfTheAccountOrItsConversationSurvives)
     app.account.room_search.pending_query = "fi";
     app.account.emoji_picker_open = true;
     app.account.emoji_scroll_to = 40;
-    app.account.uploads_in_flight = 2;
+    app.account.pending_uploads = { { ChatTarget::room(5), 2 } };
     app.account.thumbnails[9] = nullptr;
     app.account.messaged_peers.insert("db-2");
     app.start_call("db-2", s.gui());
@@ -122,13 +122,9 @@ TEST(OpenConversation, AnUploadInFlightStillSendsAfterTheSwitch)
     SessionApp s;
     auto& app = *s.app;
     app.open_private_chat("db-3");
-    app.account.uploads_in_flight = 1;
-    app.account.pending_private_upload
-        = PendingPrivateUpload { app.conversation.open_chat, "see file", std::nullopt, "d-1" };
+    app.account.pending_uploads = { { app.conversation.open_chat, 1, "see file", std::nullopt, "d-1" } };
     app.open_private_chat("db-2");
-    EXPECT_EQ(app.account.uploads_in_flight, 1u);
-    ASSERT_TRUE(app.account.pending_private_upload);
-    EXPECT_EQ(app.account.pending_private_upload->target, ChatTarget::private_chat("db-3"));
+    EXPECT_EQ(app.uploads_in_flight(ChatTarget::private_chat("db-3")), 1u);
 }
 
 }

@@ -296,7 +296,7 @@ TEST_F(ComposerRoads, PastedFilesAndAPictureAreSent)
     auto owner = test_support::X11SelectionOwner::start({ { "image/png", *png } });
     ASSERT_TRUE(owner);
     clipboard_text.reset();
-    ASSERT_TRUE(alice.run_until([&] { return alice.app().account.uploads_in_flight == 0; }));
+    ASSERT_TRUE(alice.run_until([&] { return alice.app().account.pending_uploads.empty(); }));
     ASSERT_TRUE(alice.click_id("composer-field"));
     alice.screen().key(ui::Key::V, ui::Modifiers::ctrl_only());
     alice.frame();

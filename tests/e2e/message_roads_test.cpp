@@ -1,6 +1,7 @@
 // Roads through the message list between two accounts in a room: a message
 // sent, answered, edited, pinned and deleted, each seen at the other side;
-// a long history read upwards page by page without the view moving; and a
+// a long history read upwards page by page without the view moving; a
+// dropped session that comes back while the reader is above the end; and a
 // jump to a quoted message far older than what is loaded.
 
 #include "e2e/client.h"
@@ -119,6 +120,17 @@ std::int32_t long_room(test_support::TestService const& service, std::string_vie
     return at == std::string::npos ? 0 : std::stoi(made.body.substr(at + 5));
 }
 
+// A line of the long history in the middle of the view, and where it is
+// drawn; none when no line is there.
+std::pair<std::string, std::optional<ui::Rect>> line_in_view(Client& c)
+{
+    for (auto const& text : c.screen().texts()) {
+        if (text.text.starts_with("Line ") && text.rect().min.y > 150 && text.rect().max.y < 600)
+            return { text.text, text.rect() };
+    }
+    return { {}, std::nullopt };
+}
+
 TEST_F(MessageRoads, ReadingUpwardsLoadsOlderPagesWithoutMovingTheView)
 {
     auto room = long_room(service);
@@ -148,15 +160,7 @@ TEST_F(MessageRoads, ReadingUpwardsLoadsOlderPagesWithoutMovingTheView)
         ASSERT_TRUE(app.account.room_history_loading);
         alice.run_for(500ms);
         ASSERT_TRUE(app.account.room_history_loading) << "the page is held back by the service";
-        std::string kept;
-        std::optional<ui::Rect> before;
-        for (auto const& text : alice.screen().texts()) {
-            if (text.text.starts_with("Line ") && text.rect().min.y > 150 && text.rect().max.y < 600) {
-                kept = text.text;
-                before = text.rect();
-                break;
-            }
-        }
+        auto const [kept, before] = line_in_view(alice);
         ASSERT_TRUE(before) << "a message in the middle of the view";
         ASSERT_TRUE(alice.run_until([&] { return !app.account.room_history_loading && app.account.room_messages.size() > loaded; }));
         alice.frame();
@@ -167,6 +171,66 @@ TEST_F(MessageRoads, ReadingUpwardsLoadsOlderPagesWithoutMovingTheView)
     }
     EXPECT_GE(app.account.room_messages.size(), 250u);
     EXPECT_EQ(app.account.room_messages.front().text, fmt::format("Line {} of the long history", 5001 - app.account.room_messages.size()));
+}
+
+// Where the NEW MESSAGES marker is drawn, when it is in view.
+std::optional<ui::Rect> marker_rect(Client& c)
+{
+    return c.screen().rect_of("NEW MESSAGES");
+}
+
+TEST_F(MessageRoads, ADroppedSessionComesBackWithoutMovingTheReaderOrTheMarker)
+{
+    auto room = long_room(service);
+    Client bob(service);
+    ASSERT_TRUE(bob.sign_in_as("bob"));
+    ASSERT_TRUE(bob.click("Long history"));
+    ASSERT_TRUE(in_room(bob, room));
+    for (int i = 1; i <= 12; ++i) {
+        bob.app().conversation.composer_text = fmt::format("While you were away {}", i);
+        bob.app().send_message();
+    }
+    ASSERT_TRUE(bob.run_until([&] { return find(bob, "While you were away 12"); }));
+
+    Client alice(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(alice.click("Long history"));
+    ASSERT_TRUE(in_room(alice, room));
+    auto& app = alice.app();
+    ASSERT_TRUE(app.conversation.unread_marker);
+    auto const marker = *app.conversation.unread_marker;
+    ASSERT_TRUE(alice.run_until([&] { return marker_rect(alice).has_value(); }));
+
+    // She reads upwards from the marker, which stays in view.
+    alice.screen().move_pointer({ 590, 400 });
+    for (int i = 0; i < 3; ++i) {
+        alice.screen().scroll({ 0, 60 });
+        alice.frame();
+    }
+    alice.run_for(800ms);
+    ASSERT_FALSE(app.conversation.at_bottom);
+    auto const [kept, before] = line_in_view(alice);
+    ASSERT_TRUE(before) << "a message in the middle of the view";
+    auto const marker_before = marker_rect(alice);
+    ASSERT_TRUE(marker_before);
+
+    // The session drops; the client comes back on its own and joins again.
+    ASSERT_TRUE(service.drop_sessions(app.account.my_key).ok());
+    ASSERT_TRUE(alice.run_until([&] { return app.account.connection_state != app::ConnectionState::Connected; }));
+    ASSERT_TRUE(alice.run_until([&] {
+        return app.account.connection_state == app::ConnectionState::Connected && app.account.joined_room == room
+            && !app.account.history_merge_target;
+    }, 20s));
+    alice.run_for(800ms);
+
+    auto after = alice.screen().rect_of(kept);
+    ASSERT_TRUE(after) << kept << " went out of view";
+    EXPECT_NEAR(after->min.y, before->min.y, 3.0f) << kept;
+    ASSERT_TRUE(app.conversation.unread_marker);
+    EXPECT_EQ(*app.conversation.unread_marker, marker);
+    auto const marker_after = marker_rect(alice);
+    ASSERT_TRUE(marker_after) << "the marker is still drawn";
+    EXPECT_NEAR(marker_after->min.y, marker_before->min.y, 3.0f);
 }
 
 TEST_F(MessageRoads, AQuoteOfAnUnloadedMessageLoadsOlderPagesUntilItShows)

@@ -116,10 +116,11 @@ TEST_F(RestFixture, ATooLargeFileInTheMiddleStopsTheSend)
         rest::SendAttachments { net::RoomTarget { 1 },
             { memory("first.txt", "text/plain", "one"), memory("big.bin", "application/octet-stream", std::string(2000, 'x')),
                 memory("third.txt", "text/plain", "three") },
-            "files", std::nullopt, std::nullopt },
+            "files", std::nullopt, "u-1-1" },
         live.sender);
     ASSERT_EQ(kinds(events), Kinds { "ErrorNotice" });
     EXPECT_EQ(event_at<event::ErrorNotice>(events, 0).text, "big.bin is too large");
+    EXPECT_EQ(event_at<event::ErrorNotice>(events, 0).upload_id, "u-1-1") << "the failure names its send";
 
     auto uploads = recorded("POST", "/rooms/1/files");
     ASSERT_EQ(uploads.size(), 2u);
@@ -136,6 +137,7 @@ TEST_F(RestFixture, UploadsWithoutALiveSessionStayUnannounced)
         std::nullopt);
     ASSERT_EQ(kinds(events), Kinds { "ErrorNotice" });
     EXPECT_EQ(event_at<event::ErrorNotice>(events, 0).text, "Not connected");
+    EXPECT_EQ(event_at<event::ErrorNotice>(events, 0).upload_id, "d-1-1");
     EXPECT_EQ(recorded("POST", "/pm/db-2/files").size(), 2u);
 }
 

@@ -118,7 +118,7 @@ TEST(Tour, Composer)
            } });
     shoot({ "composer-sending", [](app::App& app) {
                in_general(app);
-               app.account.uploads_in_flight = 3;
+               app.account.pending_uploads = { { app.conversation.open_chat, 3 } };
            } });
     shoot({ "composer-blocked", [](app::App& app) {
                demo::signed_in(app);

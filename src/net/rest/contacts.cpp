@@ -212,12 +212,12 @@ asio::awaitable<void> run_kind(RestContext& context, rest::LoadLinkPreview reque
     context.events.post(event::LinkPreview { std::move(request.url), std::move(preview) });
 }
 
-asio::awaitable<void> run_kind(RestContext& context, rest::LoadUnread)
+asio::awaitable<void> run_kind(RestContext& context, rest::LoadUnread request)
 {
     auto url = context.url("/unread");
     auto summary = co_await get_authorised<records::Summary>(context, std::move(url));
     if (summary)
-        context.events.post(event::UnreadCounts { std::move(*summary) });
+        context.events.post(event::UnreadCounts { std::move(*summary), request.asked });
     else
         logging::logger(logging::net).warn("unread: {}", summary.error());
 }

@@ -67,7 +67,10 @@ struct LoadLinkPreview {
     std::string url;
 };
 
-struct LoadUnread { };
+// The App's number of the request, returned with the answer (UnreadCounts).
+struct LoadUnread {
+    std::uint64_t asked { 0 };
+};
 
 }
 

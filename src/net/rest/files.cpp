@@ -178,14 +178,15 @@ asio::awaitable<void> run_kind(RestContext& context, rest::SendAttachments reque
         auto file = co_await upload(context, source, path);
         if (!file) {
             // What was uploaded stays uploaded, but nothing is announced.
-            context.events.post(event::ErrorNotice { prefer_message(std::move(file.error()), "Upload failed.") });
+            context.events.post(
+                event::ErrorNotice { prefer_message(std::move(file.error()), "Upload failed."), request.local_id });
             co_return;
         }
         uploaded.push_back(std::move(*file));
     }
     if (!uploaded.empty()) {
         if (!context.live_session) {
-            context.events.post(event::ErrorNotice { "Not connected" });
+            context.events.post(event::ErrorNotice { "Not connected", request.local_id });
             co_return;
         }
         // A closed queue means the session has just ended; the message is

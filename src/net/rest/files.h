@@ -48,9 +48,12 @@ struct SendAttachments {
     std::optional<std::string> message;
     // The id of the message answered.
     std::optional<std::string> reply_to;
-    // For a private conversation: the id ("d-{}-{}") of the App's local copy
-    // of the message. It is sent with the announcement, so the service's
-    // echo carries it back and replaces that copy. Rooms have no local copy.
+    // The App's id of this send, returned with its result (AttachmentsSent)
+    // or its failure (ErrorNotice::upload_id). For a private conversation it
+    // is also the id ("d-{}-{}") of the App's local copy of the message: it
+    // is sent with the announcement, so the service's echo carries it back
+    // and replaces that copy. Rooms have no local copy; there it only names
+    // the send.
     std::optional<std::string> local_id;
 };
 

@@ -22,12 +22,12 @@ std::string room_path(std::int32_t room_id, std::string_view tail)
 
 // After a change the room list is fetched again; when that fails the App
 // keeps its list, so the failure is dropped.
-asio::awaitable<void> reload_rooms(RestContext& context)
+asio::awaitable<void> reload_rooms(RestContext& context, std::uint64_t asked)
 {
     auto url = context.url("/rooms");
     auto rooms = co_await get_authorised<RoomInfos>(context, std::move(url));
     if (rooms)
-        context.events.post(event::RoomList { std::move(*rooms) });
+        context.events.post(event::RoomList { std::move(*rooms), asked });
 }
 
 QueryPairs page_query(std::optional<std::string> const& before, std::optional<std::string> const& before_ts)
@@ -37,10 +37,10 @@ QueryPairs page_query(std::optional<std::string> const& before, std::optional<st
 
 }
 
-asio::awaitable<void> run_kind(RestContext& context, rest::LoadRooms)
+asio::awaitable<void> run_kind(RestContext& context, rest::LoadRooms request)
 {
     auto url = context.url("/rooms");
-    auto make = [](RoomInfos rooms) { return event::RoomList { std::move(rooms) }; };
+    auto make = [asked = request.asked](RoomInfos rooms) { return event::RoomList { std::move(rooms), asked }; };
     co_await get_or_notify<RoomInfos>(context, std::move(url), std::move(make));
 }
 
@@ -99,7 +99,7 @@ asio::awaitable<void> run_kind(RestContext& context, rest::CreateRoom request)
         co_return;
     }
     context.events.post(event::Notice { "Created " + request.name });
-    co_await reload_rooms(context);
+    co_await reload_rooms(context, request.asked);
     context.events.post(event::RoomCreated { created->id });
 }
 
@@ -131,7 +131,7 @@ asio::awaitable<void> run_kind(RestContext& context, rest::LeaveRoom request)
         co_return;
     }
     context.events.post(event::Notice { "You left the room." });
-    co_await reload_rooms(context);
+    co_await reload_rooms(context, request.asked);
 }
 
 asio::awaitable<void> run_kind(RestContext& context, rest::RenameRoom request)
@@ -143,7 +143,7 @@ asio::awaitable<void> run_kind(RestContext& context, rest::RenameRoom request)
         context.events.post(event::ErrorNotice { prefer_message(renamed.error(), "Could not rename the room.") });
         co_return;
     }
-    co_await reload_rooms(context);
+    co_await reload_rooms(context, request.asked);
 }
 
 asio::awaitable<void> run_kind(RestContext& context, rest::ClearRoomHistory request)

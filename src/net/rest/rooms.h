@@ -13,7 +13,12 @@
 
 namespace net::rest {
 
-struct LoadRooms { };
+// The App's number of the request, returned with the answer (RoomList), so
+// that answers coming back out of order can be told apart. The requests
+// after which the room list is fetched again carry one too.
+struct LoadRooms {
+    std::uint64_t asked { 0 };
+};
 
 struct LoadRoomMembers {
     std::int32_t room_id { 0 };
@@ -33,6 +38,7 @@ struct CreateRoom {
     bool is_private { false };
     std::optional<std::string> password;
     std::int32_t max_capacity { 0 };
+    std::uint64_t asked { 0 };
 };
 
 struct InviteByEmail {
@@ -51,11 +57,13 @@ struct LoadRoomFiles {
 
 struct LeaveRoom {
     std::int32_t room_id { 0 };
+    std::uint64_t asked { 0 };
 };
 
 struct RenameRoom {
     std::int32_t room_id { 0 };
     std::string name;
+    std::uint64_t asked { 0 };
 };
 
 struct ClearRoomHistory {

@@ -191,8 +191,9 @@ void composer_input_row(app::App& app, Layout layout, ui::Ui& ui)
             auto [cell, response] = row.allocate_exact_size({ 38, 38 }, Sense::click_only());
             emoji_button(app, row, cell, response);
         }
-        if (app.account.uploads_in_flight != 0) {
-            sending_state(app.account.uploads_in_flight, row);
+        // Only this conversation's own sends hold its composer.
+        if (auto uploading = app.uploads_in_flight(app.conversation.open_chat); uploading != 0) {
+            sending_state(uploading, row);
             return;
         }
 

@@ -68,7 +68,7 @@ void private_header_bar(app::App& app, ui::Ui& ui, std::string const& key)
     auto const& p = ui::theme::active_palette();
     ui.set_item_spacing_x(10);
     if (back_button(ui)) {
-        app.conversation.open_chat = app::ChatTarget::none();
+        app.close_conversation();
         return;
     }
     std::string name = app.display_name_of(key);

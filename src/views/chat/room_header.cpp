@@ -169,13 +169,8 @@ void room_header_bar(app::App& app, ui::Ui& ui, RoomFacts const& room, std::int3
 {
     auto const& p = ui::theme::active_palette();
     ui.set_item_spacing_x(app.narrow ? 4.0f : 10.0f);
-    if (back_button(ui)) {
-        app.conversation.open_chat = app::ChatTarget::none();
-        if (app.account.joined_room) {
-            app.account.joined_room.reset();
-            app.send_ws(protocol::client::LeaveRoom {});
-        }
-    }
+    if (back_button(ui))
+        app.close_conversation();
     ui.set_item_spacing_x(7);
     float reserve = compact ? 162.0f : 414.0f;
     float name_max = std::max(ui.available_width() - reserve - 30, 60.0f);

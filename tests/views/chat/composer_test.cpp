@@ -173,14 +173,21 @@ TEST_F(ComposerFixture, SendingClearsTheReplyTarget)
 
 TEST_F(ComposerFixture, WhileFilesUploadTheRowShowsTheSendingStateOnly)
 {
-    f.app().account.uploads_in_flight = 3;
+    auto const here = f.app().conversation.open_chat;
+    f.app().account.pending_uploads = { { here, 2 }, { here, 1 } };
     f.frame();
     EXPECT_TRUE(f.shows("Sending 3 files\u2026"));
     EXPECT_FALSE(f.shows("Send"));
     EXPECT_FALSE(f.shows("Type a message\u2026")) << "no field while files upload";
-    f.app().account.uploads_in_flight = 1;
+    f.app().account.pending_uploads = { { here, 1 } };
     f.frame();
     EXPECT_TRUE(f.shows("Sending\u2026"));
+
+    // Files on their way to another conversation leave this one free.
+    f.app().account.pending_uploads = { { app::ChatTarget::private_chat("db-9"), 2 } };
+    f.frame();
+    EXPECT_FALSE(f.shows("Sending 2 files\u2026"));
+    EXPECT_TRUE(f.shows("Send"));
 }
 
 TEST_F(ComposerFixture, TypingPillNamesWhoIsTyping)

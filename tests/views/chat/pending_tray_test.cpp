@@ -115,7 +115,7 @@ TEST_F(TrayFixture, EnterAndSendPostPendingFilesWithoutText)
     for (bool by_button : { false, true }) {
         SCOPED_TRACE(by_button ? "Send button" : "Enter");
         f.net().commands.clear();
-        f.app().account.uploads_in_flight = 0;
+        f.app().account.pending_uploads.clear();
         add(net::MemorySource { "pasted.png", "image/png", "png" });
         f.frames(3);
         if (by_button) {
