@@ -199,6 +199,14 @@ void file_room_message(ServerMessageHandler& handler, std::string sender, std::s
         chat_message_from_parts(std::move(message_id), std::move(sender), std::move(name), std::move(role),
             std::move(text), std::move(files), std::move(reply_to), mine, app.clock().wall_now()));
     app.count_new_below(mine);
+    // The room list's time of the joined room follows what is said in it:
+    // the service tells only those outside the room (RoomActivity).
+    if (app.account.joined_room) {
+        if (auto* room = listed_room(app.account.rooms, *app.account.joined_room)) {
+            room->last_activity = now_rfc3339(app.clock().wall_now());
+            App::sort_rooms(app.account.rooms);
+        }
+    }
 }
 
 }
