@@ -317,10 +317,12 @@ TEST(HeaderPopups, AnyClickClosesThem)
         ASSERT_TRUE(f.click(c.button));
         f.frame();
         ASSERT_TRUE(f.shows(c.shown));
-        // The popup's frame: the area that holds the item.
-        auto item = f.screen().rect_of(c.shown);
+        // The popup's padding lies just above its first item (a row, or
+        // the one line of a menu with nothing to offer).
+        auto row = f.screen().widget_of(c.shown);
+        auto item = row && row->layer.order != ui::Order::Middle ? std::optional<ui::Rect>(row->rect) : f.screen().rect_of(c.shown);
         ASSERT_TRUE(item);
-        ui::Rect popup = item->expand(6);
+        ui::Rect popup = ui::Rect::from_min_max({ item->left(), item->top() - 5 }, item->max);
         c.click(f, popup);
         f.frame();
         EXPECT_FALSE(f.shows(c.shown));
