@@ -170,6 +170,9 @@ void App::sign_out()
     // and link previews, the home tab) is kept on the App itself.
     account = AccountState {};
     conversation = ConversationState {};
+    // The sign-in screen replaces the page at once, also when no input
+    // comes (the service ended the session, the account was deleted).
+    gui().request_repaint();
 }
 
 void App::open_settings_page()
@@ -254,8 +257,8 @@ void App::submit_account_deletion()
         request.password = form.delete_input;
     else
         request.confirm = normalize_username(form.delete_input);
-    // The password is not kept once it has been handed over.
-    form.delete_input.clear();
+    // The typed text stays in the field so that a refusal can be
+    // corrected; the panel's closing and signing out empty it.
     send_rest(std::move(request));
 }
 

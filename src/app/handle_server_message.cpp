@@ -216,6 +216,14 @@ void file_room_message(ServerMessageHandler& handler, std::string sender, std::s
     app.notify_room_message(handler.gui, sender, record.sender_name, notified_text);
     app.account.room_messages.push_back(std::move(record));
     app.count_new_below(mine);
+    // The room list's time of the joined room follows what is said in it:
+    // the service tells only those outside the room (RoomActivity).
+    if (app.account.joined_room) {
+        if (auto* room = listed_room(app.account.rooms, *app.account.joined_room)) {
+            room->last_activity = now_rfc3339(app.clock().wall_now());
+            App::sort_rooms(app.account.rooms);
+        }
+    }
 }
 
 }

@@ -174,9 +174,13 @@ void App::handle_escape(GuiContext& gui)
         return;
     }
     if (account.settings_open) {
-        // Filled again from the account on the next opening.
+        // Filled again from the account on the next opening; a password
+        // typed into the delete panel does not outlive the page.
         account.settings_open = false;
         account.profile_form.filled = false;
+        account.profile_form.delete_dialog_open = false;
+        account.profile_form.delete_input.clear();
+        account.profile_form.delete_error.clear();
         return;
     }
     if (account.admin_open) {

@@ -152,7 +152,7 @@ void App::send_join(std::int32_t room_id, std::optional<std::string> password)
     // Only a room known to let us in has its content asked for at once.
     auto open_to_us = [&](std::vector<records::RoomInfo> const& rooms) {
         auto r = std::find_if(rooms.begin(), rooms.end(), [&](auto const& info) { return info.id == room_id; });
-        return r != rooms.end() && (!r->is_private || r->is_member);
+        return r != rooms.end() && ((!r->is_private && !r->has_password.value_or(false)) || r->is_member);
     };
     bool const member = open_to_us(account.rooms) || open_to_us(account.room_search.results);
     send_ws(protocol::client::JoinRoom { room_id, std::move(password) });

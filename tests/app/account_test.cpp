@@ -325,7 +325,7 @@ TEST(AdminActions, EachKindSendsItsRequestOnce)
     EXPECT_FALSE(s.app->account.pending_admin_action);
 }
 
-TEST(AccountDeletion, ThePasswordOrTheUsernameIsSentAndNotKept)
+TEST(AccountDeletion, ThePasswordOrTheUsernameIsSentAsTyped)
 {
     struct Case {
         std::optional<bool> has_password;
@@ -344,7 +344,7 @@ TEST(AccountDeletion, ThePasswordOrTheUsernameIsSentAndNotKept)
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].password, c.password);
         EXPECT_EQ(sent[0].confirm, c.confirm);
-        EXPECT_TRUE(s.app->account.profile_form.delete_input.empty());
+        EXPECT_EQ(s.app->account.profile_form.delete_input, c.typed) << "kept for a correction";
         EXPECT_TRUE(s.app->account.profile_form.delete_error.empty());
         EXPECT_TRUE(s.app->account.profile_form.deleting);
         // Busy: a second submission is ignored.

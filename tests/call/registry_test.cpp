@@ -74,12 +74,24 @@ TEST(ForwardSignal, KindAndDataDecideTheCommand)
     }
 }
 
+// An engine that has ended leaves its call installed until the App hears
+// of it: signals for that call are dropped there, without an error, and
+// are not held for an engine started later.
 TEST(ForwardSignal, AGoneEngineDropsSilently)
 {
-    Queue queue;
-    queue.receiver = call::CommandReceiver();
-    call::forward_signal(queue.sender, "offer", parse(R"({"sdp":"v=0"})"));
-    call::forward_signal(queue.sender, "ice", nullptr);
+    call::Registry registry;
+    Queue gone;
+    registry.install("X", gone.sender);
+    gone.receiver = call::CommandReceiver();
+    ASSERT_TRUE(gone.sender.is_closed());
+    EXPECT_NO_THROW(call::forward_signal(gone.sender, "offer", parse(R"({"sdp":"v=0"})")));
+    EXPECT_NO_THROW(registry.route_server_message(signal("X", "answer", R"({"sdp":"v=1"})")));
+    EXPECT_NO_THROW(registry.route_server_message(ice("X", 1)));
+    EXPECT_TRUE(registry.pending().empty()) << "nothing held for later";
+
+    Queue next;
+    registry.install("X", next.sender);
+    EXPECT_TRUE(next.take().empty()) << "a new engine hears nothing of them";
 }
 
 TEST(Registry, SignalsHeldBeforeTheStartComeFirstInArrivalOrder)

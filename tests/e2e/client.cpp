@@ -11,9 +11,26 @@
 #include "records/account.h"
 #include "views/root/root.h"
 
+#include <atomic>
 #include <thread>
 
 namespace e2e {
+
+// Stands for the window's wake-up: a request for a frame is remembered
+// until the next input settles.
+class FrameRequests final : public ui::RepaintSignal {
+public:
+    void request_repaint() override { m_wanted = true; }
+    void request_repaint_after(double seconds) override
+    {
+        if (seconds <= 0)
+            m_wanted = true;
+    }
+    bool take() { return m_wanted.exchange(false); }
+
+private:
+    std::atomic<bool> m_wanted { false };
+};
 
 util::Expected<std::unique_ptr<app::BrowserSignIn>, std::string> TestDesktop::start_login_listener(
     std::shared_ptr<app::GuiContext> gui)
@@ -47,8 +64,9 @@ void TestDesktop::open_url(std::string_view url)
 Client::Client(test_support::TestService const& service, ClientOptions options)
     : m_service(service)
     , m_screen(options.size)
+    , m_requests(std::make_shared<FrameRequests>())
     , m_gui(std::make_shared<client::ShellGui>(
-          m_screen.ctx(), nullptr, std::move(options.clipboard_text), std::move(options.clipboard_picture)))
+          m_screen.ctx(), m_requests, std::move(options.clipboard_text), std::move(options.clipboard_picture)))
     , m_desktop(std::make_shared<TestDesktop>())
     , m_scene(std::move(options.scene))
 {
@@ -94,6 +112,8 @@ Client::~Client()
 
 void Client::frame()
 {
+    // A frame answers every request made before it.
+    m_requests->take();
     m_screen.frame(draw());
 }
 
@@ -127,16 +147,17 @@ ui::testkit::Harness::Draw Client::draw()
 }
 
 // After input the window draws the frames the last one asked for at once,
-// as the real loop would; a view that changes what shows without asking
-// for a frame is caught this way.
+// as the real loop would, whether a view or the App asked; a change of what
+// shows that asks for no frame is caught this way.
 void Client::settle_input()
 {
-    for (int i = 0; i < 3 && m_screen.last_output().repaint_after <= 0; ++i)
+    for (int i = 0; i < 3 && (m_screen.last_output().repaint_after <= 0 || m_requests->take()); ++i)
         frame();
 }
 
 bool Client::click(std::string_view label)
 {
+    m_requests->take();
     if (!m_screen.click(label, draw()))
         return false;
     settle_input();
@@ -145,6 +166,7 @@ bool Client::click(std::string_view label)
 
 bool Client::click_id(std::string_view id)
 {
+    m_requests->take();
     if (!m_screen.click_id(id, draw()))
         return false;
     settle_input();

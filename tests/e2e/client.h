@@ -40,6 +40,8 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
+class FrameRequests;
+
 struct ClientOptions {
     ui::Vec2 size { 1180, 780 };
     // The settings the App starts with; base_url is the service's unless
@@ -172,6 +174,8 @@ private:
 
     test_support::TestService const& m_service;
     ui::testkit::Harness m_screen;
+    // What the App and its threads asked of the window between frames.
+    std::shared_ptr<FrameRequests> m_requests;
     std::shared_ptr<client::ShellGui> m_gui;
     std::shared_ptr<TestDesktop> m_desktop;
     std::shared_ptr<call::Registry> m_calls;

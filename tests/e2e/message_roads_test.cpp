@@ -4,7 +4,7 @@
 // dropped session that comes back while the reader is above the end; and a
 // jump to a quoted message far older than what is loaded.
 
-#include "e2e/client.h"
+#include "e2e/room_roads.h"
 
 #include <fmt/format.h>
 #include <functional>
@@ -14,26 +14,6 @@ namespace e2e {
 namespace {
 
 class MessageRoads : public test_support::TestServiceFixture { };
-
-// In the room with its history shown: the first frames bring the unread
-// marker into view before the list follows new messages again.
-bool in_room(Client& c, std::int32_t id)
-{
-    return c.run_until([&] {
-        auto const& app = c.app();
-        return app.conversation.open_chat.room_id() == id && app.account.joined_room == id
-            && !app.account.room_messages.empty() && !app.conversation.scroll_to_marker
-            && app.conversation.marker_settle_frames == 0;
-    });
-}
-
-app::TimelineMessage const* find(Client& c, std::string_view text)
-{
-    for (auto const& m : c.app().account.room_messages)
-        if (m.text == text)
-            return &m;
-    return nullptr;
-}
 
 // Typed into the composer and sent with Enter.
 [[nodiscard]] bool send(Client& c, std::string text)
@@ -52,14 +32,6 @@ bool run_both(Client& a, Client& b, std::function<bool()> const& done, std::chro
         b.frame();
         return done();
     }, limit);
-}
-
-// Rests the pointer on a message so that its action bar comes up.
-[[nodiscard]] bool hover(Client& c, std::string_view text)
-{
-    if (!c.screen().hover(text))
-        return false;
-    return c.run_until([&] { return c.screen().widget_of("Reply").has_value(); });
 }
 
 TEST_F(MessageRoads, SentEditedPinnedAndDeletedMessagesReachTheOtherSide)

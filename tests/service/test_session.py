@@ -282,3 +282,20 @@ async def test_control_push_reaches_a_session_as_sent(svc):
         assert await alice.live.next_raw() == "[\"Pong\"]"
         svc.control("POST", "/__control/push", {"user": alice.key, "message": {"type": "RoomsChanged", "x": [1]}})
         assert json.loads(await alice.live.next_raw()) == {"type": "RoomsChanged", "x": [1]}
+
+
+async def test_a_message_seen_in_the_room_is_read_for_who_was_there(svc):
+    async with World(svc) as world:
+        alice = await world.person("alice", connect=True)
+        bob = await world.person("bob", connect=True)
+        await alice.join_room(GENERAL)
+        await alice.live.expect("RoomHistory", room_id=GENERAL)
+        await bob.join_room(GENERAL)
+        await bob.live.send("Chat", message="Watched it arrive", reply_to=None)
+        heard = await alice.live.expect("UserChat", id=bob.key)
+        # Alice comes back later: her read position is past the message.
+        await alice.live.send("LeaveRoom")
+        await alice.join_room(GENERAL)
+        history = await alice.live.expect("RoomHistory")
+        seen = next(m for m in history["messages"] if m["id"] == heard["message_id"])
+        assert history["last_read"] is not None and history["last_read"] >= seen["ts"]

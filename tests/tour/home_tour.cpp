@@ -92,5 +92,17 @@ TEST(Tour, SideList)
            } });
 }
 
+
+// The password room chosen from the room list: the prompt over the list,
+// with a password typed.
+TEST(Tour, PasswordRoomPrompt)
+{
+    shoot({ "room-password-over-rooms", [](app::App& app) {
+               demo::signed_in(app);
+               app.home_tab = app::HomeTab::Rooms;
+               app.account.password_dialog_room = 4;
+               app.account.room_password_input = "letmein";
+           } });
+}
 }
 }

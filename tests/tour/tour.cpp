@@ -122,9 +122,11 @@ void signed_in(app::App& app)
         room(1, "General", false, 6, true),
         room(2, "Random", false, 4, false),
         room(3, "Project X", true, 3, false),
-        room(4, "Locked", false, 2, false),
+        room(4, "Locked", true, 2, false),
         room(5, "Design reviews", false, 5, true),
     };
+    app.account.rooms[3].is_member = false;
+    app.account.rooms[3].has_password = true;
     app.account.rooms[4].is_new = true;
     app.account.rooms[3].last_activity = "not a time";
     app.account.conversations = {

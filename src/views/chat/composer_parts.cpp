@@ -109,6 +109,15 @@ std::optional<std::string> typing_line(app::App const& app)
     return std::nullopt;
 }
 
+bool someone_typing(app::App const& app)
+{
+    if (app.conversation.open_chat.room_id())
+        return !app.account.room_typing.empty();
+    if (auto const* peer = app.conversation.open_chat.peer_key())
+        return app.account.private_typing.contains(*peer);
+    return false;
+}
+
 void typing_pill(app::App& app, ui::Context& ctx, Rect panel, Layout layout)
 {
     auto line = typing_line(app);

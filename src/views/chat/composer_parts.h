@@ -20,6 +20,11 @@ void sending_state(std::uint32_t files, ui::Ui& row);
 
 // Who is typing in the open conversation, as one line; none when nobody is.
 std::optional<std::string> typing_line(app::App const& app);
+// Whether the typing pill shows, without formatting its line.
+bool someone_typing(app::App const& app);
+// The room the pill takes above the composer: the newest message is kept
+// clear of it.
+inline constexpr float typing_pill_clearance = 36;
 void typing_pill(app::App& app, ui::Context& ctx, ui::Rect panel, Layout layout);
 
 // The mention box over the field: follows the text before the cursor and

@@ -44,6 +44,8 @@ void run_message_action(app::App& app, ui::Context& ctx, std::string_view label,
     }
     if (label == "Reply") {
         app.conversation.reply_to = app::ReplyDraft { message.id, message.sender_name, truncate_ellipsis(message.text, excerpt_chars) };
+        // What the user types next is the reply.
+        app.conversation.focus_composer = true;
     } else if (label == "Copy text") {
         ctx.copy_text(message.text);
         app.queued_status = app::QueuedStatus { "Copied", app::StatusKind::Info };

@@ -52,7 +52,9 @@ void sender_line(app::App& app, ui::Ui& ui, app::TimelineMessage const& message,
             small_text(row, message.time_label, p.text_muted);
             return;
         }
-        auto name = ui::kit::elided_label(row, message.sender_name, 12.8f, 700, p.text, 260);
+        auto shown = ui::kit::elided_label(row, message.sender_name, 12.8f, 700, p.text, 260);
+        // The label only paints; the name is a button of its own.
+        auto name = row.interact(shown.rect, row.make_id("sender-name", message.id), ui::Sense::click_only());
         name.on_hover_cursor(ui::Cursor::PointingHand);
         if (name.clicked)
             app.open_profile_card(message.sender_id, to_app_rect(name.rect), message.sender_name, app.photo_url_of(message.sender_id),

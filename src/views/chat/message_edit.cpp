@@ -26,7 +26,8 @@ EditOutcome message_edit_box(ui::Ui& ui, float width, ui::Id field_id, std::stri
     // Enter and Escape are taken before the field sees them, so Enter saves
     // the text exactly as it stands and Shift+Enter still breaks the line.
     if (ctx.has_focus(field_id)) {
-        save = ui.input().consume_key(ui::Modifiers::none(), ui::Key::Enter);
+        // Enter saves with any modifier but Shift, which breaks the line.
+        save = ui.input().consume_key_if(ui::Key::Enter, [](ui::Modifiers m) { return !m.shift; });
         cancel = ui.input().consume_key(ui::Modifiers::none(), ui::Key::Escape);
     }
     auto frame = ui::Frame::none()

@@ -5,6 +5,7 @@
 #include "ui/kit/icon_paint.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/theme_paint.h"
+#include "views/chat/composer_parts.h"
 #include "views/chat/timeline.h"
 
 #include <algorithm>
@@ -201,6 +202,13 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         app.conversation.at_bottom = true;
         if (app.conversation.awaiting_history || loading)
             return;
+        // Nothing is loaded, and older pages are asked for only before a
+        // loaded message: the jump gives up at once.
+        if (jump_id) {
+            app.conversation.pending_jump.reset();
+            app.queued_status = app::QueuedStatus { "That message is not in the loaded history.", app::StatusKind::Info };
+            ctx.request_repaint();
+        }
         ui.add_space(snap(0.3f * ui.available_height()));
         if (auto room = app.conversation.open_chat.room_id())
             empty_conversation(ui, fmt::format("Welcome to {}", room_display_name(app, *room)),
@@ -223,6 +231,9 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
     // history); messages follow from row 1, so no message row changes when
     // an older page comes in front of it.
     std::size_t const count = messages.size() + 1;
+    // The typing pill floats over the list's foot: the last row grows by
+    // its height so that the newest message stays above it.
+    bool const typing = someone_typing(app);
     std::uint64_t const top_version = std::hash<std::string> {}(beginning) + (loading ? 1 : 0);
     auto shape_of = [&](std::size_t i) { return row_shape(messages, i, rules); };
     static ui::Id const top_key = ui::Id::make("list-top");
@@ -255,7 +266,7 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
             if (i == 0)
                 return ui::RowId { top_key, top_version };
             auto const& m = messages[i - 1];
-            std::uint64_t extra = (i + 1 == count ? 2 : 0) + (app.narrow ? 11 : 0);
+            std::uint64_t extra = (i + 1 == count ? (typing ? 17 : 2) : 0) + (app.narrow ? 11 : 0);
             if (app.conversation.editing && app.conversation.editing->message_id == m.id)
                 extra += std::hash<std::string> {}(app.conversation.editing->text) + 3;
             if (app.account.pinned_ids.contains(m.id))
@@ -280,7 +291,7 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
             }
             timeline_row(app, row, messages[i - 1], shape_of(i - 1), frame);
             if (i + 1 == count)
-                row.add_space(10);
+                row.add_space(typing ? typing_pill_clearance : 10);
         });
 
     if (jump_id) {

@@ -152,13 +152,8 @@ void private_messages_popup(app::App& app, ui::Ui& ui, float button_size)
     auto button = ui::kit::toolbar_button(ui, ui::kit::ToolbarButton { .icon = Icon::Mail, .count = unread,
         .badge = ui::kit::Badge::Accent, .size = button_size });
     button.on_hover_text("Private messages");
-    ui::Id popup_id = ui::Id::make("private-messages");
-    if (button.clicked)
-        ui.ctx().toggle_popup(popup_id);
     std::optional<std::string> chosen;
-    ui::Popup(popup_id, button.rect, { 6, true, 220, chat_popup_frame() }).show(ui.ctx(), [&](ui::Ui& menu) {
-        chosen = private_messages_list(app, menu);
-    });
+    chat_popup(ui, ui::Id::make("private-messages"), button, [&](ui::Ui& menu) { chosen = private_messages_list(app, menu); });
     if (chosen)
         app.open_private_chat(*chosen);
 }

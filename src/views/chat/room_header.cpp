@@ -134,6 +134,16 @@ ui::Frame chat_popup_frame()
         .with_rounding(ui::CornerRadii::same(12));
 }
 
+void chat_popup(ui::Ui& ui, ui::Id id, ui::Response const& button, std::function<void(ui::Ui&)> const& content)
+{
+    auto& ctx = ui.ctx();
+    if (button.clicked)
+        ctx.toggle_popup(id);
+    auto shown = ui::Popup(id, button.rect, { 6, true, 220, chat_popup_frame() }).show(ctx, content);
+    if (shown && !button.clicked && ui.input().primary_clicked())
+        ctx.close_popup(id);
+}
+
 void toggle_files(app::App& app, std::int32_t room_id)
 {
     app.account.files_open = !app.account.files_open;
@@ -196,12 +206,8 @@ void room_toolbar(app::App& app, ui::Ui& ui, RoomFacts const& room, std::int32_t
     // 1. Room options and its popup.
     auto options = ui::kit::toolbar_button(ui, ToolbarButton { .icon = Icon::More, .size = size });
     options.on_hover_text("Room options");
-    ui::Id menu_id = ui::Id::make("room-options").with(room_id);
-    if (options.clicked)
-        ui.ctx().toggle_popup(menu_id);
-    ui::Popup(menu_id, options.rect, { 6, true, 220, chat_popup_frame() }).show(ui.ctx(), [&](ui::Ui& menu) {
-        ui::room_options_menu(app, menu, room, room_id, compact);
-    });
+    chat_popup(ui, ui::Id::make("room-options").with(room_id), options,
+        [&](ui::Ui& menu) { ui::room_options_menu(app, menu, room, room_id, compact); });
 
     // 2. Invite.
     if (!compact && room.is_private) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The top bar of an open room: Back, the room's name, the live session's
 // status dot (with a short text in the wide layout) and the toolbar that
 // opens the details sections, the private-messages popup, the invite dialog
@@ -78,6 +80,11 @@ bool back_button(ui::Ui& ui);
 
 // The frame of the chat view's popup menus.
 ui::Frame chat_popup_frame();
+
+// A popup menu of the chat view under its button: the button opens and
+// closes it; while it is open any other click, on a row, elsewhere in the
+// popup or outside it, closes it once the click has been handled.
+void chat_popup(ui::Ui& ui, ui::Id id, ui::Response const& button, std::function<void(ui::Ui&)> const& content);
 
 // Flips the Shared files section; opening it asks for the room's files.
 void toggle_files(app::App& app, std::int32_t room_id);

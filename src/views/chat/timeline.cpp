@@ -1,4 +1,5 @@
 #include "views/chat/timeline.h"
+#include "views/home/empty_state.h"
 
 #include "ui/core/area.h"
 #include "ui/core/ctx_helpers.h"
@@ -178,18 +179,7 @@ void beginning_label(ui::Ui& ui, std::string_view text)
 
 void empty_conversation(ui::Ui& ui, std::string_view title, std::string_view text)
 {
-    auto const& p = ui::theme::active_palette();
-    ui.vertical_centered([&](ui::Ui& col) {
-        col.set_item_spacing_y(8);
-        auto [icon, r] = col.allocate_exact_size({ 40, 40 }, ui::Sense::hover());
-        ui::icons::paint_icon(col.painter(), icon, ui::icons::Icon::Message, p.text_muted);
-        auto t = text_of(col, title, 17, 700, p.text);
-        auto [tr, r2] = col.allocate_exact_size(t->size(), ui::Sense::hover());
-        col.painter().galley(tr.min, t);
-        auto b = text_of(col, text, 13.5f, 400, p.text_secondary);
-        auto [br, r3] = col.allocate_exact_size(b->size(), ui::Sense::hover());
-        col.painter().galley(br.min, b);
-    });
+    home::empty_state(ui, ui::icons::Icon::Message, title, text);
 }
 
 void timeline_row(app::App& app, ui::Ui& row, app::TimelineMessage const& message, RowShape const& shape,

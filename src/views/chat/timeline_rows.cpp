@@ -73,7 +73,15 @@ RowShape row_shape(app::Timeline const& messages, std::size_t index, RowRules co
         }
     }
     shape.marker = rules.marker_id && *rules.marker_id == message.id;
-    std::string_view previous_day = previous ? std::string_view(previous->day_label) : std::string_view {};
+    // The day compared with is the last one a message named: a message
+    // whose date could not be read does not start the day again.
+    std::string_view previous_day;
+    for (std::size_t i = index; i-- > 0;) {
+        if (!is_hidden(messages[i], rules) && !messages[i].day_label.empty()) {
+            previous_day = messages[i].day_label;
+            break;
+        }
+    }
     shape.day_separator = !message.day_label.empty() && message.day_label != previous_day;
     // A previous row that starts under its own separator still names its
     // sender; only call rows leave no sender behind.

@@ -98,6 +98,10 @@ def post_room_message(ctx, room, user, text, reply_to=None, file_ids=(), msg_typ
     room.messages.append(message)
     room.last_activity = message.ts
     room.read_seq[user.id] = message.seq
+    # Whoever is in the room sees the message arrive: it is read for them,
+    # and a later join puts no unread marker above it.
+    for present in ctx.hub.in_room(room.id):
+        room.read_seq[present.user.id] = message.seq
     if msg_type == "":
         reply_ref = records.reply_ref(message.reply_to)
         if file_ids:

@@ -35,9 +35,9 @@ def require_member(room, user):
 
 
 def notify_rooms_changed(ctx, room):
-    """Public rooms change everyone's room list; private ones only their members'."""
+    """Listed rooms change everyone's room list; other private ones only their members'."""
     changed = frame("RoomsChanged")
-    if room.is_private:
+    if room.is_private and room.password_hash is None:
         ctx.hub.send_users(room.members, changed)
     else:
         for connection in list(ctx.hub.connections.values()):
@@ -52,7 +52,7 @@ def members_changed(ctx, room):
 async def list_rooms(request):
     ctx = ctx_of(request)
     user = require_user(request)
-    rooms = [r for r in ctx.state.rooms.values() if not r.is_private or user.id in r.members]
+    rooms = [r for r in ctx.state.rooms.values() if ctx.state.room_listed(r, user)]
     return reply(request, [records.room_info(ctx.state, r, user) for r in rooms])
 
 
@@ -63,7 +63,7 @@ async def search_rooms(request):
     found = [
         r
         for r in ctx.state.rooms.values()
-        if (not r.is_private or user.id in r.members) and query in r.name.lower()
+        if ctx.state.room_listed(r, user) and query in r.name.lower()
     ]
     return reply(request, [records.room_info(ctx.state, r, user) for r in found[:SEARCH_LIMIT]])
 

@@ -72,7 +72,9 @@ def _demo(ctx):
     general = _room(state, "General", False, alice, [alice, bob, carol, dave], tick())
     random_room = _room(state, "Random", False, bob, [bob, carol], tick())
     project = _room(state, "Project X", True, alice, [alice, carol], tick())
-    _room(state, "Locked", False, bob, [bob], tick(), password="letmein")
+    # A room with a password is a private one that anyone who knows the
+    # password may join without an invitation.
+    _room(state, "Locked", True, bob, [bob], tick(), password="letmein")
 
     authors = [alice, bob, carol, dave]
     for index in range(64):

@@ -303,8 +303,12 @@ class State:
 
     # Rooms.
 
+    def room_listed(self, room, user):
+        """Public rooms and those with a password are listed to everyone, other private ones to their members."""
+        return not room.is_private or room.password_hash is not None or user.id in room.members
+
     def room_visible(self, room, user):
-        return not room.is_private or user.id in room.members or user.role in ("admin", "superadmin")
+        return self.room_listed(room, user) or user.role in ("admin", "superadmin")
 
     def can_manage_room(self, room, user):
         return room.owner_id == user.id or user.role in ("admin", "superadmin")

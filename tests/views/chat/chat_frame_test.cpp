@@ -289,6 +289,73 @@ TEST(RoomOptions, ItemsFillTheDialogState)
     EXPECT_EQ(del->room_id, 3);
 }
 
+// Any click while a header popup is open closes it: on a row (after the
+// row acted), on the popup's own frame or padding, or outside it.
+TEST(HeaderPopups, AnyClickClosesThem)
+{
+    struct Case {
+        char const* button;
+        char const* shown;
+        std::function<void(ViewFixture&, ui::Rect popup)> click;
+    };
+    std::vector<Case> const cases = {
+        { "Room options", "Nothing to change here", [](ViewFixture& f, ui::Rect popup) {
+             f.screen().click_at({ popup.center().x, popup.top() + 2 }, f.draw());
+         } },
+        { "Room options", "Nothing to change here", [](ViewFixture& f, ui::Rect) { f.screen().click_at({ 400, 400 }, f.draw()); } },
+        { "Private messages", "Bob", [](ViewFixture& f, ui::Rect popup) {
+             f.screen().click_at({ popup.center().x, popup.top() + 2 }, f.draw());
+         } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.button);
+        ViewFixture f;
+        in_room(f.app());
+        f.app().account.conversations = { conversation("db-2", "Bob", 1) };
+        show_chat(f);
+        f.frames(2);
+        ASSERT_TRUE(f.click(c.button));
+        f.frame();
+        ASSERT_TRUE(f.shows(c.shown));
+        // The popup's padding lies just above its first item (a row, or
+        // the one line of a menu with nothing to offer).
+        auto row = f.screen().widget_of(c.shown);
+        auto item = row && row->layer.order != ui::Order::Middle ? std::optional<ui::Rect>(row->rect) : f.screen().rect_of(c.shown);
+        ASSERT_TRUE(item);
+        ui::Rect popup = ui::Rect::from_min_max({ item->left(), item->top() - 5 }, item->max);
+        c.click(f, popup);
+        f.frame();
+        EXPECT_FALSE(f.shows(c.shown));
+        EXPECT_TRUE(f.app().conversation.open_chat == app::ChatTarget::room(1)) << "the padding is no row";
+    }
+}
+
+TEST(TypingPill, TheNewestMessageStaysAboveIt)
+{
+    ViewFixture f;
+    in_room(f.app());
+    for (int i = 0; i < 30; ++i) {
+        app::TimelineMessage m;
+        m.id = "m" + std::to_string(i);
+        m.sender_id = "db-2";
+        m.sender_name = "Bob";
+        m.text = "Message number " + std::to_string(i);
+        f.app().account.room_messages.push_back(m);
+    }
+    f.app().account.room_messages.back().text = "The newest one";
+    f.app().conversation.awaiting_history = false;
+    f.app().conversation.stick_to_bottom = true;
+    show_chat(f);
+    f.frames(4);
+    f.app().account.room_typing = { { "db-3", "Cy", f.fakes.clock->now() + std::chrono::seconds(5) } };
+    f.frames(4);
+    auto newest = f.screen().rect_of("The newest one");
+    auto pill = f.screen().rect_of("Cy is typing");
+    ASSERT_TRUE(newest);
+    ASSERT_TRUE(pill);
+    EXPECT_LE(newest->bottom(), pill->top() - 6) << "the pill covers no text of the newest message";
+}
+
 TEST(PrivateMessages, RowsAreUnreadFirstAndOnlyThoseWorthAttention)
 {
     ViewFixture f;

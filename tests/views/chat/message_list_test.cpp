@@ -5,6 +5,7 @@
 
 #include "protocol/client_message.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,36 @@ TEST(MessageList, AJumpToAnUnloadedMessageLoadsOlderPagesThenGivesUp)
     EXPECT_EQ(r.app().queued_status->text, "That message is not in the loaded history.");
 }
 
+// A stale jump into a conversation with nothing loaded (its history was
+// cleared) is answered too, and the list follows its end again.
+TEST(MessageList, AJumpIntoAnEmptyConversationGivesUp)
+{
+    for (bool has_more : { false, true }) {
+        RoomList r({}, has_more);
+        r.app().jump_to_message("m3");
+        r.f.frames(2);
+        EXPECT_FALSE(r.app().conversation.pending_jump) << has_more;
+        ASSERT_TRUE(r.app().queued_status) << has_more;
+        EXPECT_EQ(r.app().queued_status->text, "That message is not in the loaded history.");
+        EXPECT_TRUE(r.f.shows("Welcome to Room 7"));
+        EXPECT_TRUE(r.f.net().requests<net::rest::LoadOlderRoomHistory>().empty()) << "no page comes before nothing";
+    }
+}
+
+// The empty state of a conversation is the shared block: its text wraps in
+// a narrow view instead of running past it.
+TEST(MessageList, TheEmptyConversationTextWrapsInANarrowView)
+{
+    RoomList r({}, false, { 300, 600 });
+    auto texts = r.f.screen().texts();
+    auto body = std::find_if(texts.begin(), texts.end(),
+        [](auto const& t) { return t.text == "No messages yet. Say hello to get things going."; });
+    ASSERT_NE(body, texts.end());
+    EXPECT_LE(body->rect().right(), 300.0f);
+    EXPECT_GE(body->rect().left(), 0.0f);
+    EXPECT_GT(body->size.y, 20.0f) << "more than one line";
+}
+
 TEST(MessageList, AJumpToAMutedSendersMessageGivesUp)
 {
     RoomList r(messages(0, 20));
@@ -212,6 +243,19 @@ TEST(MessageEdit, EnterSavesTheTextAsItStandsShiftEnterBreaksTheLine)
     auto sent = e.f.net().messages<protocol::client::EditMessage>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].message, "message number 3!\nmore");
+}
+
+// Enter saves whatever modifier but Shift is held: none reaches the field.
+TEST(MessageEdit, CtrlAndAltEnterSaveToo)
+{
+    for (auto modifiers : { ui::Modifiers::ctrl_only(), ui::Modifiers { .alt = true } }) {
+        Editing e;
+        e.f.type("!");
+        e.f.press(ui::Key::Enter, modifiers);
+        EXPECT_FALSE(e.app().conversation.editing);
+        EXPECT_EQ(e.edited().text, "message number 3!");
+        EXPECT_EQ(e.f.net().messages<protocol::client::EditMessage>().size(), 1u);
+    }
 }
 
 TEST(MessageEdit, EscapeAndCancelKeepTheMessageUnchanged)

@@ -63,6 +63,23 @@ TEST(TimelineRows, GroupsDaySeparatorsMarkerAndMutedSenders)
     }
 }
 
+// A message whose date could not be read carries no day: the next message
+// is compared with the last day a message named.
+TEST(TimelineRows, AnUnreadableDateDoesNotStartTheDayAgain)
+{
+    app::Timeline t {
+        msg("a", "db-2", "2026-12-20"),
+        msg("b", "db-3", ""),
+        msg("c", "db-2", "2026-12-20"),
+        msg("d", "db-2", ""),
+        msg("e", "db-2", "2026-12-21"),
+    };
+    chat::RowRules rules { std::nullopt, nullptr };
+    std::vector<bool> const separator { true, false, false, false, true };
+    for (std::size_t i = 0; i < t.size(); ++i)
+        EXPECT_EQ(chat::row_shape(t, i, rules).day_separator, separator[i]) << t[i].id;
+}
+
 TEST(TimelineRows, OwnMessagesOfAMutedKeyStayShown)
 {
     std::unordered_set<std::string> muted { "db-1" };

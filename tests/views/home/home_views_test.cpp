@@ -10,6 +10,9 @@
 #include "views/root/screens.h"
 #include "views/view_fixture.h"
 
+#include "app/time_text.h"
+#include "ui/kit/time_label.h"
+
 #include <gtest/gtest.h>
 
 namespace views_test {
@@ -257,6 +260,30 @@ TEST(HomeRows, ClickingCreateRoomOnlySetsTheFlag)
     ASSERT_TRUE(f.click("Create Room"));
     EXPECT_TRUE(f.app().account.new_room_open);
     EXPECT_TRUE(f.net().requests<net::rest::CreateRoom>().empty());
+}
+
+// The room row's time follows the messages said in the room while the user
+// was in it, the user's own included: coming home shows the new time.
+TEST(HomeRows, ARoomRowShowsTheTimeOfTheLastMessageSaidInIt)
+{
+    ViewFixture f;
+    demo(f.app());
+    for (auto& r : f.app().account.rooms)
+        r.last_activity = "2025-06-01T10:00:00Z";
+    f.app().account.joined_room = 2;
+    f.app().conversation.open_chat = app::ChatTarget::room(2);
+    f.net().events.push_back(net::event::ServerMessage { std::make_unique<protocol::ServerMessage>(
+        protocol::server::UserChat { f.app().account.my_key, "m-1", "On my way", std::nullopt }) });
+    f.app().handle_net_events(f.gui());
+    f.app().conversation.open_chat = app::ChatTarget::none();
+    f.app().account.joined_room.reset();
+    f.frames(3);
+    std::string now = ui::kit::time_label(app::now_rfc3339(f.app().clock().wall_now()));
+    std::string old = ui::kit::time_label("2025-06-01T10:00:00Z");
+    ASSERT_NE(now, old);
+    EXPECT_EQ(f.app().account.rooms.front().id, 2) << "the room moves to the top";
+    EXPECT_TRUE(f.shows(now));
+    EXPECT_EQ(f.screen().count_shown(old), 2) << "the other rooms keep theirs";
 }
 
 TEST(HomeEmpty, EveryColumnSaysWhatIsMissing)

@@ -28,7 +28,7 @@ struct DeletePanel : ViewFixture {
     std::vector<net::rest::DeleteAccount> sent() const { return const_cast<DeletePanel*>(this)->net().requests<net::rest::DeleteAccount>(); }
 };
 
-TEST(DeleteAccount, PasswordIsSentAsTypedAndEmptiedOnceSent)
+TEST(DeleteAccount, PasswordIsSentAsTypedAndStaysInTheField)
 {
     DeletePanel f;
     EXPECT_TRUE(f.shows("This cannot be undone. To confirm, enter your password."));
@@ -38,7 +38,7 @@ TEST(DeleteAccount, PasswordIsSentAsTypedAndEmptiedOnceSent)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].password, "  pw  ");
     EXPECT_FALSE(sent[0].confirm);
-    EXPECT_TRUE(f.app().account.profile_form.delete_input.empty());
+    EXPECT_EQ(f.app().account.profile_form.delete_input, "  pw  ");
     EXPECT_TRUE(f.shows("Deleting\u2026"));
     // The open panel keeps the rest of the page in its place.
     EXPECT_TRUE(f.shows("Keep running in the notification area"));
@@ -115,9 +115,14 @@ TEST(DeleteAccount, RefusalShowsUnderTheFieldAndSuccessSignsOut)
     f.frame();
     EXPECT_TRUE(f.shows("That password is not right."));
     EXPECT_FALSE(f.app().account.profile_form.deleting);
+    EXPECT_EQ(f.app().account.profile_form.delete_input, "wrong") << "kept to be corrected";
 
-    ASSERT_TRUE(f.fill(ui::settings_id::delete_confirm, "right"));
+    // Corrected at its end and sent again.
+    f.app().account.profile_form.delete_input = "right";
+    f.frame();
     ASSERT_TRUE(f.click("Delete my account"));
+    ASSERT_EQ(f.sent().size(), 2u);
+    EXPECT_EQ(f.sent()[1].password, "right");
     f.net().events.push_back(net::event::AccountDeleted {});
     f.app().handle_net_events(f.gui());
     f.frame();
@@ -126,7 +131,31 @@ TEST(DeleteAccount, RefusalShowsUnderTheFieldAndSuccessSignsOut)
     EXPECT_FALSE(f.app().account.settings_open);
     EXPECT_GE(f.desktop().token_deletions, 1);
     EXPECT_TRUE(f.app().account.profile_form.name.empty());
+    EXPECT_TRUE(f.app().account.profile_form.delete_input.empty());
     EXPECT_EQ(f.app().status.text, "Your account was deleted.");
+}
+
+TEST(DeleteAccount, TheTypedPasswordGoesWithThePanelAndThePage)
+{
+    for (auto const* how : { "cancel", "page closed" }) {
+        SCOPED_TRACE(how);
+        DeletePanel f;
+        ASSERT_TRUE(f.fill(ui::settings_id::delete_confirm, "secret"));
+        ASSERT_TRUE(f.click("Delete my account"));
+        f.net().events.push_back(net::event::DeleteAccountFailed { "That password is not right." });
+        f.app().handle_net_events(f.gui());
+        f.frame();
+        ASSERT_EQ(f.app().account.profile_form.delete_input, "secret");
+        if (std::string_view(how) == "cancel") {
+            ASSERT_TRUE(f.click("Cancel"));
+        } else {
+            f.gui().escape = true;
+            f.app().logic(f.gui());
+            f.gui().escape = false;
+            EXPECT_FALSE(f.app().account.settings_open);
+        }
+        EXPECT_TRUE(f.app().account.profile_form.delete_input.empty());
+    }
 }
 
 struct Reminder : ViewFixture {

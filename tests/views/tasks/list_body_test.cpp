@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace task_scene;
@@ -225,8 +227,14 @@ TEST_F(ListBody, LongTextsAreShownWhole)
     std::string long_text;
     while (long_text.size() < 10000)
         long_text += "word \u00e9t\u00e9 \U0001F600 ";
+    long_text += "and the last words";
     open({ task_list(1, std::string(300, 'T'), { task(10, long_text), task(11, "After") }) });
-    EXPECT_TRUE(f.screen().shows_containing("word"));
+    // One wrapping label holds the whole text, its end included: nothing is
+    // elided or dropped after some rows.
+    auto texts = f.screen().texts();
+    bool whole = std::any_of(texts.begin(), texts.end(),
+        [&](auto const& t) { return t.text == long_text && t.visible_rect().is_positive(); });
+    EXPECT_TRUE(whole);
     EXPECT_EQ(f.app().account.tasks.lists[0].items[0].text, long_text) << "nothing is cut from the record";
 }
 
