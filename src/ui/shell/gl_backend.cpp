@@ -35,12 +35,14 @@ void GlBackend::destroy_texture(TextureId texture)
         return;
     auto name = static_cast<GLuint>(texture.value);
     glDeleteTextures(1, &name);
+    ++m_generation;
 }
 
 void GlBackend::upload_font_atlas(ImFontAtlas&)
 {
     if (!m_ready)
         return;
+    ++m_generation;
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
 }

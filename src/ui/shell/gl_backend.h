@@ -15,9 +15,14 @@ public:
     void upload_font_atlas(ImFontAtlas& atlas) override;
     // False until the renderer exists; uploads wait until then.
     void set_ready(bool ready) { m_ready = ready; }
+    // Moves on whenever an id a frame refers to may show other pixels than
+    // before: a freed texture's name is handed out again, and the font
+    // atlas is uploaded anew.
+    uint64_t texture_generation() const { return m_generation; }
 
 private:
     bool m_ready { false };
+    uint64_t m_generation { 0 };
 };
 
 // The back buffer of the current frame as RGBA, top row first.
