@@ -1,8 +1,8 @@
 #pragma once
 
 // Textures in OpenGL for the window shell: pictures as RGBA8 with linear
-// filtering, clamped edges and no mipmaps, and the font atlas through
-// ImGui's OpenGL 3 renderer.
+// filtering, clamped edges and no mipmaps, and the font atlas as one
+// coverage byte a texel that the renderer reads as white with alpha.
 
 #include "ui/core/render_backend.h"
 
@@ -10,6 +10,10 @@ namespace ui::shell {
 
 class GlBackend final : public RenderBackend {
 public:
+    GlBackend() = default;
+    ~GlBackend() override;
+    GlBackend(GlBackend const&) = delete;
+    GlBackend& operator=(GlBackend const&) = delete;
     TextureId create_texture(ImageData const& image, TextureOptions options) override;
     void destroy_texture(TextureId texture) override;
     void upload_font_atlas(ImFontAtlas& atlas) override;
@@ -23,6 +27,7 @@ public:
 private:
     bool m_ready { false };
     uint64_t m_generation { 0 };
+    unsigned m_font_texture { 0 };
 };
 
 // The back buffer of the current frame as RGBA, top row first.

@@ -135,6 +135,11 @@ bool FontAtlas::rebuild()
             font = nullptr;
         return false;
     }
+    // Painting looks glyphs up and measures with our own metrics, never with
+    // ImGui's advance table, which holds a float for every character up to
+    // the highest one baked (U+FFFD from the start) in every font.
+    for (ImFont* f : m_atlas.Fonts)
+        f->IndexAdvanceX.clear();
     return true;
 }
 
