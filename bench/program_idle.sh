@@ -77,6 +77,23 @@ shot() {
   mkdir -p "$SHOTS"
   gst-launch-1.0 -q ximagesrc display-name="$DISPLAY" num-buffers=1 ! videoconvert ! pngenc ! filesink location="$SHOTS/$1.png" || true
 }
+# Where the anonymous memory lies: the main heap, malloc arenas of other
+# threads (64 MB reservations), thread stacks, and other anonymous maps by
+# size (large blocks: pictures, textures, atlases).
+breakdown() {
+  awk '
+    /^[0-9a-f]+-[0-9a-f]+ / { name = $6 == "" ? "anon" : $6; next }
+    /^Size:/ {
+      kind = name
+      if (kind == "anon")
+        kind = $2 >= 65000 && $2 <= 65540 ? "arenas" : $2 >= 8100 && $2 <= 8200 ? "stacks" : $2 >= 1024 ? "anon >= 1 MB" : "anon < 1 MB"
+      else if (kind ~ /\.so/)
+        kind = "libraries"
+    }
+    /^Anonymous:/ { a[kind] += $2 }
+    END { for (k in a) if (a[k] >= 100) printf "    %-14s %7.1f MB\n", k, a[k] / 1024 }
+  ' "/proc/$1/smaps" | sort -k2 -t' ' -r
+}
 per_minute() { awk -v t="$1" -v s="$2" 'BEGIN { printf "%.1f", t * 60 / s }'; }
 hz=$(getconf CLK_TCK)
 
@@ -89,6 +106,7 @@ idle() {
   after=$(ticks "$pid")
   printf '%-28s %6s ticks/min (%s ticks/s), %s\n' "$label" "$(per_minute $((after - before)) "$seconds")" "$hz" "$(memory "$pid")"
   shot "${label//[ ,]/_}"
+  [[ -z ${BREAKDOWN-} ]] || breakdown "$pid"
 }
 
 window_of() {
@@ -173,4 +191,5 @@ done
 printf 'opening a room, mean          %6s CPU-seconds\n' "$(awk -v t="$total" -v hz="$hz" 'BEGIN { printf "%.2f", t / hz / 10 }')"
 sleep 5
 echo "after ten rooms: $(memory "$pid")"
+[[ -z ${BREAKDOWN-} ]] || breakdown "$pid"
 shot after_ten_rooms
