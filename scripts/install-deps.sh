@@ -34,6 +34,8 @@ PACKAGES=(
   python3-pytest python3-cryptography x11-utils
   # The call tests: control calls to the stand-in from inside their private network
   curl
+  # The program benchmarks: driving the window and looking at the heap
+  xdotool heaptrack
 )
 
 missing=()

@@ -183,27 +183,36 @@ StreamResult open_device(Direction direction, StreamConfig const& config, SDL_Au
 
 }
 
-SdlBackend::SdlBackend()
-{
-    std::lock_guard lock(sdl_lock());
-    m_ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!m_ready)
-        logging::logger(logging::call_audio).warn("call: no audio: {}", SDL_GetError());
-}
+SdlBackend::SdlBackend() = default;
 
 SdlBackend::~SdlBackend()
 {
-    if (!m_ready)
-        return;
     std::lock_guard lock(sdl_lock());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (m_state == State::Ready)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlBackend::start_locked()
+{
+    if (m_state == State::NotStarted) {
+        m_state = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? State::Ready : State::Failed;
+        if (m_state == State::Failed)
+            logging::logger(logging::call_audio).warn("call: no audio: {}", SDL_GetError());
+    }
+    return m_state == State::Ready;
+}
+
+bool SdlBackend::ready()
+{
+    std::lock_guard lock(sdl_lock());
+    return start_locked();
 }
 
 std::unique_ptr<AudioDevice> SdlBackend::default_device(Direction direction)
 {
-    if (!m_ready)
-        return nullptr;
     std::lock_guard lock(sdl_lock());
+    if (!start_locked())
+        return nullptr;
     int const capture = is_capture(direction);
     // 0 means none; -1 means SDL cannot tell, so the open is tried.
     int const count = SDL_GetNumAudioDevices(capture);

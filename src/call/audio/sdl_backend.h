@@ -8,6 +8,10 @@
 // device offers one range, from its default spec, that allows 48000 Hz (SDL
 // converts the rate). One lock covers every device query, open and close.
 //
+// SDL's audio subsystem, and with it the thread that watches for devices
+// coming and going, starts when a device is first asked for (the first
+// call, ring or message sound), not when the backend is made.
+//
 // Tests pick the driver with SDL_AUDIODRIVER ("disk", "dummy") before the
 // first use; SDL reads it once per process.
 
@@ -28,11 +32,20 @@ public:
     StreamResult build_output_stream(AudioDevice& device, StreamConfig const& config, OutputCallback data,
         StreamErrorCallback error) override;
 
-    // False when SDL's audio subsystem could not start; every device is then missing.
-    bool ready() const { return m_ready; }
+    // Starts SDL's audio subsystem if it has not been started; false when
+    // it could not start, and every device is then missing.
+    bool ready();
 
 private:
-    bool m_ready { false };
+    // With the SDL lock held.
+    bool start_locked();
+
+    enum class State : std::uint8_t {
+        NotStarted,
+        Ready,
+        Failed,
+    };
+    State m_state { State::NotStarted };
 };
 
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/shell.h"
 
 #include "log/log.h"
+#include "ui/core/paint/frame_digest.h"
 #include "ui/shell/gl_backend.h"
 #include "ui/shell/repaint_signal.h"
 #include "ui/shell/sdl_input.h"
@@ -98,19 +99,44 @@ private:
     Cursor m_current { Cursor::Default };
 };
 
+// A frame that paints what the screen already shows is not rasterised;
+// reading its pixels rasterises it first.
 class GlRenderedFrame final : public RenderedFrame {
 public:
-    GlRenderedFrame(int w, int h)
+    GlRenderedFrame(int w, int h, std::function<void()> ensure_rendered)
         : m_w(w)
         , m_h(h)
+        , m_ensure_rendered(std::move(ensure_rendered))
     {
     }
-    ImageData read_pixels() override { return read_back_buffer(m_w, m_h); }
+    ImageData read_pixels() override
+    {
+        m_ensure_rendered();
+        return read_back_buffer(m_w, m_h);
+    }
 
 private:
     int m_w;
     int m_h;
+    std::function<void()> m_ensure_rendered;
 };
+
+// Window events after which the screen no longer holds the last frame.
+bool loses_contents(SDL_Event const& e, uint32_t window_id)
+{
+    if (e.type != SDL_WINDOWEVENT || e.window.windowID != window_id)
+        return false;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Owns SDL, the window and the GL context for the duration of the loop.
 struct Window {
@@ -257,8 +283,13 @@ util::Expected<void, ShellError> run_native(std::string_view app_name, WindowOpt
     double last_frame = -1e9;
     bool text_input = false;
     bool running = true;
+    PresentGate screen;
 
     auto handle = [&](SDL_Event const& e) {
+        if (loses_contents(e, window_id)) {
+            screen.invalidate();
+            want_frame = true;
+        }
         if (e.type == wake_event) {
             if (e.user.code == SdlRepaintSignal::repaint_now)
                 want_frame = true;
@@ -347,24 +378,38 @@ util::Expected<void, ShellError> run_native(std::string_view app_name, WindowOpt
         }
         FrameOutput out = ctx.end_frame();
 
-        glViewport(0, 0, fb_w, fb_h);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImDrawData data;
-        data.Valid = true;
-        data.CmdLists = out.draw_lists.data();
-        data.CmdListsCount = static_cast<int>(out.draw_lists.size());
-        for (auto* list : out.draw_lists) {
-            data.TotalVtxCount += list->VtxBuffer.Size;
-            data.TotalIdxCount += list->IdxBuffer.Size;
+        // A frame that paints what is on screen already is neither uploaded,
+        // rasterised nor swapped.
+        FrameDigest digest = digest_frame(out, { fb_w, fb_h, gl_backend->texture_generation() });
+        bool rendered = false;
+        auto render = [&] {
+            if (rendered)
+                return;
+            rendered = true;
+            glViewport(0, 0, fb_w, fb_h);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImDrawData data;
+            data.Valid = true;
+            data.CmdLists = out.draw_lists.data();
+            data.CmdListsCount = static_cast<int>(out.draw_lists.size());
+            for (auto* list : out.draw_lists) {
+                data.TotalVtxCount += list->VtxBuffer.Size;
+                data.TotalIdxCount += list->IdxBuffer.Size;
+            }
+            data.DisplayPos = { out.screen_rect.min.x, out.screen_rect.min.y };
+            data.DisplaySize = { out.screen_rect.width(), out.screen_rect.height() };
+            data.FramebufferScale = { out.pixels_per_point, out.pixels_per_point };
+            ImGui_ImplOpenGL3_RenderDrawData(&data);
+        };
+        if (screen.changes_screen(digest))
+            render();
+        GlRenderedFrame frame_pixels(fb_w, fb_h, render);
+        app->post_rendering(ctx, frame_pixels);
+        if (rendered) {
+            SDL_GL_SwapWindow(w.window);
+            screen.presented(digest);
         }
-        data.DisplayPos = { out.screen_rect.min.x, out.screen_rect.min.y };
-        data.DisplaySize = { out.screen_rect.width(), out.screen_rect.height() };
-        data.FramebufferScale = { out.pixels_per_point, out.pixels_per_point };
-        ImGui_ImplOpenGL3_RenderDrawData(&data);
-        GlRenderedFrame rendered(fb_w, fb_h);
-        app->post_rendering(ctx, rendered);
-        SDL_GL_SwapWindow(w.window);
 
         // What the frame asked of the platform.
         cursors.set(out.platform.cursor);

@@ -171,8 +171,6 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
     bool const to_marker = marker_id && app.conversation.scroll_to_marker && !jump_id;
     bool const forced = app.conversation.stick_until > now || bottom_requested;
     bool const stick = !jump_id && !to_marker && (forced || app.conversation.stick_to_bottom);
-    if (stick && forced)
-        ctx.request_repaint();
 
     // Plain variables, since lambdas below use them.
     auto const [more_flag, loading_flag] = app.history_flags();
@@ -334,6 +332,13 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
         memory.insert_temp(list_id,
             FrontPlace { messages.front().id, kept.id, static_cast<float>(place->top) - out.scroll.offset });
 
+    // While the end is forced into view the list follows rows that are
+    // still being measured or growing; once nothing moved it is still and
+    // asks for no more frames (whatever changes it next brings its own).
+    bool const moved = out.measured > 0 || out.scroll.offset != app.conversation.list_offset
+        || out.scroll.content_height != app.conversation.list_content_height;
+    if (stick && forced && moved)
+        ctx.request_repaint();
     app.conversation.list_offset = out.scroll.offset;
     app.conversation.list_content_height = out.scroll.content_height;
     app.conversation.at_bottom = out.at_end;

@@ -7,6 +7,7 @@
 #include "log_capture.h"
 #include "sdl_support.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +54,18 @@ std::vector<std::int16_t> stereo(std::size_t frames, std::int16_t left, std::int
         out.push_back(right);
     }
     return out;
+}
+
+TEST(SdlBackend, AudioStartsWithTheFirstDeviceAskedForNotBefore)
+{
+    in_own_process({ { "SDL_AUDIODRIVER", "dummy" } }, [] {
+        // The process-wide backend is made at start-up, for the call engine.
+        audio::default_backend();
+        audio::SdlBackend backend;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_TRUE(backend.default_device(audio::Direction::Playback));
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    });
 }
 
 TEST(SdlBackend, DummyDriverOpensPacesAndClosesBothDirections)

@@ -117,7 +117,16 @@ bool FontAtlas::rebuild()
         cfg.PixelSnapH = false;
         cfg.MergeMode = merge;
         cfg.GlyphRanges = reinterpret_cast<ImWchar const*>(m_ranges.data());
-        return m_atlas.AddFont(&cfg);
+        ImFont* font = m_atlas.AddFont(&cfg);
+        // The atlas copies font data it does not own, once per size: give
+        // it back the embedded bytes, which outlive it, and drop the copy.
+        ImFontConfig& stored = m_atlas.ConfigData.back();
+        if (stored.FontDataOwnedByAtlas && stored.FontData != bytes.data()) {
+            IM_FREE(stored.FontData);
+            stored.FontData = const_cast<unsigned char*>(bytes.data());
+            stored.FontDataOwnedByAtlas = false;
+        }
+        return font;
     };
 
     for (auto key : m_keys) {
@@ -135,6 +144,11 @@ bool FontAtlas::rebuild()
             font = nullptr;
         return false;
     }
+    // Painting looks glyphs up and measures with our own metrics, never with
+    // ImGui's advance table, which holds a float for every character up to
+    // the highest one baked (U+FFFD from the start) in every font.
+    for (ImFont* f : m_atlas.Fonts)
+        f->IndexAdvanceX.clear();
     return true;
 }
 
