@@ -47,6 +47,9 @@ util::Expected<void, std::string> set_up(EngineState& e)
 {
     auto call_audio = audio::make_call_audio();
     e.shared = call_audio.shared;
+    // Before the microphone opens: a mute pressed while the call rang holds
+    // from the first sample.
+    e.shared->muted.store(e.in.mic == call::MicStart::Muted);
     e.capture_blocks = std::move(call_audio.capture_blocks);
     if (auto opened = open_audio(e); !opened)
         return opened;

@@ -179,14 +179,24 @@ TEST(EngineLoop, TheCalleeAnswersEveryOfferItApplies)
     EXPECT_EQ(signals[1].data, R"({"sdp":"v=0 answer to v=0 again","type":"answer"})");
 }
 
-TEST(EngineLoop, MuteFollowsTheLastSetMuted)
+TEST(EngineLoop, MuteStartsAsToldAndFollowsTheLastSetMuted)
 {
+    using call::MicStart;
     struct Case {
+        MicStart mic;
         std::vector<bool> commands;
         bool muted;
-    } const cases[] = { { { true, true }, true }, { { true, false }, false }, { {}, false } };
+    } const cases[] = {
+        { MicStart::Live, { true, true }, true },
+        { MicStart::Live, { true, false }, false },
+        { MicStart::Live, {}, false },
+        // Mute pressed while it rang: muted with no command at all.
+        { MicStart::Muted, {}, true },
+        { MicStart::Muted, { false }, false },
+    };
     for (auto const& c : cases) {
         Harness h;
+        h.mic = c.mic;
         for (bool m : c.commands)
             h.send(call::command::SetMuted { m });
         h.send(call::command::Hangup {});
