@@ -4,6 +4,9 @@
 #include "call/engine/state.h"
 #include "harness.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace engine_test;
@@ -203,6 +206,29 @@ TEST(EngineLoop, MuteStartsAsToldAndFollowsTheLastSetMuted)
         ASSERT_TRUE(h.run(CallRole::Callee));
         EXPECT_NE(h.final_stats().find(c.muted ? R"("muted":true)" : R"("muted":false)"), std::string::npos);
     }
+}
+
+TEST(EngineLoop, AWaitThatEndsAtTheTickWhileACommandIsBeingSentLeavesNothingBehind)
+{
+    // The manual clock ends every wait at its deadline at once, so the loop
+    // keeps returning for the tick while another thread is in the middle of
+    // a send that has already taken the loop's readiness callback. That
+    // callback must never run on a wait that has returned.
+    Harness h;
+    std::atomic<bool> done { false };
+    std::thread sender([&] {
+        for (int i = 0; i < 20000 && !done; ++i) {
+            h.commands.send(call::command::SetMuted { i % 2 == 0 });
+            if (i % 64 == 0)
+                std::this_thread::yield();
+        }
+        h.commands.send(call::command::Hangup {});
+    });
+    auto result = h.run(CallRole::Callee);
+    done = true;
+    sender.join();
+    EXPECT_TRUE(result);
+    EXPECT_EQ(h.diags("stats").size(), 1u);
 }
 
 TEST(EngineLoop, ASetMutedBehindASlowDescriptionWaitsForIt)
