@@ -1,6 +1,7 @@
 // The engine's main loop: one fair wait over the command queue, the
 // peer-connection states and the 1 s ticker, and the command arm.
 
+#include "call/engine/handlers.h"
 #include "call/engine/state.h"
 #include "call/payloads.h"
 #include "log/log.h"
@@ -155,6 +156,7 @@ util::Expected<void, std::string> run_loop(EngineState& e)
         } else if (auto* event = std::get_if<PcEvent>(&taken)) {
             if (auto* state = std::get_if<rtc::PeerConnectionState>(event)) {
                 state_step(e, *state);
+                report_path(e.in.call_id, e.pc, *state, e.ports.diag);
             } else {
                 // A refused connection ends the call in order, with its text.
                 e.exit_error = std::get<Fault>(*event).text;
