@@ -40,62 +40,14 @@ struct ChannelState {
     bool receiver_alive { true };
     std::function<void()> waiter;
     std::function<void()> close_waiter;
-    // Readiness callbacks taken by a sender and not yet finished (run and
-    // destroyed); the receiver waits for them before it lets go of what
-    // they refer to.
-    std::size_t waiters_running { 0 };
-    std::condition_variable waiter_finished;
 
     // Takes the one-shot waiter when there is something to report. Called with
-    // the lock held; the caller hands it to run_taken after unlocking.
+    // the lock held; the caller runs the waiter after unlocking.
     std::function<void()> take_waiter_if_ready()
     {
-        if (waiter && (!items.empty() || closed)) {
-            ++waiters_running;
+        if (waiter && (!items.empty() || closed))
             return std::exchange(waiter, nullptr);
-        }
         return nullptr;
-    }
-
-    // The channel whose taken waiter this thread is running, if any: a
-    // waiter that cancels its own channel's notification must not wait for
-    // itself.
-    static ChannelState const*& running_here()
-    {
-        thread_local ChannelState const* state = nullptr;
-        return state;
-    }
-
-    // Runs a waiter from take_waiter_if_ready, without the lock, and
-    // destroys it before it counts as finished, since its captures may
-    // refer to the receiver's side.
-    void run_taken(std::function<void()> taken)
-    {
-        if (!taken)
-            return;
-        struct Finish {
-            ChannelState& state;
-            ChannelState const* outer;
-            ~Finish()
-            {
-                running_here() = outer;
-                {
-                    std::lock_guard lock(state.mutex);
-                    --state.waiters_running;
-                }
-                state.waiter_finished.notify_all();
-            }
-        } finish { *this, std::exchange(running_here(), this) };
-        auto run = std::move(taken);
-        run();
-    }
-
-    // With the lock held: returns once no taken waiter runs on another
-    // thread (this thread's own, when it is running one, is not waited for).
-    void wait_for_taken(std::unique_lock<std::mutex>& lock)
-    {
-        std::size_t own = running_here() == this ? 1 : 0;
-        waiter_finished.wait(lock, [&] { return waiters_running <= own; });
     }
 };
 
@@ -161,7 +113,8 @@ public:
             waiter = m_state->take_waiter_if_ready();
         }
         m_state->ready.notify_one();
-        m_state->run_taken(std::move(waiter));
+        if (waiter)
+            waiter();
         return true;
     }
 
@@ -182,7 +135,8 @@ public:
             waiter = m_state->take_waiter_if_ready();
         }
         m_state->ready.notify_one();
-        m_state->run_taken(std::move(waiter));
+        if (waiter)
+            waiter();
         return FoldedSend::Queued;
     }
 
@@ -240,12 +194,12 @@ private:
             state.closed = true;
             waiter = state.take_waiter_if_ready();
             close_waiter = std::exchange(state.close_waiter, nullptr);
-            if (close_waiter)
-                ++state.waiters_running;
         }
         state.ready.notify_all();
-        state.run_taken(std::move(waiter));
-        state.run_taken(std::move(close_waiter));
+        if (waiter)
+            waiter();
+        if (close_waiter)
+            close_waiter();
     }
 
     void retain()
@@ -350,10 +304,7 @@ public:
     // Registers a one-shot callback that runs as soon as a value is queued or
     // the queue closes (at once when that is already the case). It runs on the
     // thread that made the queue ready, outside the lock, and must not block.
-    // A later registration replaces an earlier one that has not run. Once
-    // cancel_notification (or the receiver's destruction) has returned, no
-    // callback of this receiver runs any more, nor is one still running, so
-    // it may refer to the caller's locals.
+    // A later registration replaces an earlier one that has not run.
     void notify_when_ready(std::function<void()> callback)
     {
         if (!m_state)
@@ -364,20 +315,16 @@ public:
             m_state->waiter = std::move(callback);
             now = m_state->take_waiter_if_ready();
         }
-        m_state->run_taken(std::move(now));
+        if (now)
+            now();
     }
 
-    // Drops the callback not yet run, and waits for one a sender has taken
-    // and is running right now.
     void cancel_notification()
     {
         if (!m_state)
             return;
-        std::function<void()> dropped;
-        std::unique_lock lock(m_state->mutex);
-        dropped = std::exchange(m_state->waiter, nullptr);
-        m_state->wait_for_taken(lock);
-        lock.unlock();
+        std::lock_guard lock(m_state->mutex);
+        m_state->waiter = nullptr;
     }
 
     // True once the queue is closed, whether or not values are left in it.
@@ -435,15 +382,12 @@ private:
         if (!m_state)
             return;
         std::deque<T> orphaned;
-        std::function<void()> waiter;
-        std::function<void()> close_waiter;
         {
-            std::unique_lock lock(m_state->mutex);
+            std::lock_guard lock(m_state->mutex);
             m_state->receiver_alive = false;
-            waiter = std::exchange(m_state->waiter, nullptr);
-            close_waiter = std::exchange(m_state->close_waiter, nullptr);
+            m_state->waiter = nullptr;
+            m_state->close_waiter = nullptr;
             orphaned.swap(m_state->items);
-            m_state->wait_for_taken(lock);
         }
         // The orphaned values are destroyed here, outside the lock, because
         // their destructors may release senders of this very queue.

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,79 +172,6 @@ TEST(Channel, CancelledNotificationDoesNotRun)
     tx = {};
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(rx.try_receive(), 1);
-}
-
-TEST(Channel, ACallbackASenderHasTakenIsFinishedBeforeTheReceiverLetsGo)
-{
-    // The receiver gives up waiting (a time-out, another source) just as a
-    // sender has taken its callback: cancelling, or dropping the receiver,
-    // must wait until the callback is done, since it may refer to the
-    // receiver's stack.
-    enum class LetGo { Cancel, Drop };
-    for (auto how : { LetGo::Cancel, LetGo::Drop }) {
-        auto [tx, rx] = util::make_channel<int>();
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool entered = false;
-        bool release = false;
-        std::atomic<bool> finished { false };
-        rx.notify_when_ready([&] {
-            std::unique_lock lock(mutex);
-            entered = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-            finished = true;
-        });
-        std::thread sender([&, tx = std::move(tx)] { tx.send(1); });
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return entered; });
-        }
-        std::atomic<bool> let_go { false };
-        std::thread receiver([&] {
-            if (how == LetGo::Cancel)
-                rx.cancel_notification();
-            else
-                rx = {};
-            let_go = true;
-            EXPECT_TRUE(finished.load()) << "let go while its callback ran";
-        });
-        // Not a timing assertion: nothing can end the wait but the release.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_FALSE(let_go.load());
-        {
-            std::lock_guard lock(mutex);
-            release = true;
-        }
-        changed.notify_all();
-        receiver.join();
-        sender.join();
-        EXPECT_TRUE(let_go.load());
-    }
-}
-
-TEST(Channel, ACallbackMayCancelOrDropItsOwnReceiver)
-{
-    // Waiting for a running callback must not wait for the one doing it.
-    auto [tx, rx] = util::make_channel<int>();
-    auto [tx2, rx2] = util::make_channel<int>();
-    int calls = 0;
-    rx.notify_when_ready([&] {
-        ++calls;
-        rx.cancel_notification();
-        rx = {};
-    });
-    rx2.notify_when_closed([&] {
-        ++calls;
-        rx2 = {};
-    });
-    std::thread([&, tx = std::move(tx), tx2 = std::move(tx2)]() mutable {
-        tx.send(1);
-        tx2 = {};
-    }).join();
-    EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(rx);
-    EXPECT_FALSE(rx2);
 }
 
 TEST(Channel, DroppingTheReceiverReleasesQueuedSendersOfTheSameQueue)

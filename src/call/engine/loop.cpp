@@ -49,15 +49,18 @@ std::optional<Taken> try_sources(EngineState& e)
 
 Taken wait(EngineState& e)
 {
-    Waker waker;
+    // The readiness callbacks share the waker rather than point into this
+    // frame: cancelling does not stop a callback a sender has already taken,
+    // which may run after this wait has returned.
+    auto waker = std::make_shared<Waker>();
     for (;;) {
         if (auto taken = try_sources(e))
             return std::move(*taken);
-        waker.reset();
-        e.in.commands.notify_when_ready([&waker] { waker.wake(); });
+        waker->reset();
+        e.in.commands.notify_when_ready([waker] { waker->wake(); });
         if (!e.pc_states.is_finished())
-            e.pc_states.notify_when_ready([&waker] { waker.wake(); });
-        e.ports.clock->wait_until(waker, e.next_tick);
+            e.pc_states.notify_when_ready([waker] { waker->wake(); });
+        e.ports.clock->wait_until(*waker, e.next_tick);
         e.in.commands.cancel_notification();
         e.pc_states.cancel_notification();
     }
