@@ -213,7 +213,8 @@ TEST(EngineLoop, AWaitThatEndsAtTheTickWhileACommandIsBeingSentLeavesNothingBehi
     // The manual clock ends every wait at its deadline at once, so the loop
     // keeps returning for the tick while another thread is in the middle of
     // a send that has already taken the loop's readiness callback. That
-    // callback must never run on a wait that has returned.
+    // callback may run after the wait has returned; what it wakes must still
+    // exist (a sanitizer build sees the difference).
     Harness h;
     std::atomic<bool> done { false };
     std::thread sender([&] {
