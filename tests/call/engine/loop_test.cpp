@@ -145,7 +145,9 @@ TEST(EngineLoop, ADescriptionTheStackRefusesEndsTheCallAtOnceWithoutAReport)
         EXPECT_EQ(h.diags("remote_sdp").size(), c.remote_sdp_diags) << c.what;
         EXPECT_TRUE(h.diags("stats").empty()) << c.what;
         EXPECT_TRUE(h.signals().empty()) << c.what;
-        EXPECT_FALSE(h.peer()->operations().back() == "close") << c.what;
+        // The microphone closes first, then the peer connection, as on
+        // every other end.
+        EXPECT_TRUE(h.peer()->operations().back() == "close") << c.what;
     }
 }
 
@@ -229,7 +231,7 @@ TEST(EngineLoop, AWaitThatEndsAtTheTickWhileACommandIsBeingSentLeavesNothingBehi
     done = true;
     sender.join();
     EXPECT_TRUE(result);
-    EXPECT_EQ(h.diags("stats").size(), 1u);
+    EXPECT_NE(h.final_stats().find(R"("final":true)"), std::string::npos);
 }
 
 TEST(EngineLoop, ASetMutedBehindASlowDescriptionWaitsForIt)

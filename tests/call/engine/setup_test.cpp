@@ -162,8 +162,9 @@ TEST(EngineSetUp, AStepThatFailsEndsTheRunWithTheStacksTextAndNoReport)
         EXPECT_EQ(result.error(), c.error) << c.what;
         EXPECT_TRUE(h.diags("stats").empty()) << c.what;
         EXPECT_TRUE(h.signals().empty()) << c.what;
+        // A failed set-up still closes what it made.
         if (auto peer = h.peer())
-            EXPECT_EQ(peer->operations().back() == "close", false) << c.what << ": not closed";
+            EXPECT_EQ(peer->operations().back(), "close") << c.what;
     }
 }
 

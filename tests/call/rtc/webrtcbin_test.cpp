@@ -322,8 +322,9 @@ void connect_in_namespace(bool tamper_fingerprint)
     writer.join();
 }
 
-TEST(WebrtcbinLifetime, ThePeerConnectionMayBeReleasedOnItsOwnEventThread)
+void release_on_the_event_thread()
 {
+    ASSERT_EQ(test_netns::make_veth_pair(), "");
     // A handler holds the last reference and lets it go on the event thread
     // (as a handler that upgraded a weak reference would): the peer
     // connection is destroyed there, and the event thread must not touch it
@@ -365,8 +366,9 @@ TEST(WebrtcbinLifetime, ThePeerConnectionMayBeReleasedOnItsOwnEventThread)
     EXPECT_FALSE(holder->pc);
 }
 
-TEST(WebrtcbinLifetime, CloseReturnsWhileAHandlerAsksForStatistics)
+void close_while_a_handler_asks_for_statistics()
 {
+    ASSERT_EQ(test_netns::make_veth_pair(), "");
     // The old path report: a handler on the event thread waits for the
     // statistics while the call thread closes. Close ends that wait and
     // returns well before the promise limit.
@@ -394,6 +396,32 @@ TEST(WebrtcbinLifetime, CloseReturnsWhileAHandlerAsksForStatistics)
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE((*pc)->close());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1));
+}
+
+// Gathering needs an interface that is not loopback: these run in a
+// namespace with the veth pair too.
+TEST(WebrtcbinLifetime, ThePeerConnectionMayBeReleasedOnItsOwnEventThread)
+{
+    if (test_netns::inside()) {
+        release_on_the_event_thread();
+        return;
+    }
+    std::string error;
+    int status = test_netns::run_in_namespace("WebrtcbinLifetime.ThePeerConnectionMayBeReleasedOnItsOwnEventThread", error);
+    ASSERT_NE(status, -1) << error;
+    EXPECT_EQ(status, 0);
+}
+
+TEST(WebrtcbinLifetime, CloseReturnsWhileAHandlerAsksForStatistics)
+{
+    if (test_netns::inside()) {
+        close_while_a_handler_asks_for_statistics();
+        return;
+    }
+    std::string error;
+    int status = test_netns::run_in_namespace("WebrtcbinLifetime.CloseReturnsWhileAHandlerAsksForStatistics", error);
+    ASSERT_NE(status, -1) << error;
+    EXPECT_EQ(status, 0);
 }
 
 TEST(WebrtcbinMedia, TwoPeersConnectCarryPacketsAndReportSilence)
