@@ -116,16 +116,15 @@ void run_call(benchmark::State& state)
     start_engine(callee, caller, call::CallRole::Callee);
     start_engine(caller, callee, call::CallRole::Caller);
 
-    // The devices: 20 ms blocks in real time on both sides, as the SDL
-    // backend opens them.
+    // The devices: 10 ms blocks in real time on both sides.
     std::atomic<bool> stop { false };
     std::atomic<bool> tone_on { false };
     std::mutex mutex;
     std::vector<Clock::time_point> onsets_in;
     std::vector<Clock::time_point> onsets_out;
     std::thread devices([&] {
-        std::vector<std::int16_t> block(960);
-        std::vector<std::int16_t> silence(960, 0);
+        std::vector<std::int16_t> block(480);
+        std::vector<std::int16_t> silence(480, 0);
         std::uint64_t n = 0;
         bool was_on = false;
         bool heard = false;
@@ -142,8 +141,8 @@ void run_call(benchmark::State& state)
             was_on = on;
             caller.backend.capture(block);
             callee.backend.capture(silence);
-            (void)caller.backend.pull_f32(1920);
-            if (auto out = callee.backend.pull_f32(1920)) {
+            (void)caller.backend.pull_f32(960);
+            if (auto out = callee.backend.pull_f32(960)) {
                 float loudest = 0;
                 for (float v : *out)
                     loudest = std::max(loudest, std::abs(v));
@@ -154,7 +153,7 @@ void run_call(benchmark::State& state)
                 }
                 heard = loud;
             }
-            next += 20ms;
+            next += 10ms;
             std::this_thread::sleep_until(next);
         }
     });

@@ -22,9 +22,8 @@ std::mutex& sdl_lock()
     return lock;
 }
 
-// 20 ms at 48000 Hz per callback: one Opus frame per capture block, and half
-// the wake-ups of the device threads and the encoder that 10 ms would cost.
-constexpr Uint16 block_frames = 960;
+// 10 ms at 48000 Hz per callback.
+constexpr Uint16 block_frames = 480;
 
 int is_capture(Direction direction) { return direction == Direction::Capture ? 1 : 0; }
 
