@@ -216,22 +216,24 @@ TEST(EngineLoop, AWaitThatEndsAtTheTickWhileACommandIsBeingSentLeavesNothingBehi
     // keeps returning for the tick while another thread is in the middle of
     // a send that has already taken the loop's readiness callback. That
     // callback may run after the wait has returned; what it wakes must still
-    // exist (a sanitizer build sees the difference).
-    Harness h;
-    std::atomic<bool> done { false };
-    std::thread sender([&] {
-        for (int i = 0; i < 20000 && !done; ++i) {
-            h.commands.send(call::command::SetMuted { i % 2 == 0 });
-            if (i % 64 == 0)
-                std::this_thread::yield();
-        }
-        h.commands.send(call::command::Hangup {});
-    });
-    auto result = h.run(CallRole::Callee);
-    done = true;
-    sender.join();
-    EXPECT_TRUE(result);
-    EXPECT_NE(h.final_stats().find(R"("final":true)"), std::string::npos);
+    // exist (a sanitizer build sees the difference). Each run is 600 such
+    // waits, up to the harness's own hang-up.
+    for (int run = 0; run < 20; ++run) {
+        Harness h;
+        std::atomic<bool> ended { false };
+        std::thread sender([&] {
+            for (unsigned i = 0; !ended; ++i) {
+                h.commands.send(call::command::SetMuted { i % 2 == 0 });
+                if (i % 16 == 0)
+                    std::this_thread::yield();
+            }
+        });
+        auto result = h.run(CallRole::Callee);
+        ended = true;
+        sender.join();
+        EXPECT_TRUE(result);
+        EXPECT_NE(h.final_stats().find(R"("final":true)"), std::string::npos);
+    }
 }
 
 TEST(EngineLoop, ASetMutedBehindASlowDescriptionWaitsForIt)
