@@ -216,13 +216,15 @@ TEST(EngineLoop, AWaitThatEndsAtTheTickWhileACommandIsBeingSentLeavesNothingBehi
     // keeps returning for the tick while another thread is in the middle of
     // a send that has already taken the loop's readiness callback. That
     // callback may run after the wait has returned; what it wakes must still
-    // exist (a sanitizer build sees the difference). Each run is 600 such
-    // waits, up to the harness's own hang-up.
+    // exist (a sanitizer build sees the difference). Each run ends with the
+    // harness's own hang-up after 600 such waits.
     for (int run = 0; run < 20; ++run) {
         Harness h;
         std::atomic<bool> ended { false };
         std::thread sender([&] {
-            for (unsigned i = 0; !ended; ++i) {
+            // Bounded, so that a sender faster than the loop cannot keep it
+            // from ever waiting.
+            for (unsigned i = 0; i < 20000 && !ended; ++i) {
                 h.commands.send(call::command::SetMuted { i % 2 == 0 });
                 if (i % 16 == 0)
                     std::this_thread::yield();
