@@ -138,8 +138,8 @@ void App::start_call_engine(GuiContext&)
         if (open->load())
             deliver(protocol::client::CallSignal { call_id, std::move(kind), std::move(data) });
     };
-    call->handle = calls().start(
-        role, account.ice_servers->servers, call->call_id, call->peer_name, std::move(forward_call_signal));
+    call->handle = calls().start({ role, account.ice_servers->servers, call->call_id, call->peer_name,
+        std::move(forward_call_signal), call->muted ? MicStart::Muted : MicStart::Live });
 }
 
 void App::forward_queued_call_signals()

@@ -52,12 +52,27 @@ public:
 // candidate it makes.
 using CallSignalSender = std::function<void(std::string kind, json::JsonValue data)>;
 
+// The microphone as the engine is to open it.
+enum class MicStart : std::uint8_t {
+    Live,
+    // Mute was pressed before the engine ran: not one live sample may leave.
+    Muted,
+};
+
+// What one engine is started with.
+struct CallStart {
+    CallRole role { CallRole::Caller };
+    std::vector<records::IceServer> ice_servers;
+    std::string call_id;
+    std::string peer_name;
+    CallSignalSender signal;
+    MicStart mic { MicStart::Live };
+};
+
 class CallFacade {
 public:
     virtual ~CallFacade() = default;
-    virtual std::unique_ptr<CallHandle> start(CallRole, std::vector<records::IceServer>, std::string call_id,
-        std::string peer_name, CallSignalSender)
-        = 0;
+    virtual std::unique_ptr<CallHandle> start(CallStart) = 0;
     // None when no output can be opened.
     virtual std::unique_ptr<ToneOutput> start_ringer(bool incoming) = 0;
     virtual void play_message_blip() = 0;
@@ -71,11 +86,7 @@ public:
 // No audio and no engine: calls ring silently and never connect.
 class NullCalls final : public CallFacade {
 public:
-    std::unique_ptr<CallHandle> start(CallRole, std::vector<records::IceServer>, std::string, std::string,
-        CallSignalSender) override
-    {
-        return nullptr;
-    }
+    std::unique_ptr<CallHandle> start(CallStart) override { return nullptr; }
     std::unique_ptr<ToneOutput> start_ringer(bool) override { return nullptr; }
     void play_message_blip() override { }
     std::optional<std::string> active_call_id() override { return std::nullopt; }

@@ -30,6 +30,7 @@ namespace call {
 namespace asio = boost::asio;
 
 using CallRole = app::CallRole;
+using MicStart = app::MicStart;
 
 // "Caller" or "Callee", as the start diagnostic reports it.
 constexpr std::string_view role_text(CallRole role)
@@ -101,6 +102,7 @@ struct EngineInputs {
     // Null in tests that have no window.
     Repaint repaint;
     SignalSender signal;
+    MicStart mic { MicStart::Live };
     // The call's two worker threads, for the tasks the engine spawns (the
     // WebRTC stack's, the readers). The run itself executes on the call
     // thread's own executor (co_await asio::this_coro::executor).

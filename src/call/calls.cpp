@@ -42,13 +42,14 @@ Calls::Calls(CallsOptions options)
 {
 }
 
-std::unique_ptr<app::CallHandle> Calls::start(app::CallRole role, std::vector<records::IceServer> ice_servers,
-    std::string call_id, std::string, app::CallSignalSender signal)
+std::unique_ptr<app::CallHandle> Calls::start(app::CallStart request)
 {
     if (!m_start.engine)
         return nullptr;
     return call::start(m_registry,
-        CallRequest { role, std::move(ice_servers), m_repaint, std::move(call_id), std::move(signal) }, m_start);
+        CallRequest { request.role, std::move(request.ice_servers), m_repaint, std::move(request.call_id),
+            std::move(request.signal), request.mic },
+        m_start);
 }
 
 std::unique_ptr<app::ToneOutput> Calls::start_ringer(bool incoming)

@@ -40,8 +40,7 @@ public:
 
     // None while no engine entry is configured: the call then waits in
     // its connecting phase, as it would without any call subsystem.
-    std::unique_ptr<app::CallHandle> start(app::CallRole role, std::vector<records::IceServer> ice_servers,
-        std::string call_id, std::string peer_name, app::CallSignalSender signal) override;
+    std::unique_ptr<app::CallHandle> start(app::CallStart request) override;
     std::unique_ptr<app::ToneOutput> start_ringer(bool incoming) override;
     void play_message_blip() override;
     std::optional<std::string> active_call_id() override;

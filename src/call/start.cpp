@@ -64,6 +64,7 @@ std::unique_ptr<CallHandle> start(Registry& registry, CallRequest request, Start
         std::move(request.signal),
         options.engine,
         options.build_runtime,
+        request.mic,
     };
     auto body = [inputs = std::make_shared<CallThreadInputs>(std::move(inputs))] {
         run_call_thread(std::move(*inputs));
@@ -104,6 +105,7 @@ void run_call_thread(CallThreadInputs inputs)
         std::move(inputs.status),
         std::move(inputs.repaint),
         std::move(inputs.signal),
+        inputs.mic,
         (*runtime)->executor(),
     };
     boost::asio::co_spawn(own, engine::run_reporting(inputs.engine, std::move(engine_inputs)),

@@ -38,6 +38,7 @@ struct CallRequest {
     Repaint repaint;
     std::string call_id;
     SignalSender signal;
+    MicStart mic { MicStart::Live };
 };
 
 // Never blocks beyond the registry's locks and making the thread. When the
@@ -58,6 +59,7 @@ struct CallThreadInputs {
     SignalSender signal;
     EngineEntry engine;
     RuntimeBuilder build_runtime;
+    MicStart mic { MicStart::Live };
 };
 
 // The body of "moravine-call": returns once the engine has returned and

@@ -92,6 +92,7 @@ TEST(CallFlow, OutgoingCallStartsTheEngineWhenAcceptedWithServersKnown)
     ASSERT_EQ(s.calls->starts.size(), 1u);
     EXPECT_EQ(s.calls->starts[0].role, CallRole::Caller);
     EXPECT_EQ(s.calls->starts[0].call_id, id);
+    EXPECT_EQ(s.calls->starts[0].mic, MicStart::Live);
     // Starting again while it runs does nothing.
     s.app->start_call_engine(s.gui());
     hold_ice_servers(s);
@@ -121,6 +122,29 @@ TEST(CallFlow, IncomingCallAcceptedBeforeTheServersArrive)
     hold_ice_servers(s);
     ASSERT_EQ(s.calls->starts.size(), 1u);
     EXPECT_EQ(s.calls->starts[0].role, CallRole::Callee);
+}
+
+TEST(CallFlow, MutePressedBeforeTheEngineRunsHoldsFromItsStart)
+{
+    // Both ways of waiting for the engine: the callee for the servers,
+    // the caller for the answer.
+    for (auto role : { CallRole::Callee, CallRole::Caller }) {
+        SessionApp s;
+        if (role == CallRole::Callee) {
+            s.server(server::CallIncoming { "c-9", { "db-2", "Bo", std::nullopt } });
+            s.app->accept_call(s.gui());
+        } else {
+            s.app->start_call("db-2", s.gui());
+        }
+        ASSERT_TRUE(s.app->call);
+        // As the banner's button does while there is no engine yet.
+        s.app->call->muted = true;
+        if (role == CallRole::Caller)
+            s.server(server::CallAccepted { s.app->call->call_id });
+        hold_ice_servers(s);
+        ASSERT_EQ(s.calls->starts.size(), 1u);
+        EXPECT_EQ(s.calls->starts[0].mic, MicStart::Muted);
+    }
 }
 
 TEST(CallFlow, ASecondIncomingCallIsIgnored)

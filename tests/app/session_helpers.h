@@ -54,17 +54,17 @@ struct EngineStart {
     std::string call_id;
     std::string peer_name;
     CallSignalSender signals;
+    MicStart mic;
     FakeCallHandle* handle;
 };
 
 class FakeCalls final : public CallFacade {
 public:
-    std::unique_ptr<CallHandle> start(CallRole role, std::vector<records::IceServer> servers, std::string call_id,
-        std::string peer_name, CallSignalSender signals) override
+    std::unique_ptr<CallHandle> start(CallStart request) override
     {
         auto handle = std::make_unique<FakeCallHandle>(engines_running);
-        starts.push_back({ role, std::move(servers), std::move(call_id), std::move(peer_name), std::move(signals),
-            handle.get() });
+        starts.push_back({ request.role, std::move(request.ice_servers), std::move(request.call_id),
+            std::move(request.peer_name), std::move(request.signal), request.mic, handle.get() });
         return handle;
     }
     std::unique_ptr<ToneOutput> start_ringer(bool incoming) override

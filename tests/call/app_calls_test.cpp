@@ -173,7 +173,7 @@ TEST(CallApp, WithoutEngineEntryTheCallWaitsToConnect)
     app::testing::Harness harness;
     call::Registry registry;
     call::Calls calls({ &registry, harness.gui, {} });
-    EXPECT_EQ(calls.start(call::CallRole::Caller, {}, "c-1", "Bo", nullptr), nullptr);
+    EXPECT_EQ(calls.start({ call::CallRole::Caller, {}, "c-1", "Bo", nullptr }), nullptr);
     EXPECT_EQ(registry.active_call_id(), std::nullopt);
 }
 

@@ -14,6 +14,9 @@ namespace {
 
 using util::unexpected;
 
+// The encoder holds at most a few blocks when the microphone closes.
+constexpr auto sender_drain_limit = std::chrono::seconds(1);
+
 rtc::Configuration configuration(std::vector<records::IceServer> const& servers)
 {
     rtc::Configuration config;
@@ -47,6 +50,9 @@ util::Expected<void, std::string> set_up(EngineState& e)
 {
     auto call_audio = audio::make_call_audio();
     e.shared = call_audio.shared;
+    // Before the microphone opens: a mute pressed while the call rang holds
+    // from the first sample.
+    e.shared->muted.store(e.in.mic == call::MicStart::Muted);
     e.capture_blocks = std::move(call_audio.capture_blocks);
     if (auto opened = open_audio(e); !opened)
         return opened;
@@ -68,7 +74,10 @@ util::Expected<void, std::string> set_up(EngineState& e)
 
     register_handlers(e);
 
-    SenderInputs sender { std::move(*e.capture_blocks), e.in.call_id, e.track, e.shared->audio_stats, e.ports.diag };
+    auto [done_tx, done_rx] = util::make_channel<bool>();
+    e.sender_done = std::move(done_rx);
+    SenderInputs sender { std::move(*e.capture_blocks), e.in.call_id, e.track, e.shared->audio_stats, e.ports.diag,
+        48000, std::move(done_tx) };
     e.capture_blocks.reset();
     auto opus = e.ports.spawn_thread(
         "moravine-opus", [sender = std::make_shared<SenderInputs>(std::move(sender))]() mutable {
@@ -98,22 +107,41 @@ util::Expected<void, std::string> set_up(EngineState& e)
     return {};
 }
 
+// The microphone first, so that it is off the moment the call ends; then
+// the encoder is let finish what it holds, so that no frame meets a closed
+// track; then the peer connection. Every end, orderly or not, goes this way.
+void tear_down(EngineState& e)
+{
+    e.streams.reset();
+    if (e.shared) {
+        std::lock_guard lock(e.shared->capture_mutex);
+        e.shared->capture_tx.close();
+    }
+    if (e.sender_done)
+        (void)e.sender_done->receive_for(sender_drain_limit);
+    if (e.pc)
+        (void)e.pc->close();
+}
+
 }
 
 call::EngineResult run(call::EngineInputs inputs, Ports const& ports)
 {
     EngineState e(inputs, ports);
     auto ready = set_up(e);
-    if (!ready)
+    if (!ready) {
+        tear_down(e);
         return unexpected(ready.error());
+    }
     auto ended = run_loop(e);
-    if (!ended)
+    if (!ended) {
+        tear_down(e);
         return unexpected(ended.error());
+    }
 
-    // The orderly end: the last report, then the peer connection is closed.
+    // The orderly end: the last report, then teardown.
     e.diag("stats", e.watch.stats_json(*e.shared, e.remote_candidate_types, audio::StatsReport::Final));
-    (void)e.pc->close();
-    e.streams.reset();
+    tear_down(e);
     if (e.exit_error)
         return unexpected(*e.exit_error);
     return {};

@@ -164,14 +164,15 @@ void register_handlers(EngineState& e)
 
     auto [states_tx, states_rx] = util::make_channel<PcEvent>();
     e.pc_states = std::move(states_rx);
-    std::weak_ptr<rtc::PeerConnection> weak = e.pc;
-    e.pc->on_pc_state([call_id, diag, states_tx, status = e.in.status, repaint = e.in.repaint, weak](
+    // The path is reported by the loop when it takes the state: the stack's
+    // event thread neither waits for statistics nor holds the peer
+    // connection, which could otherwise be released there.
+    e.pc->on_pc_state([call_id, diag, states_tx, status = e.in.status, repaint = e.in.repaint](
                           rtc::PeerConnectionState state) {
         diag(call_id, "pc_state", json::JsonValue(std::string(rtc::state_text(state))));
         states_tx.send(state);
         if (auto value = status_for(state))
             call::report_status(status, repaint, std::move(*value));
-        report_path(call_id, weak, state, diag);
     });
 
     e.pc->on_remote_track([call_id, diag, shared = e.shared, spawn = e.ports.spawn_thread](

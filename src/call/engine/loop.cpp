@@ -1,6 +1,7 @@
 // The engine's main loop: one fair wait over the command queue, the
 // peer-connection states and the 1 s ticker, and the command arm.
 
+#include "call/engine/handlers.h"
 #include "call/engine/state.h"
 #include "call/payloads.h"
 #include "log/log.h"
@@ -48,15 +49,18 @@ std::optional<Taken> try_sources(EngineState& e)
 
 Taken wait(EngineState& e)
 {
-    Waker waker;
+    // The readiness callbacks share the waker rather than point into this
+    // frame: cancelling does not stop a callback a sender has already taken,
+    // which may run after this wait has returned.
+    auto waker = std::make_shared<Waker>();
     for (;;) {
         if (auto taken = try_sources(e))
             return std::move(*taken);
-        waker.reset();
-        e.in.commands.notify_when_ready([&waker] { waker.wake(); });
+        waker->reset();
+        e.in.commands.notify_when_ready([waker] { waker->wake(); });
         if (!e.pc_states.is_finished())
-            e.pc_states.notify_when_ready([&waker] { waker.wake(); });
-        e.ports.clock->wait_until(waker, e.next_tick);
+            e.pc_states.notify_when_ready([waker] { waker->wake(); });
+        e.ports.clock->wait_until(*waker, e.next_tick);
         e.in.commands.cancel_notification();
         e.pc_states.cancel_notification();
     }
@@ -155,6 +159,7 @@ util::Expected<void, std::string> run_loop(EngineState& e)
         } else if (auto* event = std::get_if<PcEvent>(&taken)) {
             if (auto* state = std::get_if<rtc::PeerConnectionState>(event)) {
                 state_step(e, *state);
+                report_path(e.in.call_id, e.pc, *state, e.ports.diag);
             } else {
                 // A refused connection ends the call in order, with its text.
                 e.exit_error = std::get<Fault>(*event).text;

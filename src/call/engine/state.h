@@ -64,6 +64,8 @@ struct EngineState {
     Instant next_tick {};
     audio::AudioWatch watch;
     std::optional<std::string> exit_error;
+    // Closes when the encoder thread has ended (or never started).
+    std::optional<util::Receiver<bool>> sender_done;
 
     Instant now() const { return ports.clock->now(); }
     void diag(std::string_view event, json::JsonValue data) const { ports.diag(in.call_id, event, std::move(data)); }
@@ -114,6 +116,8 @@ struct SenderInputs {
     Diag diag;
     // Always 48000 in a call; tests pass a rate libopus refuses.
     int sample_rate { 48000 };
+    // Dropped with the inputs as the thread ends; nothing is sent on it.
+    util::Sender<bool> done;
 };
 void opus_sender_thread(SenderInputs inputs);
 void drain_rtcp(std::shared_ptr<rtc::RtpSender> sender);

@@ -7,12 +7,20 @@ namespace rtc {
 Result<void> FakeLocalTrack::write_sample(std::span<std::uint8_t const> payload, std::chrono::microseconds duration)
 {
     std::lock_guard lock(m_mutex);
+    if (m_stopped)
+        return util::unexpected(std::string("track stopped"));
     if (m_failures > 0) {
         --m_failures;
         return util::unexpected(m_error);
     }
     m_written.push_back({ { payload.begin(), payload.end() }, duration });
     return {};
+}
+
+void FakeLocalTrack::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopped = true;
 }
 
 std::vector<FakeLocalTrack::Written> FakeLocalTrack::written() const
@@ -286,6 +294,8 @@ Result<StatsReport> FakePeer::get_stats()
 Result<void> FakePeer::close()
 {
     std::vector<std::shared_ptr<FakeRemoteTrack>> tracks;
+    if (on_operation && !closed())
+        on_operation("close");
     {
         std::lock_guard lock(m_mutex);
         if (m_closed)
@@ -294,6 +304,7 @@ Result<void> FakePeer::close()
         m_operations.push_back("close");
         tracks.swap(m_remote_tracks);
     }
+    m_track->stop();
     m_close_tx.reset();
     for (auto& track : tracks)
         track->end();

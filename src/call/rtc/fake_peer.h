@@ -31,12 +31,15 @@ public:
     std::vector<Written> written() const;
     // The next `count` writes fail with `error`.
     void fail_writes(std::size_t count, std::string error);
+    // Writes fail from now on, as on a closed peer connection.
+    void stop();
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Written> m_written;
     std::size_t m_failures { 0 };
     std::string m_error;
+    bool m_stopped { false };
 };
 
 // Reads RTCP until the peer connection closes.

@@ -78,6 +78,7 @@ struct PendingPromise::Waiter {
     std::mutex mutex;
     std::condition_variable done;
     bool changed { false };
+    bool abandoned { false };
 };
 
 PendingPromise::PendingPromise()
@@ -105,9 +106,14 @@ util::Expected<Structure, std::string> PendingPromise::wait(std::chrono::millise
 {
     {
         std::unique_lock lock(m_waiter->mutex);
-        if (!m_waiter->done.wait_for(lock, limit, [&] { return m_waiter->changed; })) {
+        bool answered
+            = m_waiter->done.wait_for(lock, limit, [&] { return m_waiter->changed || m_waiter->abandoned; });
+        if (!m_waiter->changed) {
+            bool abandoned = m_waiter->abandoned;
             lock.unlock();
             gst_promise_interrupt(m_promise);
+            if (answered && abandoned)
+                return util::unexpected(std::string(what) + ": the peer connection closed");
             return util::unexpected(std::string(what) + ": no answer from the stack in time");
         }
     }
@@ -126,6 +132,15 @@ util::Expected<Structure, std::string> PendingPromise::wait(std::chrono::millise
         return util::unexpected(std::move(text));
     }
     return Structure(gst_structure_copy(reply));
+}
+
+void PendingPromise::abandon()
+{
+    {
+        std::lock_guard lock(m_waiter->mutex);
+        m_waiter->abandoned = true;
+    }
+    m_waiter->done.notify_all();
 }
 
 util::Expected<Description, std::string> to_gst(SessionDescription const& description)

@@ -46,6 +46,9 @@ public:
 
     GstPromise* get() const { return m_promise; }
     util::Expected<Structure, std::string> wait(std::chrono::milliseconds limit, std::string_view what);
+    // Ends a wait at once, from any thread, as if the limit had passed: the
+    // peer connection is closing and nobody will want the reply.
+    void abandon();
 
     struct Waiter;
 

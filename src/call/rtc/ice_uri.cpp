@@ -150,7 +150,8 @@ GstIceServers gst_ice_servers(std::vector<IceServerConfig> const& servers)
             if (!parsed->transport.empty())
                 uri += "?transport=" + parsed->transport;
             out.turn_servers.push_back(std::move(uri));
-            out.relay_protocols.push_back(tls ? "tls" : (parsed->transport.empty() ? "udp" : parsed->transport));
+            out.relays.push_back({ parsed->host, parsed->port,
+                tls ? "tls" : (parsed->transport.empty() ? "udp" : parsed->transport) });
         }
     }
     return out;

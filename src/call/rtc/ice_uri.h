@@ -35,14 +35,21 @@ util::Expected<IceUrl, std::string> parse_ice_url(std::string_view url);
 // RFC 3986 percent-encoding of everything but the unreserved characters.
 std::string percent_encode(std::string_view text);
 
+struct RelayServer {
+    std::string host; // As in the URL; IPv6 literals keep their brackets.
+    std::uint16_t port { 0 };
+    std::string protocol;
+    friend bool operator==(RelayServer const&, RelayServer const&) = default;
+};
+
 struct GstIceServers {
     std::optional<std::string> stun_server;
     std::vector<std::string> turn_servers;
     // One line per URL that was not used, without credentials.
     std::vector<std::string> skipped;
-    // The transport of each TURN URL ("udp", "tcp", "tls"), for the relay
-    // protocol of relayed candidates in the statistics.
-    std::vector<std::string> relay_protocols;
+    // Each TURN URL's server and transport ("udp", "tcp", "tls"), for the
+    // relay protocol of relayed candidates in the statistics.
+    std::vector<RelayServer> relays;
 };
 
 // webrtcbin takes one STUN server: the first is used, the others are

@@ -44,17 +44,36 @@ PeerConnectionState pc_state(GstWebRTCPeerConnectionState state)
     return PeerConnectionState::Unspecified;
 }
 
+// Returns once the pipeline is in NULL, whichever thread began the stop.
+//
+// Why the GObject handlers cannot outlive this: webrtcbin 1.22 emits its
+// state notifications and "on-ice-candidate" from tasks on its own
+// peer-connection thread, "pad-added" and the pad probe run on streaming
+// threads, and the change to NULL stops the streaming threads and joins the
+// peer-connection thread before it returns. Disconnecting a handler does not
+// wait for an emission that is running, so the handlers are disconnected,
+// and the Core they point to released, only after this.
 void stop_pipeline(Core& core)
 {
     {
-        std::lock_guard lock(core.mutex);
-        if (core.closed)
+        std::unique_lock lock(core.mutex);
+        if (core.closed) {
+            core.closed_changed.wait(lock, [&] { return core.stopped; });
             return;
+        }
         core.closed = true;
+        // A thread waiting on a promise (statistics for a handler, say) is
+        // released now, not at its limit.
+        for (auto* waiting : core.waits)
+            waiting->abandon();
     }
     core.closed_changed.notify_all();
-    // Synchronous: when it returns, no streaming thread runs any more.
     gst_element_set_state(core.pipeline, GST_STATE_NULL);
+    {
+        std::lock_guard lock(core.mutex);
+        core.stopped = true;
+    }
+    core.closed_changed.notify_all();
 }
 
 void on_ice_candidate(GstElement*, guint mline, gchar* text, gpointer data)
@@ -111,13 +130,20 @@ void on_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 GstPadProbeReturn on_inbound_packet(GstPad*, GstPadProbeInfo*, gpointer data)
 {
     auto& core = *static_cast<Core*>(data);
+    // Nothing of the peer is played before its certificate has matched its
+    // fingerprint, as nothing of ours is sent before.
+    if (!core.media_flowing)
+        return GST_PAD_PROBE_DROP;
     std::optional<Liveness::Change> change;
     {
         std::lock_guard lock(core.mutex);
         change = core.liveness.on_packet(std::chrono::steady_clock::now());
     }
     if (change == Liveness::Change::Back) {
-        core.post([&core] { core.call(&Core::on_pc_state, PeerConnectionState::Connected); });
+        core.post([&core] {
+            core.call(&Core::on_ice_state, IceConnectionState::Connected);
+            core.call(&Core::on_pc_state, PeerConnectionState::Connected);
+        });
     }
     return GST_PAD_PROBE_OK;
 }
@@ -154,6 +180,27 @@ void drain_bus(Core& core)
         gst_message_unref(message);
     }
     gst_object_unref(bus);
+}
+
+// A loss that lasts fails the ICE state once, as a browser's checks would;
+// the connection itself stays disconnected until packets return.
+void report_ice_failure(Core& core)
+{
+    bool failed = false;
+    {
+        std::lock_guard lock(core.mutex);
+        auto now = std::chrono::steady_clock::now();
+        if (!core.liveness.lost()) {
+            core.lost_since.reset();
+            core.ice_failed = false;
+        } else if (!core.lost_since) {
+            core.lost_since = now;
+        } else if (!core.ice_failed && now - *core.lost_since >= core.options.ice_failed_after) {
+            core.ice_failed = failed = true;
+        }
+    }
+    if (failed)
+        core.call(&Core::on_ice_state, IceConnectionState::Failed);
 }
 
 template<typename T>
@@ -212,6 +259,21 @@ void check_peer_certificate(Core& core)
     core.call(&Core::on_pc_state, PeerConnectionState::Connected);
 }
 
+util::Expected<Structure, std::string> Core::wait_reply(PendingPromise& promise, std::string_view what)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (closed)
+            promise.abandon();
+        else
+            waits.push_back(&promise);
+    }
+    auto reply = promise.wait(options.promise_limit, what);
+    std::lock_guard lock(mutex);
+    std::erase(waits, &promise);
+    return reply;
+}
+
 Result<std::shared_ptr<WebrtcbinPeer>> WebrtcbinPeer::create(Configuration const& config, WebrtcbinOptions const& options)
 {
     ensure_initialised();
@@ -256,7 +318,7 @@ WebrtcbinPeer::WebrtcbinPeer(std::shared_ptr<Core> core)
     m_handlers.push_back(g_signal_connect(webrtc, "pad-added", G_CALLBACK(on_pad_added), data));
     auto [tx, rx] = util::make_channel<std::function<void()>>();
     m_core->events = std::move(tx);
-    m_event_thread = std::thread([this, rx = std::move(rx)]() mutable { run_events(std::move(rx)); });
+    m_event_thread = std::thread([core = m_core, rx = std::move(rx)]() mutable { run_events(core, std::move(rx)); });
     gst_element_set_state(m_core->pipeline, GST_STATE_PLAYING);
 }
 
@@ -268,28 +330,35 @@ WebrtcbinPeer::~WebrtcbinPeer()
     gst_object_unref(m_core->pipeline);
 }
 
-void WebrtcbinPeer::run_events(util::Receiver<std::function<void()>> rx)
+// The event thread holds the Core, never the peer connection, so the peer
+// connection may be released on it.
+void WebrtcbinPeer::run_events(std::shared_ptr<Core> core, util::Receiver<std::function<void()>> rx)
 {
     util::set_thread_name("moravine-rtc");
-    m_core->event_thread_id = std::this_thread::get_id();
     for (;;) {
         auto work = rx.receive_for(std::chrono::milliseconds(200));
         if (work) {
-            if (!m_core->is_closed())
+            if (!core->is_closed())
                 (*work)();
+            // The work's captures go with it, here, not with the next one.
+            work.reset();
         } else if (rx.is_finished()) {
             return;
         }
-        if (m_core->is_closed())
+        if (core->is_closed())
             continue;
         std::optional<Liveness::Change> change;
         {
-            std::lock_guard lock(m_core->mutex);
-            change = m_core->liveness.poll(std::chrono::steady_clock::now());
+            std::lock_guard lock(core->mutex);
+            change = core->liveness.poll(std::chrono::steady_clock::now());
         }
-        if (change == Liveness::Change::Lost)
-            m_core->call(&Core::on_pc_state, PeerConnectionState::Disconnected);
-        drain_bus(*m_core);
+        // webrtcbin raises neither state itself.
+        if (change == Liveness::Change::Lost) {
+            core->call(&Core::on_ice_state, IceConnectionState::Disconnected);
+            core->call(&Core::on_pc_state, PeerConnectionState::Disconnected);
+        }
+        report_ice_failure(*core);
+        drain_bus(*core);
     }
 }
 
@@ -323,7 +392,7 @@ Result<SessionDescription> WebrtcbinPeer::create_description(SdpType type, Offer
     char const* action = type == SdpType::Offer ? "create-offer" : "create-answer";
     PendingPromise promise;
     g_signal_emit_by_name(m_core->webrtc, action, nullptr, promise.get());
-    auto reply = promise.wait(m_core->options.promise_limit, action);
+    auto reply = m_core->wait_reply(promise, action);
     if (!reply)
         return util::unexpected(reply.error());
     GstWebRTCSessionDescription* made = nullptr;
@@ -360,7 +429,7 @@ Result<void> WebrtcbinPeer::set_local_description(SessionDescription const& desc
         return util::unexpected(gst.error());
     PendingPromise promise;
     g_signal_emit_by_name(m_core->webrtc, "set-local-description", gst->get(), promise.get());
-    auto reply = promise.wait(m_core->options.promise_limit, "set-local-description");
+    auto reply = m_core->wait_reply(promise, "set-local-description");
     if (!reply)
         return util::unexpected(reply.error());
     if (description.type == SdpType::Answer) {
@@ -381,7 +450,7 @@ Result<void> WebrtcbinPeer::set_remote_description(SessionDescription const& des
         return util::unexpected(gst.error());
     PendingPromise promise;
     g_signal_emit_by_name(m_core->webrtc, "set-remote-description", gst->get(), promise.get());
-    auto reply = promise.wait(m_core->options.promise_limit, "set-remote-description");
+    auto reply = m_core->wait_reply(promise, "set-remote-description");
     if (!reply)
         return util::unexpected(reply.error());
     std::lock_guard lock(m_core->mutex);
@@ -459,10 +528,10 @@ Result<StatsReport> WebrtcbinPeer::get_stats()
 {
     PendingPromise promise;
     g_signal_emit_by_name(m_core->webrtc, "get-stats", nullptr, promise.get());
-    auto reply = promise.wait(m_core->options.promise_limit, "get-stats");
+    auto reply = m_core->wait_reply(promise, "get-stats");
     if (!reply)
         return util::unexpected(reply.error());
-    return stats_report(reply->get(), m_core->servers.relay_protocols);
+    return stats_report(reply->get(), m_core->servers.relays);
 }
 
 Result<void> WebrtcbinPeer::close()

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace rtc::gst {
 
@@ -29,7 +30,12 @@ struct Core : std::enable_shared_from_this<Core> {
 
     std::mutex mutex;
     std::condition_variable closed_changed;
+    // Set as closing begins, so that the tracks stop at once; `stopped` once
+    // the pipeline has reached NULL and none of its threads runs any more.
     bool closed { false };
+    bool stopped { false };
+    // Promise waits in progress on any thread; closing ends them.
+    std::vector<PendingPromise*> waits;
     // Written by the event thread and the engine's calls, under `mutex`.
     std::string remote_sdp;
     std::optional<std::string> dtls_role;
@@ -39,6 +45,10 @@ struct Core : std::enable_shared_from_this<Core> {
     std::atomic<bool> media_flowing { false };
     GstWebRTCICEGatheringState gathering { GST_WEBRTC_ICE_GATHERING_STATE_NEW };
     Liveness liveness;
+    // When the current loss began, as the event thread saw it, and whether
+    // the ICE state has been reported failed for it.
+    std::optional<std::chrono::steady_clock::time_point> lost_since;
+    bool ice_failed { false };
 
     std::function<void(std::optional<LocalCandidate>)> on_local_candidate;
     std::function<void(IceConnectionState)> on_ice_state;
@@ -47,7 +57,6 @@ struct Core : std::enable_shared_from_this<Core> {
     std::function<void(std::string)> on_fault;
 
     util::Sender<std::function<void()>> events;
-    std::thread::id event_thread_id;
 
     explicit Core(WebrtcbinOptions const& o)
         : options(o)
@@ -60,6 +69,9 @@ struct Core : std::enable_shared_from_this<Core> {
         std::lock_guard lock(mutex);
         return closed;
     }
+    // The reply to an action's promise, at most the promise limit, and none
+    // once the peer connection closes.
+    util::Expected<Structure, std::string> wait_reply(PendingPromise& promise, std::string_view what);
     // Runs on the event thread, never on a GStreamer thread.
     void post(std::function<void()> work) { events.send(std::move(work)); }
 
@@ -107,7 +119,7 @@ public:
 
 private:
     explicit WebrtcbinPeer(std::shared_ptr<Core>);
-    void run_events(util::Receiver<std::function<void()>>);
+    static void run_events(std::shared_ptr<Core>, util::Receiver<std::function<void()>>);
     Result<SessionDescription> create_description(SdpType, OfferOptions const&);
 
     std::shared_ptr<Core> m_core;

@@ -23,6 +23,8 @@ struct WebrtcbinOptions {
     std::chrono::milliseconds promise_limit { 10000 };
     // Inbound silence after which the connection counts as disconnected.
     std::chrono::milliseconds silence_limit { 2000 };
+    // A loss this long is reported as the ICE state "failed".
+    std::chrono::milliseconds ice_failed_after { 15000 };
     // Jitter buffer latency; webrtcbin's default is 200 ms.
     unsigned jitter_latency_ms { 50 };
 };

@@ -1,10 +1,13 @@
 #include "call/rtc/webrtcbin_stats.h"
 
+#include "call/rtc/ice_uri.h"
 #include "util/ascii.h"
 
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace rtc::gst {
 
@@ -17,8 +20,10 @@ std::string text_field(GstStructure const* s, char const* name)
 }
 
 struct Walk {
-    std::vector<std::string> relay_protocols;
+    std::vector<RelayServer> relays;
     StatsReport report;
+    // By candidate id.
+    std::map<std::string, RelayEvidence> relay_evidence;
     std::vector<std::string> selected_pairs;
     double rtt { 0.0 };
 };
@@ -49,6 +54,9 @@ gboolean visit(GQuark, GValue const* value, gpointer data)
         candidate.local = type == GST_WEBRTC_STATS_LOCAL_CANDIDATE;
         candidate.type = candidate_type_from_token(text_field(entry, "candidate-type"));
         candidate.network = network_type(text_field(entry, "protocol"), text_field(entry, "address"));
+        if (candidate.type == CandidateType::Relay)
+            walk.relay_evidence[id] = { text_field(entry, "relay-protocol"), text_field(entry, "url"),
+                text_field(entry, "address") };
         walk.report.candidates.push_back(std::move(candidate));
         break;
     }
@@ -85,10 +93,58 @@ NetworkType network_type(std::string_view protocol, std::string_view address)
     return NetworkType::Unspecified;
 }
 
-StatsReport stats_report(GstStructure const* stats, std::vector<std::string> const& relay_protocols)
+namespace {
+
+bool same_host(std::string_view url_host, std::string_view address)
+{
+    if (url_host.size() >= 2 && url_host.front() == '[' && url_host.back() == ']')
+        url_host = url_host.substr(1, url_host.size() - 2);
+    return !address.empty() && util::equals_ignoring_ascii_case(url_host, address);
+}
+
+// The one protocol of the servers `fits` keeps, or "" when they differ or
+// none fits.
+template<typename Fits>
+std::string shared_protocol(std::vector<RelayServer> const& relays, Fits fits)
+{
+    std::optional<std::string> found;
+    for (auto const& relay : relays) {
+        if (!fits(relay))
+            continue;
+        if (found && *found != relay.protocol)
+            return {};
+        found = relay.protocol;
+    }
+    return found.value_or(std::string());
+}
+
+}
+
+std::string relay_protocol_of(RelayEvidence const& evidence, std::vector<RelayServer> const& relays)
+{
+    if (!evidence.relay_protocol.empty())
+        return evidence.relay_protocol;
+    if (!evidence.url.empty()) {
+        if (auto url = parse_ice_url(evidence.url); url && url->scheme != IceUrl::Scheme::Stun) {
+            auto named = shared_protocol(relays, [&](RelayServer const& r) {
+                return r.port == url->port && util::equals_ignoring_ascii_case(r.host, url->host);
+            });
+            if (!named.empty())
+                return named;
+        }
+    }
+    bool any_at_address = false;
+    for (auto const& relay : relays)
+        any_at_address = any_at_address || same_host(relay.host, evidence.address);
+    if (any_at_address)
+        return shared_protocol(relays, [&](RelayServer const& r) { return same_host(r.host, evidence.address); });
+    return shared_protocol(relays, [](RelayServer const&) { return true; });
+}
+
+StatsReport stats_report(GstStructure const* stats, std::vector<RelayServer> const& relays)
 {
     Walk walk;
-    walk.relay_protocols = relay_protocols;
+    walk.relays = relays;
     if (stats)
         gst_structure_foreach(stats, visit, &walk);
     for (auto& pair : walk.report.pairs) {
@@ -106,8 +162,8 @@ StatsReport stats_report(GstStructure const* stats, std::vector<std::string> con
         }
     }
     for (auto& candidate : walk.report.candidates) {
-        if (candidate.local && candidate.type == CandidateType::Relay && !walk.relay_protocols.empty())
-            candidate.relay_protocol = walk.relay_protocols.front();
+        if (candidate.local && candidate.type == CandidateType::Relay)
+            candidate.relay_protocol = relay_protocol_of(walk.relay_evidence[candidate.id], walk.relays);
     }
     return walk.report;
 }

@@ -148,6 +148,7 @@ public:
     {
         call::EngineInputs inputs;
         inputs.role = role;
+        inputs.mic = mic;
         inputs.ice_servers = std::move(servers);
         inputs.call_id = "c-1";
         inputs.commands = std::move(m_commands_rx);
@@ -227,6 +228,7 @@ public:
     call::StatusReceiver statuses;
     engine::RandomIndex random;
     std::string fail_thread;
+    call::MicStart mic { call::MicStart::Live };
 
 private:
     std::mt19937 m_random;

@@ -4,6 +4,9 @@
 #include "call/engine/state.h"
 #include "harness.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace engine_test;
@@ -142,7 +145,9 @@ TEST(EngineLoop, ADescriptionTheStackRefusesEndsTheCallAtOnceWithoutAReport)
         EXPECT_EQ(h.diags("remote_sdp").size(), c.remote_sdp_diags) << c.what;
         EXPECT_TRUE(h.diags("stats").empty()) << c.what;
         EXPECT_TRUE(h.signals().empty()) << c.what;
-        EXPECT_FALSE(h.peer()->operations().back() == "close") << c.what;
+        // The microphone closes first, then the peer connection, as on
+        // every other end.
+        EXPECT_TRUE(h.peer()->operations().back() == "close") << c.what;
     }
 }
 
@@ -179,19 +184,57 @@ TEST(EngineLoop, TheCalleeAnswersEveryOfferItApplies)
     EXPECT_EQ(signals[1].data, R"({"sdp":"v=0 answer to v=0 again","type":"answer"})");
 }
 
-TEST(EngineLoop, MuteFollowsTheLastSetMuted)
+TEST(EngineLoop, MuteStartsAsToldAndFollowsTheLastSetMuted)
 {
+    using call::MicStart;
     struct Case {
+        MicStart mic;
         std::vector<bool> commands;
         bool muted;
-    } const cases[] = { { { true, true }, true }, { { true, false }, false }, { {}, false } };
+    } const cases[] = {
+        { MicStart::Live, { true, true }, true },
+        { MicStart::Live, { true, false }, false },
+        { MicStart::Live, {}, false },
+        // Mute pressed while it rang: muted with no command at all.
+        { MicStart::Muted, {}, true },
+        { MicStart::Muted, { false }, false },
+    };
     for (auto const& c : cases) {
         Harness h;
+        h.mic = c.mic;
         for (bool m : c.commands)
             h.send(call::command::SetMuted { m });
         h.send(call::command::Hangup {});
         ASSERT_TRUE(h.run(CallRole::Callee));
         EXPECT_NE(h.final_stats().find(c.muted ? R"("muted":true)" : R"("muted":false)"), std::string::npos);
+    }
+}
+
+TEST(EngineLoop, AWaitThatEndsAtTheTickWhileACommandIsBeingSentLeavesNothingBehind)
+{
+    // The manual clock ends every wait at its deadline at once, so the loop
+    // keeps returning for the tick while another thread is in the middle of
+    // a send that has already taken the loop's readiness callback. That
+    // callback may run after the wait has returned; what it wakes must still
+    // exist (a sanitizer build sees the difference). Each run ends with the
+    // harness's own hang-up after 600 such waits.
+    for (int run = 0; run < 20; ++run) {
+        Harness h;
+        std::atomic<bool> ended { false };
+        std::thread sender([&] {
+            // Bounded, so that a sender faster than the loop cannot keep it
+            // from ever waiting.
+            for (unsigned i = 0; i < 20000 && !ended; ++i) {
+                h.commands.send(call::command::SetMuted { i % 2 == 0 });
+                if (i % 16 == 0)
+                    std::this_thread::yield();
+            }
+        });
+        auto result = h.run(CallRole::Callee);
+        ended = true;
+        sender.join();
+        EXPECT_TRUE(result);
+        EXPECT_NE(h.final_stats().find(R"("final":true)"), std::string::npos);
     }
 }
 

@@ -77,6 +77,36 @@ TEST(EngineSetUp, AFailedCloseChangesNothingInTheResult)
     EXPECT_TRUE(h.run(CallRole::Callee));
 }
 
+TEST(EngineSetUp, EveryEndClosesTheMicrophoneFirstAndLetsTheEncoderFinishBeforeThePeerConnection)
+{
+    // Frames captured just before the end are encoded and written while the
+    // track still takes them: no "send_error" follows the last "stats".
+    enum class End { Hangup, Failure };
+    for (auto end : { End::Hangup, End::Failure }) {
+        Harness h;
+        bool microphone_open_at_close = true;
+        h.stack.script = [&](rtc::FakePeer& p) {
+            if (end == End::Failure)
+                p.set_remote_error = "refused";
+            p.on_operation = [&](std::string_view op) {
+                if (op == "close")
+                    microphone_open_at_close = h.audio.fake.stream(audio::Direction::Capture).has_value();
+            };
+        };
+        h.at(1s, [&] {
+            std::vector<std::int16_t> loud(960 * 5, 9000);
+            ASSERT_TRUE(h.audio.fake.capture(std::span<std::int16_t const>(loud)));
+            h.send(end == End::Hangup ? call::CallCommand(call::command::Hangup {}) : offer());
+        });
+        auto result = h.run(CallRole::Callee);
+        EXPECT_EQ(bool(result), end == End::Hangup);
+        EXPECT_FALSE(microphone_open_at_close);
+        EXPECT_EQ(h.peer()->local_track()->written().size(), 5u);
+        EXPECT_TRUE(h.diags("send_error").empty());
+        EXPECT_TRUE(h.peer()->closed());
+    }
+}
+
 TEST(EngineSetUp, TheAudioDevicesGetOneMoreAttempt)
 {
     {
@@ -132,8 +162,9 @@ TEST(EngineSetUp, AStepThatFailsEndsTheRunWithTheStacksTextAndNoReport)
         EXPECT_EQ(result.error(), c.error) << c.what;
         EXPECT_TRUE(h.diags("stats").empty()) << c.what;
         EXPECT_TRUE(h.signals().empty()) << c.what;
+        // A failed set-up still closes what it made.
         if (auto peer = h.peer())
-            EXPECT_EQ(peer->operations().back() == "close", false) << c.what << ": not closed";
+            EXPECT_EQ(peer->operations().back(), "close") << c.what;
     }
 }
 

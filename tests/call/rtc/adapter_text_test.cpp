@@ -6,9 +6,12 @@
 #include "call/rtc/gst_support.h"
 #include "call/rtc/ice_uri.h"
 #include "call/rtc/liveness.h"
+#include "call/rtc/webrtcbin_stats.h"
 #include "call/rtc/sdp_text.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -30,7 +33,9 @@ TEST(IceUri, ServersBecomeWebrtcbinUrisWithEncodedCredentials)
         "turn://us%3Aer%40evil.example%2Fx:p%3Fa%40s%3As%2F@10.0.0.1:3478?transport=udp",
     };
     EXPECT_EQ(mapped.turn_servers, expected_turn);
-    EXPECT_EQ(mapped.relay_protocols, (std::vector<std::string> { "tcp", "tls", "udp" }));
+    EXPECT_EQ(mapped.relays,
+        (std::vector<rtc::RelayServer> {
+            { "turn.example", 3478, "tcp" }, { "[2001:db8::1]", 443, "tls" }, { "10.0.0.1", 3478, "udp" } }));
     ASSERT_EQ(mapped.skipped.size(), 6u);
     for (auto const& line : mapped.skipped)
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
@@ -150,6 +155,32 @@ TEST(SdpText, OnlyTheFirstAudioSectionIsKept)
     EXPECT_EQ(second_audio.media[1][0], "m=audio 0 X 111");
 }
 
+TEST(RelayProtocol, EachRelayedCandidateTakesTheProtocolOfItsOwnTurnUrl)
+{
+    std::vector<rtc::RelayServer> mixed { { "turn.example", 3478, "udp" }, { "turn.example", 443, "tcp" },
+        { "198.51.100.7", 3478, "tls" }, { "[2001:db8::1]", 3478, "udp" } };
+    std::vector<rtc::RelayServer> all_udp { { "a.example", 3478, "udp" }, { "b.example", 3478, "udp" } };
+    std::vector<rtc::RelayServer> none;
+    struct Case {
+        char const* what;
+        rtc::gst::RelayEvidence evidence;
+        std::vector<rtc::RelayServer> const& relays;
+        char const* protocol;
+    } const cases[] = {
+        { "the stack's own", { "tcp", "", "203.0.113.1" }, mixed, "tcp" },
+        { "its URL", { "", "turn:TURN.example:443", "203.0.113.1" }, mixed, "tcp" },
+        { "its URL, the other port", { "", "turn:turn.example:3478?transport=udp", "" }, mixed, "udp" },
+        { "the server at its address", { "", "", "198.51.100.7" }, mixed, "tls" },
+        { "an IPv6 server at its address", { "", "", "2001:db8::1" }, mixed, "udp" },
+        { "nothing to tell the servers apart", { "", "", "203.0.113.1" }, mixed, "" },
+        { "an unknown URL", { "", "turn:elsewhere.example:3478", "203.0.113.1" }, mixed, "" },
+        { "every server the same", { "", "", "203.0.113.1" }, all_udp, "udp" },
+        { "no TURN server", { "", "", "203.0.113.1" }, none, "" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(rtc::gst::relay_protocol_of(c.evidence, c.relays), c.protocol) << c.what;
+}
+
 TEST(DtlsFingerprint, MissingOrUnreadablePartsAreMismatches)
 {
     rtc::Fingerprint sha { "sha-256", "AA" };
@@ -188,6 +219,28 @@ TEST(GstPromise, APromiseNobodyAnswersEndsTheWaitWithAnError)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     // A reply that comes later finds an interrupted promise and is dropped.
     gst_promise_reply(promise.get(), gst_structure_new_empty("late"));
+}
+
+TEST(GstPromise, AbandoningEndsAWaitOnAnotherThreadAtOnce)
+{
+    // A peer connection closing while some thread waits for statistics ends
+    // that wait, rather than letting it run to its limit with the closing
+    // thread joined behind it.
+    rtc::gst::ensure_initialised();
+    rtc::gst::PendingPromise promise;
+    util::Expected<rtc::gst::Structure, std::string> reply = util::unexpected(std::string("not yet"));
+    std::thread waiter([&] { reply = promise.wait(std::chrono::hours(1), "get-stats"); });
+    std::this_thread::sleep_for(20ms);
+    promise.abandon();
+    waiter.join();
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), "get-stats: the peer connection closed");
+    // Abandoned before the wait begins: it does not wait at all.
+    rtc::gst::PendingPromise early;
+    early.abandon();
+    auto at_once = early.wait(std::chrono::hours(1), "create-answer");
+    ASSERT_FALSE(at_once);
+    EXPECT_EQ(at_once.error(), "create-answer: the peer connection closed");
 }
 
 TEST(Liveness, SilenceIsALossAndThePacketAfterItTheReturn)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -319,6 +320,108 @@ void connect_in_namespace(bool tamper_fingerprint)
     EXPECT_FALSE(a->track.sender->read_rtcp(buffer));
     stop = true;
     writer.join();
+}
+
+void release_on_the_event_thread()
+{
+    ASSERT_EQ(test_netns::make_veth_pair(), "");
+    // A handler holds the last reference and lets it go on the event thread
+    // (as a handler that upgraded a weak reference would): the peer
+    // connection is destroyed there, and the event thread must not touch it
+    // afterwards. Gathering completes even with no usable interface.
+    auto stack = rtc::make_webrtcbin_stack();
+    ASSERT_TRUE(stack->prepare());
+    struct Holder {
+        std::mutex mutex;
+        std::shared_ptr<rtc::PeerConnection> pc;
+    };
+    auto holder = std::make_shared<Holder>();
+    auto [released_tx, released_rx] = util::make_channel<std::thread::id>();
+    {
+        auto pc = stack->create_peer_connection({});
+        ASSERT_TRUE(pc) << pc.error();
+        ASSERT_TRUE((*pc)->add_track(opus_track()));
+        holder->pc = *pc;
+        (*pc)->on_local_candidate([holder, released_tx](std::optional<rtc::LocalCandidate> c) {
+            if (c)
+                return;
+            std::shared_ptr<rtc::PeerConnection> last;
+            {
+                std::lock_guard lock(holder->mutex);
+                last = std::move(holder->pc);
+            }
+            last.reset();
+            released_tx.send(std::this_thread::get_id());
+        });
+        auto offer = (*pc)->create_offer({});
+        ASSERT_TRUE(offer) << offer.error();
+        ASSERT_TRUE((*pc)->set_local_description(*offer));
+    }
+    auto released_on = released_rx.receive_for(20s);
+    ASSERT_TRUE(released_on) << "gathering never completed";
+    EXPECT_NE(*released_on, std::this_thread::get_id());
+    // The event thread winds down on its own; give it a few of its turns.
+    std::this_thread::sleep_for(600ms);
+    std::lock_guard lock(holder->mutex);
+    EXPECT_FALSE(holder->pc);
+}
+
+void close_while_a_handler_asks_for_statistics()
+{
+    ASSERT_EQ(test_netns::make_veth_pair(), "");
+    // The old path report: a handler on the event thread waits for the
+    // statistics while the call thread closes. Close ends that wait and
+    // returns well before the promise limit.
+    rtc::WebrtcbinOptions options;
+    options.promise_limit = std::chrono::minutes(5);
+    auto stack = rtc::make_webrtcbin_stack(options);
+    ASSERT_TRUE(stack->prepare());
+    auto pc = stack->create_peer_connection({});
+    ASSERT_TRUE(pc) << pc.error();
+    ASSERT_TRUE((*pc)->add_track(opus_track()));
+    std::weak_ptr<rtc::PeerConnection> weak = *pc;
+    auto [asked_tx, asked_rx] = util::make_channel<bool>();
+    (*pc)->on_local_candidate([weak, asked_tx](std::optional<rtc::LocalCandidate> c) {
+        if (c)
+            return;
+        if (auto strong = weak.lock()) {
+            asked_tx.send(true);
+            for (int i = 0; i < 1000 && strong->get_stats(); ++i) { }
+        }
+    });
+    auto offer = (*pc)->create_offer({});
+    ASSERT_TRUE(offer) << offer.error();
+    ASSERT_TRUE((*pc)->set_local_description(*offer));
+    ASSERT_TRUE(asked_rx.receive_for(20s)) << "gathering never completed";
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE((*pc)->close());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1));
+}
+
+// Gathering needs an interface that is not loopback: these run in a
+// namespace with the veth pair too.
+TEST(WebrtcbinLifetime, ThePeerConnectionMayBeReleasedOnItsOwnEventThread)
+{
+    if (test_netns::inside()) {
+        release_on_the_event_thread();
+        return;
+    }
+    std::string error;
+    int status = test_netns::run_in_namespace("WebrtcbinLifetime.ThePeerConnectionMayBeReleasedOnItsOwnEventThread", error);
+    ASSERT_NE(status, -1) << error;
+    EXPECT_EQ(status, 0);
+}
+
+TEST(WebrtcbinLifetime, CloseReturnsWhileAHandlerAsksForStatistics)
+{
+    if (test_netns::inside()) {
+        close_while_a_handler_asks_for_statistics();
+        return;
+    }
+    std::string error;
+    int status = test_netns::run_in_namespace("WebrtcbinLifetime.CloseReturnsWhileAHandlerAsksForStatistics", error);
+    ASSERT_NE(status, -1) << error;
+    EXPECT_EQ(status, 0);
 }
 
 TEST(WebrtcbinMedia, TwoPeersConnectCarryPacketsAndReportSilence)
