@@ -102,6 +102,34 @@ ui::LayerId toolbar_layer()
     return { ui::Order::Middle, ui::Id::make("msg-toolbars") };
 }
 
+enum class Side : std::uint8_t {
+    Own,
+    Other,
+};
+
+// The hover bar stands beside the bubble (or task card): left of one's own,
+// right of others', level with the bubble so that it clears the sender line,
+// the quote and the reactions above and below it. Where that side has no
+// room, it sits on the top edge of the message at the bubble's outer end,
+// reaching 2 px into it, and below the message when that would leave the
+// visible list: never over the text.
+Rect hover_bar_rect(ActionBarPlace const& at, Rect bubble, Vec2 size, Side side, Rect visible)
+{
+    bool const own = side == Side::Own;
+    float beside = own ? bubble.min.x - 10 - size.x : bubble.max.x + 10;
+    bool fits = own ? beside >= at.timeline.min.x : beside + size.x <= at.timeline.max.x;
+    if (fits) {
+        float y = std::max(bubble.center().y - size.y / 2, at.row.min.y);
+        return Rect::from_min_size({ beside, y }, size);
+    }
+    float x = own ? bubble.min.x + 12 : bubble.max.x - 12 - size.x;
+    x = std::clamp(x, at.timeline.min.x, std::max(at.timeline.min.x, at.timeline.max.x - size.x));
+    float y = std::min(bubble.min.y, at.column.min.y) + 2 - size.y;
+    if (y < visible.min.y)
+        y = std::max(bubble.max.y, at.column.max.y) - 2;
+    return Rect::from_min_size({ x, y }, size);
+}
+
 // The wide layout shows the bar of the hovered message beside its bubble;
 // the narrow one the bar of the tapped message under (or above) it.
 void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, TimelineFrame const& frame,
@@ -128,10 +156,7 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
             });
         return;
     }
-    float x = message.mine ? bubble.min.x - 10 - size.x : bubble.max.x + 10;
-    x = std::max(x, at.timeline.min.x);
-    float y = std::max(at.row.center().y - 17, at.row.min.y);
-    Rect bar = Rect::from_min_size({ x, y }, size);
+    Rect bar = hover_bar_rect(at, bubble, size, message.mine ? Side::Own : Side::Other, ui.clip_rect());
     auto& memory = ctx.memory();
     ui::Id const up_id = ui.make_id("msg-toolbar-up", message.id);
     bool const was_up = memory.get_temp<bool>(up_id).value_or(false);

@@ -128,7 +128,12 @@ void empty_state(Ui& ui)
     ui.add_space(8);
     label(ui, "No task lists in this room yet", TextFormat::simple(14.5f, 600, p.text));
     ui.add_space(4);
-    label(ui, "Make one for what needs doing \u2013 anyone here can tick things off.", TextFormat::simple(13, 400, p.text_secondary));
+    // The explanation wraps within the panel, centred like the rest.
+    float width = std::max(1.0f, ui.available_width() - 24);
+    auto job = LayoutJob::simple("Make one for what needs doing \u2013 anyone here can tick things off.",
+        TextFormat::simple(13, 400, p.text_secondary), width);
+    job.halign = HAlign::Center;
+    galley_label(ui, ui.ctx().layout(job));
 }
 
 // Where a row of the flattened lists belongs: each list is its top (header,
