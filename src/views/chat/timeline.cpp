@@ -102,6 +102,10 @@ ui::LayerId toolbar_layer()
     return { ui::Order::Middle, ui::Id::make("msg-toolbars") };
 }
 
+// The room a tapped message keeps under it for its bar: the bar and 4 px
+// on either side.
+constexpr float tap_bar_room = 42;
+
 enum class Side : std::uint8_t {
     Own,
     Other,
@@ -131,7 +135,7 @@ Rect hover_bar_rect(ActionBarPlace const& at, Rect bubble, Vec2 size, Side side,
 }
 
 // The wide layout shows the bar of the hovered message beside its bubble;
-// the narrow one the bar of the tapped message under (or above) it.
+// the narrow one the bar of the tapped message in the room kept under it.
 void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, TimelineFrame const& frame,
     ActionBarPlace const& at)
 {
@@ -140,13 +144,24 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
     Vec2 size = action_bar_size(message_actions(message, in_room).size());
     Rect bubble = at.bubble.is_positive() ? at.bubble : at.column;
     if (frame.context.narrow) {
-        if (app.conversation.selected_message != message.id)
+        ui::Id const shown_id = ui.make_id("msg-toolbar-shown", message.id);
+        if (app.conversation.selected_message != message.id) {
+            if (ctx.memory().get_temp<bool>(shown_id).value_or(false))
+                ctx.memory().insert_temp(shown_id, false);
             return;
+        }
+        // The bar stands in the room the row keeps under the message while
+        // it is selected, so it covers neither this message nor the next;
+        // when that room is below the view it is scrolled in once.
         float x = message.mine ? std::max(at.timeline.min.x, bubble.max.x - size.x)
                                : std::min(bubble.min.x, at.timeline.max.x - size.x);
-        float y = bubble.max.y + 4;
-        if (y + size.y > ui.clip_rect().max.y - 2)
-            y = bubble.min.y - 38;
+        float y = std::max(bubble.max.y, at.column.max.y) + 4;
+        Rect bar = Rect::from_min_size({ x, y }, size);
+        if (!ctx.memory().get_temp<bool>(shown_id).value_or(false)) {
+            ctx.memory().insert_temp(shown_id, true);
+            if (bar.max.y > ui.clip_rect().max.y - 2)
+                ui.scroll_to_rect(bar.expand2({ 0, 2 }), ui::Align::Max);
+        }
         ui::Area(ui::Id::make("msg-toolbar-phone", message.id))
             .fixed_pos({ x, y })
             .fixed_size(size)
@@ -274,6 +289,8 @@ void timeline_row(app::App& app, ui::Ui& row, app::TimelineMessage const& messag
             Rect row_rect = Rect::from_min_max({ inner.min.x, row_top }, { inner.max.x, bottom });
             action_bar(app, ui, message, frame, ActionBarPlace { inner, row_rect, used, bubble.rect });
         }
+        if (frame.context.narrow && !message.deleted && app.conversation.selected_message == message.id)
+            ui.add_space(tap_bar_room);
     }
 
     if (slot) {
