@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
 
 namespace tour {
 namespace {
