@@ -19,6 +19,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace tasks {
 
 using namespace ui;
@@ -129,7 +131,7 @@ void empty_state(Ui& ui)
     label(ui, "No task lists in this room yet", TextFormat::simple(14.5f, 600, p.text));
     ui.add_space(4);
     // The explanation wraps within the panel, centred like the rest.
-    float width = std::max(1.0f, ui.available_width() - 24);
+    float width = std::clamp(ui.available_width() - 24, 1.0f, 280.0f);
     auto job = LayoutJob::simple("Make one for what needs doing \u2013 anyone here can tick things off.",
         TextFormat::simple(13, 400, p.text_secondary), width);
     job.halign = HAlign::Center;
