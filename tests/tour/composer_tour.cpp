@@ -57,18 +57,6 @@ std::string picture_png(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::u
     return app::encode_png(image).value_or("");
 }
 
-// The root view (or another draw) over the demo's own emoji pictures.
-Draw with_demo_emoji(Draw draw = {})
-{
-    return [draw](app::App& app, ui::Ui& ui) {
-        demo_emoji::serve_pictures(app, ui.ctx());
-        if (draw)
-            draw(app, ui);
-        else
-            ui::draw_root(app, ui);
-    };
-}
-
 // Pictures arrive a frame after they are asked for.
 constexpr int emoji_frames = 14;
 
@@ -127,13 +115,13 @@ TEST(Tour, Composer)
 
 TEST(Tour, EmojiPicker)
 {
-    shoot({ "emoji-picker", [](app::App& app) { picker_open(app); }, with_demo_emoji(), emoji_frames });
+    shoot({ "emoji-picker", [](app::App& app) { picker_open(app); }, {}, emoji_frames });
     shoot({ "emoji-picker-search",
         [](app::App& app) {
             picker_open(app);
             app.account.emoji_search = "joy";
         },
-        with_demo_emoji(), emoji_frames });
+        {}, emoji_frames });
     shoot({ "emoji-picker-none-found", [](app::App& app) {
                picker_open(app);
                app.account.emoji_search = "zzzz";
@@ -176,7 +164,7 @@ TEST(Tour, Reactions)
                };
                app.conversation.reply_to = app::ReplyDraft { "m-3", "Carol Diaz", "Two typos in the second section" };
            },
-        with_demo_emoji(), emoji_frames });
+        {}, emoji_frames });
     static app::TimelineMessage message;
     message.id = "m-1";
     message.reactions = {
@@ -186,12 +174,12 @@ TEST(Tour, Reactions)
         { "\U0001F602", {} },
     };
     shoot({ "reactions", [](app::App& app) { in_general(app); },
-        with_demo_emoji([](app::App& app, ui::Ui& ui) {
+        [](app::App& app, ui::Ui& ui) {
             ui::CentralPanel().show_inside(ui, [&](ui::Ui& inner) {
                 inner.add_space(120);
                 chat::reactions_row(app, inner, message);
             });
-        }),
+        },
         emoji_frames });
 }
 

@@ -14,17 +14,11 @@
 #include "views/auth/navigation.h"
 #include "views/root/links.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
 namespace ui {
-
-namespace {
-constexpr float auth_bottom_space = 30;
-constexpr float auth_least_top_space = 12;
-}
 
 
 AuthColumn auth_column(float panel_width)
@@ -37,14 +31,9 @@ AuthColumn auth_column(float panel_width)
     return column;
 }
 
-float auth_top_space(bool narrow, float visible_height, float card_height)
+float auth_top_space(bool narrow, float visible_height)
 {
-    float space = narrow ? 28.0f : round_to_1_32(std::max(0.08f * visible_height, 24.0f));
-    if (card_height <= 0)
-        return space;
-    // The card and the 30 below it stay in view while the gap allows.
-    float room = visible_height - card_height - auth_bottom_space;
-    return std::clamp(round_to_1_32(room), auth_least_top_space, space);
+    return narrow ? 28.0f : round_to_1_32(std::max(0.08f * visible_height, 24.0f));
 }
 
 namespace {
@@ -70,11 +59,7 @@ void draw_page(app::App& app, Ui& ui, AuthPage page, AuthColumn const& column)
 void auth_frame(app::App& app, Ui& ui, AuthPage page, AuthColumn const& column, float visible_height)
 {
     auto const& p = theme::active_palette();
-    // The gap above depends on the card's height, known from the last frame.
-    auto& memory = ui.ctx().memory();
-    Id const height_id = ui.make_id("auth-card-height");
-    float const last_height = memory.get_temp<float>(height_id).value_or(0);
-    ui.add_space(auth_top_space(column.narrow, visible_height, last_height));
+    ui.add_space(auth_top_space(column.narrow, visible_height));
     // The card's shapes go beneath its content, so they are reserved first
     // and filled once the content's size is known.
     Painter& painter = ui.painter();
@@ -88,11 +73,7 @@ void auth_frame(app::App& app, Ui& ui, AuthPage page, AuthColumn const& column, 
     painter.set_slot(shadow, { .rect = r.translate({ 0, 18 }), .radii = radii, .fill = p.shadow, .blur = 50 });
     painter.set_slot(base, { .rect = r, .radii = radii, .fill = p.background });
     painter.set_slot(surface, { .rect = r, .radii = radii, .fill = p.card, .stroke = { 1, p.border } });
-    ui.add_space(auth_bottom_space);
-    if (r.height() != last_height && !ui.ctx().is_measuring()) {
-        memory.insert_temp(height_id, r.height());
-        ui.ctx().request_repaint();
-    }
+    ui.add_space(30);
 }
 
 }

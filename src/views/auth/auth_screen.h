@@ -29,10 +29,8 @@ struct AuthColumn {
 };
 
 AuthColumn auth_column(float panel_width);
-// The space above the card for the scroll area's visible height. With the
-// card's height (as last drawn) it shrinks, down to 12, so that a tall card
-// still ends above the window's bottom edge; a card taller than that scrolls.
-float auth_top_space(bool narrow, float visible_height, float card_height = 0);
+// The space above the card for the scroll area's visible height.
+float auth_top_space(bool narrow, float visible_height);
 
 // The responsive container of one page, inside the central panel.
 void auth_screen(app::App& app, Ui& ui, AuthPage page);

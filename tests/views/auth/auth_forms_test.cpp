@@ -45,11 +45,6 @@ TEST(AuthColumn, WidthsMarginsAndTopSpace)
     EXPECT_FLOAT_EQ(ui::auth_top_space(false, 780), 62.40625f);
     EXPECT_FLOAT_EQ(ui::auth_top_space(false, 200), 24) << "never below 24";
     EXPECT_FLOAT_EQ(ui::auth_top_space(true, 780), 28);
-    // A tall card takes the gap first, down to 12; a card that fits keeps it.
-    EXPECT_FLOAT_EQ(ui::auth_top_space(false, 780, 500), 62.40625f);
-    EXPECT_FLOAT_EQ(ui::auth_top_space(false, 780, 720), 30) << "780 - 720 - 30 below";
-    EXPECT_FLOAT_EQ(ui::auth_top_space(false, 780, 900), 12) << "taller than the window: it scrolls";
-    EXPECT_FLOAT_EQ(ui::auth_top_space(true, 780, 735), 15);
 }
 
 TEST(SignInForm, TheButtonNeedsALoginAPasswordAndNoRequestUnderWay)

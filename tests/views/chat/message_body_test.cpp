@@ -212,6 +212,8 @@ TEST(MessageActionBar, NarrowTapOpensAndClosesTheBarButALinkOnlyOpens)
     ASSERT_TRUE(before);
     EXPECT_FALSE(before->intersects(reply->rect.expand(3)));
     ASSERT_TRUE(r.f.click("message number 11"));
+    // The room closes with the bar; the list settles before the next tap.
+    r.f.frames(2);
 
     ASSERT_TRUE(r.f.click("https://example.org/page"));
     EXPECT_EQ(r.f.desktop().opened_urls, std::vector<std::string> { "https://example.org/page" });
