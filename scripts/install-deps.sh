@@ -32,6 +32,8 @@ PACKAGES=(
   # Test service and test harnesses
   python3 python3-aiohttp python3-dbus python3-gi xvfb xauth iproute2 util-linux
   python3-pytest python3-cryptography x11-utils
+  # The stand-in service draws its emoji pictures from the colour emoji font
+  python3-pil
   # The call tests: control calls to the stand-in from inside their private network
   curl
   # The program benchmarks: driving the window and looking at the heap

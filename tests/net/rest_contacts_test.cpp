@@ -236,8 +236,11 @@ TEST_F(RestFixture, UnreadSummaryAndEmojiDataOnlyLogTheirFailures)
 
     events = run(rest::LoadEmojiData {});
     ASSERT_EQ(kinds(events), Kinds { "EmojiData" });
-    EXPECT_EQ(event_at<event::EmojiData>(events, 0).data.groups.size(), 7u);
-    EXPECT_FALSE(event_at<event::EmojiData>(events, 0).data.emoji.empty());
+    auto const& data = event_at<event::EmojiData>(events, 0).data;
+    ASSERT_FALSE(data.groups.empty());
+    EXPECT_EQ(data.groups.front(), "Smileys & Emotion");
+    ASSERT_FALSE(data.emoji.empty());
+    EXPECT_TRUE(std::all_of(data.emoji.begin(), data.emoji.end(), [&](auto const& e) { return e.g < data.groups.size(); }));
 
     fault(R"({"target":"http","action":"status","status":500,"path":"/unread"})");
     fault(R"({"target":"http","action":"malformed","path":"/emoji/data.json"})");

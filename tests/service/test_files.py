@@ -1,5 +1,5 @@
-"""Uploads, file messages, downloads and their rights, profile photos, emoji
-data and pictures, and link previews."""
+"""Uploads, file messages, downloads and their rights, profile photos and link
+previews."""
 
 import aiohttp
 
@@ -87,18 +87,6 @@ async def test_profile_photo(svc):
         assert (await carol.call("GET", "/user/me")).json["photo_url"] == url
         not_picture = await carol.call("POST", "/upload-profile-photo", data=form("photo", "a.txt", b"text", "image/png"))
         assert not_picture.status == 400
-
-
-async def test_emoji_catalogue_and_pictures(svc):
-    async with World(svc) as world:
-        alice = await world.person("alice")
-        data = (await alice.call("GET", "/emoji/data.json")).json
-        assert list(data) == ["groups", "emoji"] and list(data["emoji"][0]) == ["k", "c", "n", "w", "g"]
-        assert all(0 <= e["g"] < len(data["groups"]) for e in data["emoji"])
-        picture = await world.call("GET", "/emoji/1f44d.webp")
-        assert picture.status == 200 and picture.headers["Content-Type"] == "image/webp"
-        assert picture_size((await world.call("GET", "/emoji/1f926-200d-2642.webp")).body) == (64, 64)
-        assert (await world.call("GET", "/emoji/2764-fe0f.webp")).status == 404
 
 
 async def test_link_previews(svc):

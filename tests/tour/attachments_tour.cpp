@@ -2,6 +2,7 @@
 // a picture, a picture still loading and a file that is no picture, and the
 // attach sheet. Pictures are drawn into real textures of the scene.
 
+#include "tour/scene_texture.h"
 #include "tour/tour.h"
 
 #include "ui/core/context.h"
@@ -11,7 +12,6 @@
 #include "views/chat/attachments.h"
 #include "views/chat/link_preview.h"
 #include "views/dialogs/dialog_host.h"
-#include "views/root/gui_texture.h"
 #include "views/root/root.h"
 
 #include <fmt/format.h>
@@ -21,19 +21,6 @@
 
 namespace tour {
 namespace {
-
-class SceneTexture final : public ui::GuiTexture {
-public:
-    SceneTexture(std::uint32_t width, std::uint32_t height, ui::TextureId id)
-        : ui::GuiTexture("tour", width, height)
-        , m_id(id)
-    {
-    }
-    std::optional<ui::TextureId> id() const override { return m_id; }
-
-private:
-    ui::TextureId m_id;
-};
 
 // A landscape of sky, sun and hills, tinted by `hue` so that tiles differ.
 app::TextureHandle landscape(ui::Context& ctx, std::string const& key, int width, int height, float hue)

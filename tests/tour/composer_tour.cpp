@@ -4,17 +4,16 @@
 
 #include "app/png_encode.h"
 #include "app/text.h"
+#include "tour/demo_emoji.h"
 #include "tour/tour.h"
 #include "ui/core/panels.h"
 #include "ui/core/text_edit/text_edit.h"
 #include "views/chat/composer.h"
-#include "views/chat/emoji_search.h"
 #include "views/chat/reactions.h"
 #include "views/root/root.h"
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
 
 namespace tour {
 namespace {
@@ -58,31 +57,13 @@ std::string picture_png(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::u
     return app::encode_png(image).value_or("");
 }
 
-// A small catalogue in the service's shape, enough for several sections.
-std::shared_ptr<records::EmojiData> demo_catalogue()
-{
-    auto data = std::make_shared<records::EmojiData>();
-    data->groups = { "Smileys & Emotion", "People & Body", "Animals & Nature", "Food & Drink", "Travel & Places",
-        "Activities", "Objects", "Symbols", "Flags" };
-    std::vector<std::pair<std::string_view, std::uint64_t>> entries;
-    for (std::size_t i = 0; i < chat::builtin_emoji.size(); ++i)
-        entries.push_back({ chat::builtin_emoji[i], i < 28 ? 0u : i < 34 ? 1u : 7u });
-    for (auto e : { "\U0001F436", "\U0001F431", "\U0001F98A", "\U0001F43C", "\U0001F981", "\U0001F438" })
-        entries.push_back({ e, 2 });
-    for (auto e : { "\U0001F355", "\U0001F354", "\U0001F363", "\U0001F370", "\u2615", "\U0001F34E" })
-        entries.push_back({ e, 3 });
-    for (auto e : { "\U0001F697", "\u2708\uFE0F", "\U0001F680", "\U0001F6B2" })
-        entries.push_back({ e, 4 });
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        data->emoji.push_back({ .k = fmt::format("e{}", i), .c = std::string(entries[i].first),
-            .n = i % 3 ? "smiling face" : "face with tears of joy", .w = { "happy" }, .g = entries[i].second });
-    return data;
-}
+// Pictures arrive a frame after they are asked for.
+constexpr int emoji_frames = 14;
 
 void picker_open(app::App& app)
 {
     in_general(app);
-    app.emoji_data = demo_catalogue();
+    app.emoji_data = demo_emoji::catalogue();
     app.emoji_data_requested = true;
     app.config.recent_emoji = { "\U0001F44D", "\U0001F389", "\u2764\uFE0F", "\U0001F602" };
     app.account.emoji_picker_open = true;
@@ -134,11 +115,13 @@ TEST(Tour, Composer)
 
 TEST(Tour, EmojiPicker)
 {
-    shoot({ "emoji-picker", [](app::App& app) { picker_open(app); } });
-    shoot({ "emoji-picker-search", [](app::App& app) {
-               picker_open(app);
-               app.account.emoji_search = "joy";
-           } });
+    shoot({ "emoji-picker", [](app::App& app) { picker_open(app); }, {}, emoji_frames });
+    shoot({ "emoji-picker-search",
+        [](app::App& app) {
+            picker_open(app);
+            app.account.emoji_search = "joy";
+        },
+        {}, emoji_frames });
     shoot({ "emoji-picker-none-found", [](app::App& app) {
                picker_open(app);
                app.account.emoji_search = "zzzz";
@@ -180,7 +163,8 @@ TEST(Tour, Reactions)
                        { { "\U0001F44D", { "db-1", "db-2", "db-5", "db-3" } }, { "\U0001F602", {} } }),
                };
                app.conversation.reply_to = app::ReplyDraft { "m-3", "Carol Diaz", "Two typos in the second section" };
-           } });
+           },
+        {}, emoji_frames });
     static app::TimelineMessage message;
     message.id = "m-1";
     message.reactions = {
@@ -195,7 +179,8 @@ TEST(Tour, Reactions)
                 inner.add_space(120);
                 chat::reactions_row(app, inner, message);
             });
-        } });
+        },
+        emoji_frames });
 }
 
 }

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace tour {
 namespace {
 
@@ -93,6 +95,17 @@ void busy(app::App& app)
     list.id = 1;
     list.room_id = 1;
     list.title = "Launch checklist";
+    // The same list as the tasks panel shows: one of four done.
+    for (auto [id, text, status] : { std::tuple { 10, "Write the announcement", "done" },
+             std::tuple { 11, "Test the installer on a clean machine", "open" }, std::tuple { 12, "Book the room", "blocked" },
+             std::tuple { 13, "Slides for the demo", "open" } }) {
+        records::TaskItem item;
+        item.id = id;
+        item.list_id = 1;
+        item.text = text;
+        item.status = status;
+        list.items.push_back(item);
+    }
     app.account.tasks.lists = { list };
     app.conversation.unread_marker = app::UnreadMarker { app::ChatTarget::room(1), "m-13" };
     app.conversation.scroll_to_bottom = true;

@@ -1,5 +1,6 @@
 #include "tour/tour.h"
 
+#include "tour/demo_emoji.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/testing/scene.h"
@@ -46,6 +47,8 @@ void shoot(Shot const& shot)
                 first = false;
             }
             fixture.fakes.gui->time = ctx.time();
+            // Emoji show as the demo shows them, drawn by the stand-in.
+            demo_emoji::serve_pictures(app, ctx);
             if (shot.draw)
                 shot.draw(app, root);
             else

@@ -11,7 +11,8 @@
 //     }
 //
 // The App runs over the App's fakes (app::testing::Harness): no network,
-// no desktop; a setup fills in what the screen shows, demo::signed_in()
+// no desktop (emoji pictures come from the stand-in service, as in the
+// demo); a setup fills in what the screen shows, demo::signed_in()
 // gives a signed-in account with demo-like rooms, people and conversations
 // to start from.
 

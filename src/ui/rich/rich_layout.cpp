@@ -97,7 +97,9 @@ std::vector<ui::Rect> span_rects(ui::Galley const& galley, ui::Vec2 origin, uint
     for (uint32_t c = first; c < end; ++c) {
         auto here = galley.cursor_rect(c);
         auto next = galley.cursor_rect(c + 1);
-        float right = next.min.x;
+        // The character's own cell: the next character may stand further on,
+        // after the leading space of its section (the room a pill needs).
+        float right = c < galley.char_count() ? galley.glyphs()[c].x + galley.glyphs()[c].advance : next.min.x;
         // The next cursor sits on a lower row: this character ends its row,
         // so the rectangle reaches the row's end.
         if (next.min.y > here.min.y + 0.5f && c < galley.char_count()) {

@@ -106,7 +106,9 @@ BubbleResult message_body(app::App& app, ui::Ui& ui, app::TimelineMessage const&
     BubbleResult result;
     bool const editing = app.conversation.editing && app.conversation.editing->message_id == message.id;
     if (message.task_list_id && !message.deleted && context.in_room) {
-        task_list_card(app, ui, *message.task_list_id, message.text, max_width);
+        // The card stands where a bubble would: the action bar is placed
+        // beside it.
+        result.rect = task_list_card(app, ui, *message.task_list_id, message.text, max_width);
     } else if (message.deleted || !message.text.empty()) {
         result = message_text(app, ui, message, context, place, max_width);
         if (!message.deleted && !editing)

@@ -271,6 +271,9 @@ void message_list(app::App& app, ui::Ui& ui, InRoom in_room)
                 extra += 5;
             if (highlight_id && *highlight_id == m.id)
                 extra += 7;
+            // A tapped message makes room for its bar under it.
+            if (app.narrow && app.conversation.selected_message == m.id)
+                extra += 13;
             extra += arrivals_version(app, m);
             return ui::RowId { ui::Id::make(m.id), row_version(m, shape_of(i - 1), extra) };
         },

@@ -42,7 +42,7 @@ float task_card_width(app::App const& app, ui::Context& ctx, std::int32_t list_i
     return std::min({ f + 28, max_width, 380.0f });
 }
 
-void task_list_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string_view message_text, float max_width)
+Rect task_list_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string_view message_text, float max_width)
 {
     auto const& p = ui::theme::active_palette();
     float width = task_card_width(app, ui.ctx(), list_id, message_text, max_width);
@@ -66,6 +66,7 @@ void task_list_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string
     });
     ui.painter().set_slot(slot, ui::RectShape { .rect = response.rect, .radii = ui::CornerRadii::same(16), .fill = p.background });
     ui.allocate_rect(response.rect, ui::Sense::hover());
+    return response.rect;
 }
 
 }

@@ -45,9 +45,10 @@ std::size_t large_emoji_count(rich::Runs const& runs);
 
 ui::CornerRadii bubble_radii(bool mine, GroupPlace place);
 
-// The card of a room message that posts a task list, and its width: from
-// the title and the list's first five items, at most 380 px.
-void task_list_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string_view message_text, float max_width);
+// The card of a room message that posts a task list (returns its
+// rectangle), and its width: from the title and the list's first five
+// items, at most 380 px.
+ui::Rect task_list_card(app::App& app, ui::Ui& ui, std::int32_t list_id, std::string_view message_text, float max_width);
 float task_card_width(app::App const& app, ui::Context& ctx, std::int32_t list_id, std::string_view message_text,
     float max_width);
 

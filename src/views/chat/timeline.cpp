@@ -103,8 +103,40 @@ ui::LayerId toolbar_layer()
     return { ui::Order::Middle, ui::Id::make("msg-toolbars") };
 }
 
+// The room a tapped message keeps under it for its bar: the bar and 4 px
+// on either side.
+constexpr float tap_bar_room = 42;
+
+enum class Side : std::uint8_t {
+    Own,
+    Other,
+};
+
+// The hover bar stands beside the bubble (or task card): left of one's own,
+// right of others', level with the bubble so that it clears the sender line,
+// the quote and the reactions above and below it. Where that side has no
+// room, it sits on the top edge of the message at the bubble's outer end,
+// reaching 2 px into it, and below the message when that would leave the
+// visible list: never over the text.
+Rect hover_bar_rect(ActionBarPlace const& at, Rect bubble, Vec2 size, Side side, Rect visible)
+{
+    bool const own = side == Side::Own;
+    float beside = own ? bubble.min.x - 10 - size.x : bubble.max.x + 10;
+    bool fits = own ? beside >= at.timeline.min.x : beside + size.x <= at.timeline.max.x;
+    if (fits) {
+        float y = std::max(bubble.center().y - size.y / 2, at.row.min.y);
+        return Rect::from_min_size({ beside, y }, size);
+    }
+    float x = own ? bubble.min.x + 12 : bubble.max.x - 12 - size.x;
+    x = std::clamp(x, at.timeline.min.x, std::max(at.timeline.min.x, at.timeline.max.x - size.x));
+    float y = std::min(bubble.min.y, at.column.min.y) + 2 - size.y;
+    if (y < visible.min.y)
+        y = std::max(bubble.max.y, at.column.max.y) - 2;
+    return Rect::from_min_size({ x, y }, size);
+}
+
 // The wide layout shows the bar of the hovered message beside its bubble;
-// the narrow one the bar of the tapped message under (or above) it.
+// the narrow one the bar of the tapped message in the room kept under it.
 void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, TimelineFrame const& frame,
     ActionBarPlace const& at)
 {
@@ -113,13 +145,24 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
     Vec2 size = action_bar_size(message_actions(message, in_room).size());
     Rect bubble = at.bubble.is_positive() ? at.bubble : at.column;
     if (frame.context.narrow) {
-        if (app.conversation.selected_message != message.id)
+        ui::Id const shown_id = ui.make_id("msg-toolbar-shown", message.id);
+        if (app.conversation.selected_message != message.id) {
+            if (ctx.memory().get_temp<bool>(shown_id).value_or(false))
+                ctx.memory().insert_temp(shown_id, false);
             return;
+        }
+        // The bar stands in the room the row keeps under the message while
+        // it is selected, so it covers neither this message nor the next;
+        // when that room is below the view it is scrolled in once.
         float x = message.mine ? std::max(at.timeline.min.x, bubble.max.x - size.x)
                                : std::min(bubble.min.x, at.timeline.max.x - size.x);
-        float y = bubble.max.y + 4;
-        if (y + size.y > ui.clip_rect().max.y - 2)
-            y = bubble.min.y - 38;
+        float y = std::max(bubble.max.y, at.column.max.y) + 4;
+        Rect bar = Rect::from_min_size({ x, y }, size);
+        if (!ctx.memory().get_temp<bool>(shown_id).value_or(false)) {
+            ctx.memory().insert_temp(shown_id, true);
+            if (bar.max.y > ui.clip_rect().max.y - 2)
+                ui.scroll_to_rect(bar.expand2({ 0, 2 }), ui::Align::Max);
+        }
         ui::Area(ui::Id::make("msg-toolbar-phone", message.id))
             .fixed_pos({ x, y })
             .fixed_size(size)
@@ -129,10 +172,7 @@ void action_bar(app::App& app, ui::Ui& ui, app::TimelineMessage const& message, 
             });
         return;
     }
-    float x = message.mine ? bubble.min.x - 10 - size.x : bubble.max.x + 10;
-    x = std::max(x, at.timeline.min.x);
-    float y = std::max(at.row.center().y - 17, at.row.min.y);
-    Rect bar = Rect::from_min_size({ x, y }, size);
+    Rect bar = hover_bar_rect(at, bubble, size, message.mine ? Side::Own : Side::Other, ui.clip_rect());
     auto& memory = ctx.memory();
     ui::Id const up_id = ui.make_id("msg-toolbar-up", message.id);
     bool const was_up = memory.get_temp<bool>(up_id).value_or(false);
@@ -239,6 +279,8 @@ void timeline_row(app::App& app, ui::Ui& row, app::TimelineMessage const& messag
             Rect row_rect = Rect::from_min_max({ inner.min.x, row_top }, { inner.max.x, bottom });
             action_bar(app, ui, message, frame, ActionBarPlace { inner, row_rect, used, bubble.rect });
         }
+        if (frame.context.narrow && !message.deleted && app.conversation.selected_message == message.id)
+            ui.add_space(tap_bar_room);
     }
 
     if (slot) {

@@ -30,9 +30,12 @@ constexpr float tile_height = 48;
 void file_tile(app::App& app, Painter& painter, Rect tile, records::RoomFile const& file)
 {
     auto const& p = theme::active_palette();
-    if (!file.mime.starts_with("image/")) {
+    auto icon_tile = [&](Icon icon) {
         painter.rect_filled(tile, 8, p.accent_soft);
-        icons::paint_icon(painter, Rect::from_center_size(tile.center(), { 20, 20 }), Icon::File, p.accent_text);
+        icons::paint_icon(painter, Rect::from_center_size(tile.center(), { 20, 20 }), icon, p.accent_text);
+    };
+    if (!file.mime.starts_with("image/")) {
+        icon_tile(Icon::File);
         return;
     }
     app.request_file_thumbnail(file_ref_of(file));
@@ -40,8 +43,10 @@ void file_tile(app::App& app, Painter& painter, Rect tile, records::RoomFile con
     std::optional<Picture> picture;
     if (found != app.account.thumbnails.end() && found->second)
         picture = AppPictures(app).picture_of(found->second);
+    // Until its thumbnail arrives (or when it never does) a picture shows
+    // the picture icon rather than an empty square.
     if (!picture) {
-        painter.rect_filled(tile, 8, p.control);
+        icon_tile(Icon::Image);
         return;
     }
     Rect uv = centre_crop_uv(static_cast<float>(picture->width), static_cast<float>(picture->height), tile_width,

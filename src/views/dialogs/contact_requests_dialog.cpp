@@ -49,8 +49,10 @@ void request_row(app::App& app, Ui& ui, records::ContactRow const& row, float wi
     float text_width = std::max(width - 49 - request_buttons_room, 0.0f);
     auto name = kit::text_galley(ctx, kit::elide(ctx, row.name, 14.5f, theme::weight::semibold, text_width), 14.5f,
         theme::weight::semibold, p.text);
-    painter.galley({ rect.left() + 49, cy - 9 - name->size().y / 2 }, name);
     std::string second = row.username ? fmt::format("@{}", *row.username) : std::string();
+    // Without a second line the name stands level with the avatar.
+    float name_middle = second.empty() ? cy : cy - 9;
+    painter.galley({ rect.left() + 49, name_middle - name->size().y / 2 }, name);
     if (!second.empty()) {
         auto line = kit::text_galley(ctx, kit::elide(ctx, second, 12, theme::weight::regular, text_width), 12,
             theme::weight::regular, p.text_muted);

@@ -7,6 +7,7 @@
 #include "ui/kit/icon_paint.h"
 #include "ui/kit/menu_item.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/text_field.h"
 #include "ui/kit/sections.h"
 #include "ui/kit/theme_paint.h"
 #include "views/root/app_pictures.h"
@@ -57,27 +58,30 @@ void contact_menu(Ui& ui, ActionSlot& slot, records::ContactRow const& row)
 
 void nickname_editor(app::App& app, Ui& ui, records::ContactRow const& row, std::string& text, ActionSlot& slot)
 {
+    // The avatar stays where the contact's row has it.
+    ui.add_space(8);
     auto [square, unused] = ui.allocate_exact_size({ 38, 38 }, Sense::hover());
     AppPictures pictures(app);
     kit::avatar(pictures, ui.painter(), square, records::account_user_key(row.user_id), row.name, row.photo_url);
 
     auto& ctx = ui.ctx();
     Id field_id = Id::make("nickname-field", row.id);
-    auto output = TextEdit::singleline(text)
-                      .id(field_id)
-                      .hint_text(fmt::format("Nickname for {}", row.name))
-                      .desired_width(std::max(0.0f, ui.available_width() - 80))
-                      .show(ui);
-    output.response.test_id(fmt::format("nickname-field-{}", row.id));
+    // The kit's framed field, as every other field of the window.
+    Response field;
+    float width = std::max(0.0f, ui.available_width() - 80);
+    ui.allocate_ui_with_layout({ width, 38 }, Layout::top_down(), [&](Ui& box) {
+        field = kit::text_field(box, field_id, text, fmt::format("Nickname for {}", row.name), { .height = 38 });
+    });
+    field.test_id(fmt::format("nickname-field-{}", row.id));
     // Takes the focus when first shown and whenever it is let go, but never
     // from another field that holds it.
-    if (!output.response.has_focus && ctx.focused_id().is_null() && !ctx.is_measuring())
+    if (!field.has_focus && ctx.focused_id().is_null() && !ctx.is_measuring())
         ctx.request_focus(field_id);
 
     auto const& input = ui.input();
     if (input.key_pressed(Key::Escape))
         slot = contact_action::CancelNickname {};
-    else if (output.response.lost_focus && input.key_pressed(Key::Enter))
+    else if (field.lost_focus && input.key_pressed(Key::Enter))
         slot = contact_action::SaveNickname { row.id, text };
 
     if (row_icon_button(ui, Icon::Check, Accent::Yes).labelled("Save nickname").clicked)

@@ -13,6 +13,7 @@ using ui::Vec2;
 Rect ltrb(float left, float top, float right, float bottom) { return Rect::from_min_max({ left, top }, { right, bottom }); }
 
 constexpr float column_gap = 18;
+constexpr float empty_conversations_box = 206;
 
 }
 
@@ -57,8 +58,13 @@ DashboardLayout dashboard_layout(Rect area, std::size_t conversation_count)
     }
 
     float const wl = std::max((o - column_gap) / 2.2f, 280.0f);
-    float const rows = static_cast<float>(std::max<std::size_t>(conversation_count, 1));
-    float const ht = std::max(std::min(0.55f * (b - y), rows * 58 + 86), 150.0f);
+    // With no conversations the box holds the empty-state block instead of
+    // rows, which needs more than one row's height: the insets (2 x 20), the
+    // section header (4 + 15 + 14) and the block itself (about 126 with a
+    // two-line explanation).
+    float const rows = static_cast<float>(conversation_count);
+    float const wanted = conversation_count == 0 ? empty_conversations_box : rows * 58 + 86;
+    float const ht = std::max(std::min(0.55f * (b - y), wanted), 150.0f);
     layout.columns[0] = { Column::Conversations, ltrb(l, y, l + wl, y + ht) };
     layout.columns[1] = { Column::Contacts, ltrb(l, y + ht + column_gap, l + wl, b) };
     layout.columns[2] = { Column::Rooms, ltrb(l + wl + column_gap, y, r, b) };

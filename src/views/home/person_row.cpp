@@ -86,8 +86,10 @@ bool person_row(app::App& app, Ui& ui, Person const& person, RowButtons buttons)
         auto name = kit::text_galley(ui.ctx(),
             kit::elide(ui.ctx(), person.display_name, 14.5f, theme::weight::semibold, width), 14.5f,
             theme::weight::semibold, p.text);
-        painter.galley({ x, middle - 9 - name->size().y / 2 }, name);
         auto second = person_second_line(person, width);
+        // A name without a second line stands level with the avatar.
+        float name_middle = second.text.empty() ? middle : middle - 9;
+        painter.galley({ x, name_middle - name->size().y / 2 }, name);
         if (!second.text.empty())
             painter.galley({ x, middle + 2 }, ui.ctx().layout(second));
     }

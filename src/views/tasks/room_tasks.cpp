@@ -19,6 +19,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace tasks {
 
 using namespace ui;
@@ -128,7 +130,12 @@ void empty_state(Ui& ui)
     ui.add_space(8);
     label(ui, "No task lists in this room yet", TextFormat::simple(14.5f, 600, p.text));
     ui.add_space(4);
-    label(ui, "Make one for what needs doing \u2013 anyone here can tick things off.", TextFormat::simple(13, 400, p.text_secondary));
+    // The explanation wraps within the panel, centred like the rest.
+    float width = std::clamp(ui.available_width() - 24, 1.0f, 280.0f);
+    auto job = LayoutJob::simple("Make one for what needs doing \u2013 anyone here can tick things off.",
+        TextFormat::simple(13, 400, p.text_secondary), width);
+    job.halign = HAlign::Center;
+    galley_label(ui, ui.ctx().layout(job));
 }
 
 // Where a row of the flattened lists belongs: each list is its top (header,

@@ -1,59 +1,16 @@
 """Files and pictures: attachment uploads for rooms and private conversations,
 downloads, the emoji catalogue with its pictures, and link previews."""
 
+import asyncio
+
 from aiohttp import web
 
-from . import records
+from . import emoji, records
 from .account import read_single_part
 from .httpkit import Refused, ctx_of, path_int, reply, require_user
-from .media import colour_of, picture_size, webp_solid
+from .media import picture_size
 from .rooms import member_room
 from .state import StoredFile, parse_user_key
-
-EMOJI_GROUPS = ["Smileys & Emotion", "People & Body", "Animals & Nature", "Food & Drink", "Activities", "Objects", "Symbols"]
-
-# key, character, name, further words, group
-EMOJI = [
-    ("grinning", "😀", "grinning face", ["smile", "happy"], 0),
-    ("joy", "😂", "face with tears of joy", ["laugh", "lol"], 0),
-    ("smile", "😊", "smiling face with smiling eyes", ["blush"], 0),
-    ("wink", "😉", "winking face", [], 0),
-    ("thinking", "🤔", "thinking face", ["hmm"], 0),
-    ("heart_eyes", "😍", "smiling face with heart-eyes", ["love"], 0),
-    ("cry", "😢", "crying face", ["sad", "tear"], 0),
-    ("thumbsup", "👍", "thumbs up", ["yes", "ok", "+1"], 1),
-    ("thumbsdown", "👎", "thumbs down", ["no", "-1"], 1),
-    ("clap", "👏", "clapping hands", ["applause"], 1),
-    ("wave", "👋", "waving hand", ["hello", "bye"], 1),
-    ("pray", "🙏", "folded hands", ["please", "thanks"], 1),
-    ("facepalm", "🤦\u200d♂️", "man facepalming", ["doh"], 1),
-    ("dog", "🐶", "dog face", ["puppy"], 2),
-    ("cat", "🐱", "cat face", ["kitten"], 2),
-    ("tree", "🌳", "deciduous tree", ["nature"], 2),
-    ("pizza", "🍕", "pizza", ["food"], 3),
-    ("coffee", "☕", "hot beverage", ["tea", "drink"], 3),
-    ("cake", "🎂", "birthday cake", ["party"], 3),
-    ("soccer", "⚽", "soccer ball", ["football"], 4),
-    ("tada", "🎉", "party popper", ["celebrate", "hooray"], 4),
-    ("bulb", "💡", "light bulb", ["idea"], 5),
-    ("rocket", "🚀", "rocket", ["launch", "ship"], 5),
-    ("heart", "❤️", "red heart", ["love"], 6),
-    ("check", "✅", "check mark button", ["done", "yes"], 6),
-    ("x", "❌", "cross mark", ["no", "wrong"], 6),
-    ("keycap_1", "1️⃣", "keycap: 1", ["one"], 6),
-]
-
-EMOJI_PICTURE_SIZE = 64
-
-
-def emoji_code(character):
-    """The picture code of an emoji: its code points in lower-case hex joined by
-    "-", without the variation selector U+FE0F."""
-    return "-".join(f"{ord(c):x}" for c in character if ord(c) != 0xFE0F)
-
-
-EMOJI_CODES = {emoji_code(entry[1]) for entry in EMOJI}
-
 
 async def _store_upload(request, **where):
     ctx = ctx_of(request)
@@ -111,16 +68,17 @@ async def download(request):
 
 
 async def emoji_data(request):
-    entries = [{"k": k, "c": c, "n": n, "w": w, "g": g} for k, c, n, w, g in EMOJI]
-    return reply(request, records.emoji_data(EMOJI_GROUPS, entries))
+    return reply(request, records.emoji_data(emoji.GROUPS, emoji.ENTRIES))
 
 
 async def emoji_picture(request):
     code = request.match_info["code"]
-    if code not in EMOJI_CODES:
+    if code not in emoji.CHARACTERS:
         raise Refused(404, "No such emoji.")
-    r, g, b = colour_of(code)
-    return web.Response(body=webp_solid(EMOJI_PICTURE_SIZE, EMOJI_PICTURE_SIZE, (r, g, b, 255)), content_type="image/webp")
+    # Drawing a picture the first time takes a few milliseconds; the
+    # picker asks for dozens at once, so it is drawn off the event loop.
+    body = await asyncio.get_running_loop().run_in_executor(None, emoji.picture, code)
+    return web.Response(body=body, content_type="image/webp")
 
 
 async def link_preview(request):

@@ -181,6 +181,40 @@ TEST(RichPaint, MentionOfTheUserIsWhiteOnAnAccentPill)
     EXPECT_NEAR(mention->pill.height(), 2 * 0.68f * 15, 1e-3);
 }
 
+TEST(RichPaint, AMentionPillFillsTheRoomLeftForItAndNoMore)
+{
+    // Whatever follows the mention (a word after a space, or a full stop
+    // straight after it), the pill ends where the next character begins, as
+    // it begins where the one before ends.
+    for (std::string_view after : { " next word", ".", " ." }) {
+        SCOPED_TRACE(after);
+        ui::testkit::Harness h;
+        FakePictures pictures;
+        rich::Runs runs { { Run::Text { "hey " } }, { Run::Mention { "Bob Stone", false } }, { Run::Text { std::string(after) } } };
+        auto style = test_style();
+        rich::RichTarget target;
+        Rect pill;
+        float before_end = 0;
+        float after_start = 0;
+        auto draw = [&](ui::Ui& ui) {
+            auto layout = rich::layout_runs(ui, runs, style, 1000);
+            auto const& glyphs = layout.galley->glyphs();
+            auto const& span = layout.spans[0];
+            before_end = glyphs[span.first - 1].x + glyphs[span.first - 1].advance;
+            after_start = glyphs[span.end].x;
+            pill = rich::span_rects(*layout.galley, { 0, 0 }, span.first, span.end).front().expand2({ 3, 0 });
+            target = rich::paint_rich_text(pictures, ui.painter(), layout, { 0, 0 }, style);
+        };
+        h.frame(draw);
+        h.move_pointer(pill.center());
+        h.frame(draw);
+        auto* mention = std::get_if<rich::RichTarget::Mention>(&target.value);
+        ASSERT_TRUE(mention);
+        EXPECT_NEAR(mention->pill.min.x, before_end, 1e-3);
+        EXPECT_NEAR(mention->pill.max.x, after_start, 1e-3);
+    }
+}
+
 TEST(RichPaint, EmojiPicturesAreRequestedAndPaintedOnceArrived)
 {
     ui::testkit::Harness h;

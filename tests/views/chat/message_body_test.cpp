@@ -199,14 +199,21 @@ TEST(MessageActionBar, NarrowTapOpensAndClosesTheBarButALinkOnlyOpens)
     r.f.frame();
     EXPECT_FALSE(r.f.screen().widget_of("Reply"));
 
-    // The last message at the bottom of the view opens its bar above it.
+    // The last message at the bottom of the view makes room for its bar
+    // under it and brings that room into view: the bar covers no message.
     ASSERT_TRUE(r.f.click("message number 11"));
-    r.f.frame();
+    r.f.frames(3);
     bubble = bubble_of(r, "message number 11");
     reply = r.f.screen().widget_of("Reply");
     ASSERT_TRUE(reply && bubble);
-    EXPECT_NEAR(reply->rect.min.y, bubble->min.y - 38 + 3, 0.5f) << "above the bubble";
+    EXPECT_NEAR(reply->rect.min.y, bubble->max.y + 4 + 3, 0.5f) << "under the bubble";
+    EXPECT_LE(reply->rect.max.y, 780) << "in view";
+    auto before = r.f.screen().rect_of("message number 10");
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->intersects(reply->rect.expand(3)));
     ASSERT_TRUE(r.f.click("message number 11"));
+    // The room closes with the bar; the list settles before the next tap.
+    r.f.frames(2);
 
     ASSERT_TRUE(r.f.click("https://example.org/page"));
     EXPECT_EQ(r.f.desktop().opened_urls, std::vector<std::string> { "https://example.org/page" });

@@ -111,8 +111,8 @@ TEST(DashboardLayout, ConversationsBoxAndMinimumHeight)
     };
     // Y = 108, B = max(H - 20, 408).
     std::vector<Case> const cases = {
-        { 780, 0, 150 },                      // max(1, 0) * 58 + 86 = 144 → at least 150
-        { 780, 1, 150 },
+        { 780, 0, 206 },                      // room for the empty-state block
+        { 780, 1, 150 },                      // 1 * 58 + 86 = 144 → at least 150
         { 780, 3, 3 * 58 + 86 },              // 260 < 0.55 * 652
         { 780, 50, 0.55f * (760 - 108) },     // at most 0.55 of the column
         { 300, 50, 0.55f * 300 },             // a short window still lays out 300

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace ui {
@@ -33,6 +34,37 @@ int corner_points(float radius, float ppp)
     if (r <= 0.5f)
         return 1;
     return std::clamp(static_cast<int>(std::ceil(std::sqrt(r) * 1.6f)) + 1, 2, 24);
+}
+
+enum class Outline : std::uint8_t {
+    Open,
+    Closed,
+};
+
+// Where two arcs meet without a straight edge between them (the ends of a
+// pill, the sides of a circle drawn as a rounded square) an outline repeats
+// a point. ImGui's line and fill tessellation gives a segment of no length
+// a zero normal, which doubles the offset at both its ends and draws a spike
+// across the edge. Repeats are dropped in place, and so is a last point that
+// closes onto the first; returns the number of points kept.
+template<class Point>
+int without_repeats(Point* points, int count, Outline outline)
+{
+    auto same = [](Point a, Point b) {
+        float dx = a.x - b.x;
+        float dy = a.y - b.y;
+        return dx * dx + dy * dy < 1e-6f;
+    };
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (kept > 0 && same(points[kept - 1], points[i]))
+            continue;
+        points[kept++] = points[i];
+    }
+    if (outline == Outline::Closed)
+        while (kept > 1 && same(points[kept - 1], points[0]))
+            --kept;
+    return kept;
 }
 
 class Tessellator {
@@ -74,6 +106,7 @@ public:
         if (!s.fill.is_transparent()) {
             m_points.clear();
             rounded_rect_points(m_points, s.rect, radii, corner_points(std::max({ radii.nw, radii.ne, radii.sw, radii.se }), ppp));
+            m_points.resize(static_cast<size_t>(without_repeats(m_points.data(), static_cast<int>(m_points.size()), Outline::Closed)));
             if (!s.texture.is_none()) {
                 int start = m_list.VtxBuffer.Size;
                 m_list.PushTextureID(reinterpret_cast<ImTextureID>(s.texture.value));
@@ -93,6 +126,7 @@ public:
             CornerRadii rr { std::max(0.0f, radii.nw + d), std::max(0.0f, radii.ne + d), std::max(0.0f, radii.sw + d), std::max(0.0f, radii.se + d) };
             m_points.clear();
             rounded_rect_points(m_points, r, rr, corner_points(std::max({ rr.nw, rr.ne, rr.sw, rr.se }), ppp));
+            m_points.resize(static_cast<size_t>(without_repeats(m_points.data(), static_cast<int>(m_points.size()), Outline::Closed)));
             m_list.AddPolyline(converted(m_points), static_cast<int>(m_points.size()), s.stroke.color.to_vertex(), ImDrawFlags_Closed, w);
         }
     }
@@ -174,7 +208,7 @@ public:
         m_im_points.clear();
         for (uint32_t i = 0; i < s.point_count; ++i)
             m_im_points.push_back(im(layer.points[s.first_point + i]));
-        int n = static_cast<int>(m_im_points.size());
+        int n = without_repeats(m_im_points.data(), static_cast<int>(m_im_points.size()), s.closed ? Outline::Closed : Outline::Open);
         if (s.closed && !s.fill.is_transparent() && n >= 3)
             m_list.AddConvexPolyFilled(m_im_points.data(), n, s.fill.to_vertex());
         if (!s.stroke.is_empty() && n >= 2)
