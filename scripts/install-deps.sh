@@ -23,7 +23,7 @@ PACKAGES=(
   unicode-data
   # Calls
   libopus-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice libnice-dev
   gstreamer1.0-tools
   # Desktop integration
   libglib2.0-dev libsecret-1-dev libnotify-dev dbus dbus-x11 gnome-keyring libsecret-tools
@@ -34,6 +34,8 @@ PACKAGES=(
   python3-pytest python3-cryptography x11-utils
   # The call tests: control calls to the stand-in from inside their private network
   curl
+  # The call test against a browser peer (headless)
+  chromium
 )
 
 missing=()
