@@ -139,8 +139,20 @@ TEST(WebrtcbinNegotiation, OfferAndAnswerCarryOneBundledOpusLineWithPayloadType1
     EXPECT_NE(rtc::ice_credentials_of(again->sdp, 0), offered) << again->sdp;
     EXPECT_NE(rtc::ice_credentials_of(second->sdp, 0), answered) << second->sdp;
 
+    // A later offer without restart keeps the credentials now in use on
+    // both sides, not the ones webrtcbin made first.
+    auto plain = a->pc->create_offer({});
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_EQ(rtc::ice_credentials_of(plain->sdp, 0), rtc::ice_credentials_of(again->sdp, 0)) << plain->sdp;
+    ASSERT_TRUE(a->pc->set_local_description(*plain));
+    ASSERT_TRUE(b->pc->set_remote_description(*plain));
+    auto third = b->pc->create_answer();
+    ASSERT_TRUE(third) << third.error();
+    EXPECT_EQ(rtc::ice_credentials_of(third->sdp, 0), rtc::ice_credentials_of(second->sdp, 0)) << third->sdp;
+    EXPECT_EQ(third->sdp.find("a=candidate:"), std::string::npos) << "candidates go out only with a restart";
+
     // Every description names the track's stream, and only that one.
-    for (auto const* description : { &*offer, &*answer, &*again, &*second }) {
+    for (auto const* description : { &*offer, &*answer, &*again, &*second, &*plain, &*third }) {
         auto const& sdp = description->sdp;
         auto first = sdp.find("a=msid:");
         EXPECT_NE(sdp.find("a=msid:moravine audio\r\n"), std::string::npos) << sdp;
