@@ -37,7 +37,10 @@ import time
 MARK = "MORAVINE_BROWSER_NETNS"
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE_PORT = 8765
-CHROMIUM = "/usr/bin/chromium"
+# The package's binary itself: its launcher script sources checks that
+# misread the mounts of a private namespace.
+CHROMIUM_PACKAGE = "/usr/bin/chromium"
+CHROMIUM = "/usr/lib/chromium/chromium"
 
 
 class Failure(Exception):
@@ -56,7 +59,8 @@ def shell(command):
 # ---- outside: checks, then the same script in a namespace -------------------
 
 def run_outside(arguments):
-    check(os.access(CHROMIUM, os.X_OK), f"{CHROMIUM} is missing: install the Debian package chromium")
+    check(os.access(CHROMIUM_PACKAGE, os.X_OK) and os.access(CHROMIUM, os.X_OK),
+          f"{CHROMIUM} is missing: install the Debian package chromium")
     check(os.access(arguments.call_peer, os.X_OK), f"no call_peer at {arguments.call_peer}")
     probe = shell("unshare -rn true")
     check(probe.returncode == 0, f"unshare -rn is not allowed here, no private network namespace: {probe.stdout}")
@@ -109,7 +113,7 @@ class Network:
             "--headless=new", "--no-sandbox", "--use-fake-ui-for-media-stream",
             "--disable-features=WebRtcHideLocalIpsWithMdns",
             f"--unsafely-treat-insecure-origin-as-secure=http://127.0.0.1:{PAGE_PORT}",
-            "--autoplay-policy=no-user-gesture-required", "--no-first-run", "--disable-gpu",
+            "--autoplay-policy=no-user-gesture-required", "--no-first-run", "--disable-gpu", "--disable-dev-shm-usage",
             f"--user-data-dir={profile}", page_url,
         ]
         inner = (
