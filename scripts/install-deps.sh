@@ -23,7 +23,7 @@ PACKAGES=(
   unicode-data
   # Calls
   libopus-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice libnice-dev
   gstreamer1.0-tools
   # Desktop integration
   libglib2.0-dev libsecret-1-dev libnotify-dev dbus dbus-x11 gnome-keyring libsecret-tools
@@ -38,6 +38,8 @@ PACKAGES=(
   curl
   # The program benchmarks: driving the window and looking at the heap
   xdotool heaptrack
+  # The call test against a browser peer (headless)
+  chromium
 )
 
 missing=()

@@ -198,4 +198,80 @@ std::size_t media_count(std::string_view sdp)
     return split_sdp(sdp).media.size();
 }
 
+std::optional<IceCredentials> ice_credentials_of(std::string_view sdp, std::size_t mline)
+{
+    auto sections = split_sdp(sdp);
+    auto find = [](std::vector<std::string> const& lines, std::string_view name) -> std::optional<std::string> {
+        for (auto const& line : lines) {
+            if (auto value = attribute(line, name))
+                return std::string(*value);
+        }
+        return std::nullopt;
+    };
+    auto pick = [&](std::string_view name) {
+        std::optional<std::string> value;
+        if (mline < sections.media.size())
+            value = find(sections.media[mline], name);
+        return value ? value : find(sections.session, name);
+    };
+    auto ufrag = pick("ice-ufrag");
+    auto pwd = pick("ice-pwd");
+    if (!ufrag || !pwd)
+        return std::nullopt;
+    return IceCredentials { *ufrag, *pwd };
+}
+
+std::string with_ice_credentials(
+    std::string_view sdp, IceCredentials const& credentials, std::vector<std::string> const& candidates)
+{
+    auto sections = split_sdp(sdp);
+    auto rewrite = [&](std::vector<std::string>& lines) {
+        for (auto& line : lines) {
+            if (attribute(line, "ice-ufrag"))
+                line = "a=ice-ufrag:" + credentials.ufrag;
+            else if (attribute(line, "ice-pwd"))
+                line = "a=ice-pwd:" + credentials.pwd;
+        }
+    };
+    rewrite(sections.session);
+    for (auto& media : sections.media)
+        rewrite(media);
+    if (!sections.media.empty()) {
+        auto& first = sections.media.front();
+        // Candidates of the earlier generation would be taken for new ones.
+        std::erase_if(first, [](std::string const& line) {
+            return attribute(line, "candidate").has_value() || line == "a=end-of-candidates";
+        });
+        first.insert(first.end(), candidates.begin(), candidates.end());
+    }
+    return join_sdp(sections);
+}
+
+std::string with_stream_id(std::string_view sdp, std::string_view stream_id, std::string_view track_id)
+{
+    auto sections = split_sdp(sdp);
+    std::string msid = std::string(stream_id) + " " + std::string(track_id);
+    bool named = false;
+    for (auto& media : sections.media) {
+        std::erase_if(media, [](std::string const& line) { return attribute(line, "msid").has_value(); });
+        for (auto& line : media) {
+            // "a=ssrc:<id> msid:<stream> <track>" loses its msid; other
+            // ssrc attributes stay.
+            if (line.starts_with("a=ssrc:") && line.find(" msid:") != std::string::npos)
+                line.clear();
+        }
+        std::erase_if(media, [](std::string const& line) { return line.empty(); });
+        if (named || !media.front().starts_with("m=audio "))
+            continue;
+        named = true;
+        auto mid = std::find_if(media.begin(), media.end(), [](auto const& line) { return attribute(line, "mid"); });
+        media.insert(mid == media.end() ? media.end() : mid + 1, "a=msid:" + msid);
+    }
+    if (!named)
+        return std::string(sdp);
+    std::erase_if(sections.session, [](std::string const& line) { return line.starts_with("a=msid-semantic:"); });
+    sections.session.push_back("a=msid-semantic: WMS " + std::string(stream_id));
+    return join_sdp(sections);
+}
+
 }

@@ -2,7 +2,8 @@
 
 // Small readings and rewrites of SDP texts that webrtcbin leaves to us: the
 // m-line of a mid, the peer's certificate fingerprint, the DTLS role, and the
-// rejection of every media section but the one audio section. Lines may end
+// rejection of every media section but the one audio section, the ICE
+// credentials and candidates of a restart, and the stream id. Lines may end
 // in CRLF or LF; rewritten texts use CRLF.
 
 #include <cstddef>
@@ -45,5 +46,26 @@ std::string with_setup_role(std::string_view sdp, std::string_view role);
 std::string reject_extra_media(std::string_view sdp);
 
 std::size_t media_count(std::string_view sdp);
+
+struct IceCredentials {
+    std::string ufrag;
+    std::string pwd;
+    bool operator==(IceCredentials const&) const = default;
+};
+
+// The ICE credentials that apply to an m= section: its own, else the
+// session's; none when either is missing.
+std::optional<IceCredentials> ice_credentials_of(std::string_view sdp, std::size_t mline);
+
+// Every "a=ice-ufrag:" and "a=ice-pwd:" line set to `credentials`, and the
+// "a=candidate:" lines given appended to the first m= section, the one that
+// carries the bundled transport.
+std::string with_ice_credentials(
+    std::string_view sdp, IceCredentials const& credentials, std::vector<std::string> const& candidates);
+
+// The first audio section names the stream and track as "a=msid:" and
+// nothing else does: other msid lines and the msid of "a=ssrc:" lines go,
+// and the session's "a=msid-semantic:" lists the stream.
+std::string with_stream_id(std::string_view sdp, std::string_view stream_id, std::string_view track_id);
 
 }

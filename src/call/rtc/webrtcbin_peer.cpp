@@ -134,18 +134,20 @@ GstPadProbeReturn on_inbound_packet(GstPad*, GstPadProbeInfo*, gpointer data)
     // fingerprint, as nothing of ours is sent before.
     if (!core.media_flowing)
         return GST_PAD_PROBE_DROP;
-    std::optional<Liveness::Change> change;
-    {
-        std::lock_guard lock(core.mutex);
-        change = core.liveness.on_packet(std::chrono::steady_clock::now());
-    }
-    if (change == Liveness::Change::Back) {
-        core.post([&core] {
-            core.call(&Core::on_ice_state, IceConnectionState::Connected);
-            core.call(&Core::on_pc_state, PeerConnectionState::Connected);
-        });
-    }
+    std::lock_guard lock(core.mutex);
+    core.liveness.on_media(std::chrono::steady_clock::now());
     return GST_PAD_PROBE_OK;
+}
+
+void on_inbound_rtcp(void* data, std::optional<std::uint32_t> highest)
+{
+    auto& core = *static_cast<Core*>(data);
+    std::lock_guard lock(core.mutex);
+    core.liveness.on_report(std::chrono::steady_clock::now());
+    if (highest && (!core.peer_highest || *highest > *core.peer_highest)) {
+        core.peer_highest = highest;
+        core.liveness.on_heard();
+    }
 }
 
 void on_pad_added(GstElement*, GstPad* pad, gpointer data)
@@ -327,6 +329,7 @@ WebrtcbinPeer::~WebrtcbinPeer()
     (void)close();
     for (auto id : m_handlers)
         g_signal_handler_disconnect(m_core->webrtc, id);
+    unwatch_rtcp(m_core->rtcp);
     gst_object_unref(m_core->pipeline);
 }
 
@@ -347,6 +350,8 @@ void WebrtcbinPeer::run_events(std::shared_ptr<Core> core, util::Receiver<std::f
         }
         if (core->is_closed())
             continue;
+        if (!core->rtcp.session)
+            watch_rtcp(core->webrtc, core->options.rtcp_interval, on_inbound_rtcp, core.get(), core->rtcp);
         std::optional<Liveness::Change> change;
         {
             std::lock_guard lock(core->mutex);
@@ -356,6 +361,10 @@ void WebrtcbinPeer::run_events(std::shared_ptr<Core> core, util::Receiver<std::f
         if (change == Liveness::Change::Lost) {
             core->call(&Core::on_ice_state, IceConnectionState::Disconnected);
             core->call(&Core::on_pc_state, PeerConnectionState::Disconnected);
+        }
+        if (change == Liveness::Change::Back) {
+            core->call(&Core::on_ice_state, IceConnectionState::Connected);
+            core->call(&Core::on_pc_state, PeerConnectionState::Connected);
         }
         report_ice_failure(*core);
         drain_bus(*core);
@@ -385,10 +394,21 @@ void WebrtcbinPeer::on_remote_track(std::function<void(std::shared_ptr<RemoteTra
 }
 void WebrtcbinPeer::on_fault(std::function<void(std::string)> f) { m_core->set(&Core::on_fault, std::move(f)); }
 
-Result<SessionDescription> WebrtcbinPeer::create_description(SdpType type, OfferOptions const&)
+Result<SessionDescription> WebrtcbinPeer::create_description(SdpType type, OfferOptions const& options)
 {
-    // webrtcbin 1.22 ignores an ICE restart request; a restart goes out as
-    // an ordinary new offer.
+    // webrtcbin 1.22 ignores an ICE restart request and offers its old
+    // credentials again: the agent restarts here, and the offer carries its
+    // new credentials and our candidates.
+    std::optional<IceRestart> restart;
+    if (type == SdpType::Offer && options.ice_restart) {
+        auto made = restart_ice(m_core->webrtc);
+        if (!made)
+            return util::unexpected(made.error());
+        restart = std::move(*made);
+    } else if (type == SdpType::Answer) {
+        std::lock_guard lock(m_core->mutex);
+        restart = std::exchange(m_core->answer_restart, std::nullopt);
+    }
     char const* action = type == SdpType::Offer ? "create-offer" : "create-answer";
     PendingPromise promise;
     g_signal_emit_by_name(m_core->webrtc, action, nullptr, promise.get());
@@ -402,6 +422,19 @@ Result<SessionDescription> WebrtcbinPeer::create_description(SdpType type, Offer
         return util::unexpected(std::string(action) + ": no description");
     SessionDescription out { type, sdp_text(made) };
     gst_webrtc_session_description_free(made);
+    if (restart) {
+        out.sdp = with_ice_credentials(out.sdp, restart->credentials, restart->candidates);
+        std::lock_guard lock(m_core->mutex);
+        m_core->restarted = true;
+    } else if (m_core->restarted) {
+        if (auto current = local_credentials(m_core->webrtc))
+            out.sdp = with_ice_credentials(out.sdp, *current, {});
+    }
+    {
+        std::lock_guard lock(m_core->mutex);
+        if (!m_core->stream_id.empty())
+            out.sdp = with_stream_id(out.sdp, m_core->stream_id, m_core->track_id);
+    }
     if (type == SdpType::Answer) {
         out.sdp = reject_extra_media(out.sdp);
         std::lock_guard lock(m_core->mutex);
@@ -448,6 +481,8 @@ Result<void> WebrtcbinPeer::set_remote_description(SessionDescription const& des
     auto gst = to_gst(description);
     if (!gst)
         return util::unexpected(gst.error());
+    if (description.type == SdpType::Offer)
+        restart_if_peer_did(description.sdp);
     PendingPromise promise;
     g_signal_emit_by_name(m_core->webrtc, "set-remote-description", gst->get(), promise.get());
     auto reply = m_core->wait_reply(promise, "set-remote-description");
@@ -463,6 +498,27 @@ Result<void> WebrtcbinPeer::set_remote_description(SessionDescription const& des
             m_core->dtls_role = "active";
     }
     return {};
+}
+
+void WebrtcbinPeer::restart_if_peer_did(std::string const& offer)
+{
+    std::optional<IceCredentials> before;
+    {
+        std::lock_guard lock(m_core->mutex);
+        before = ice_credentials_of(m_core->remote_sdp, 0);
+    }
+    auto now = ice_credentials_of(offer, 0);
+    if (!before || !now || *before == *now)
+        return;
+    // The peer restarted: our side restarts too, before webrtcbin takes the
+    // peer's new credentials, and the answer carries our new ones.
+    auto made = restart_ice(m_core->webrtc);
+    if (!made) {
+        log().warn("call: {}", made.error());
+        return;
+    }
+    std::lock_guard lock(m_core->mutex);
+    m_core->answer_restart = std::move(*made);
 }
 
 std::optional<SessionDescription> WebrtcbinPeer::local_description()

@@ -8,6 +8,7 @@
 #include "call/rtc/liveness.h"
 #include "call/rtc/peer_connection.h"
 #include "call/rtc/webrtcbin_stack.h"
+#include "call/rtc/webrtcbin_transport.h"
 #include "util/channel.h"
 
 #include <atomic>
@@ -49,6 +50,18 @@ struct Core : std::enable_shared_from_this<Core> {
     // the ICE state has been reported failed for it.
     std::optional<std::chrono::steady_clock::time_point> lost_since;
     bool ice_failed { false };
+    // The highest sequence number of ours that the peer has reported.
+    std::optional<std::uint32_t> peer_highest;
+    // The msid of every description (the local track's).
+    std::string stream_id;
+    std::string track_id;
+    // Once the agent has restarted, its credentials (not webrtcbin's
+    // remembered ones) go into every description; a restart that the
+    // peer's offer asked for is answered with these.
+    bool restarted { false };
+    std::optional<IceRestart> answer_restart;
+    // Set once, on the event thread, when the RTP session exists.
+    RtcpWatch rtcp;
 
     std::function<void(std::optional<LocalCandidate>)> on_local_candidate;
     std::function<void(IceConnectionState)> on_ice_state;
@@ -60,7 +73,7 @@ struct Core : std::enable_shared_from_this<Core> {
 
     explicit Core(WebrtcbinOptions const& o)
         : options(o)
-        , liveness(o.silence_limit)
+        , liveness({ o.silence_limit, o.reports_only_limit, o.unheard_limit })
     {
     }
 
@@ -121,6 +134,7 @@ private:
     explicit WebrtcbinPeer(std::shared_ptr<Core>);
     static void run_events(std::shared_ptr<Core>, util::Receiver<std::function<void()>>);
     Result<SessionDescription> create_description(SdpType, OfferOptions const&);
+    void restart_if_peer_did(std::string const& offer);
 
     std::shared_ptr<Core> m_core;
     std::thread m_event_thread;

@@ -7,7 +7,10 @@
 // check and sdpMid to m-line mapping; the statistics the engine reads; the
 // end-of-gathering event; the peer's DTLS certificate checked against its
 // fingerprint before "connected" is reported; a liveness check that reports
-// "disconnected" and "connected" from the inbound packets; the first
+// "disconnected" and "connected" from the inbound packets and the peer's
+// reports on our stream; an ICE restart with new credentials through the
+// agent behind the transport, on our offer and on the peer's; the stream id
+// in every description; the first
 // negotiated DTLS role kept in every later answer; payload type 111,
 // max-bundle, and one audio m-line only.
 
@@ -21,10 +24,17 @@ namespace rtc {
 struct WebrtcbinOptions {
     // Longest wait for any webrtcbin promise.
     std::chrono::milliseconds promise_limit { 10000 };
-    // Inbound silence after which the connection counts as disconnected.
+    // Inbound silence after which the connection counts as disconnected;
+    // the longer limit applies to a peer that reports but sends no media.
     std::chrono::milliseconds silence_limit { 2000 };
+    std::chrono::milliseconds reports_only_limit { 8000 };
     // A loss this long is reported as the ICE state "failed".
     std::chrono::milliseconds ice_failed_after { 15000 };
+    // How long we may send without the peer reporting that it receives.
+    std::chrono::milliseconds unheard_limit { 15000 };
+    // Our own RTCP report interval (on average); short enough for a peer
+    // to tell a stopped microphone from a lost path within its silence limit.
+    std::chrono::milliseconds rtcp_interval { 1000 };
     // Jitter buffer latency; webrtcbin's default is 200 ms.
     unsigned jitter_latency_ms { 50 };
 };

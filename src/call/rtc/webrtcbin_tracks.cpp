@@ -1,5 +1,6 @@
 #include "call/rtc/webrtcbin_tracks.h"
 
+#include "call/rtc/sample_clock.h"
 #include "log/log.h"
 
 #include <gst/app/gstappsink.h>
@@ -12,6 +13,20 @@
 namespace rtc::gst {
 
 namespace {
+
+// The pipeline's running time, or nothing before it runs.
+std::optional<std::chrono::nanoseconds> running_time(GstElement* pipeline)
+{
+    GstClock* clock = gst_element_get_clock(pipeline);
+    if (!clock)
+        return std::nullopt;
+    GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    GstClockTime base = gst_element_get_base_time(pipeline);
+    if (now == GST_CLOCK_TIME_NONE || base == GST_CLOCK_TIME_NONE || now < base)
+        return std::nullopt;
+    return std::chrono::nanoseconds(now - base);
+}
 
 class GstLocalTrack final : public LocalTrack {
 public:
@@ -28,17 +43,31 @@ public:
             return util::unexpected(std::string("track stopped"));
         if (!m_core->media_flowing)
             return {};
-        GstBuffer* buffer = gst_buffer_new_memdup(payload.data(), payload.size());
-        GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(duration.count()) * GST_USECOND;
-        GstFlowReturn flow = gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer);
+        GstFlowReturn flow = GST_FLOW_OK;
+        auto now = running_time(m_core->pipeline);
+        if (!now)
+            return {};
+        {
+            // One writer at a time keeps the stamps in the order pushed.
+            std::lock_guard lock(m_push);
+            auto pts = m_clock.stamp(*now, duration);
+            GstBuffer* buffer = gst_buffer_new_memdup(payload.data(), payload.size());
+            GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(pts.count());
+            GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(duration.count()) * GST_USECOND;
+            flow = gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer);
+        }
         if (flow != GST_FLOW_OK)
             return util::unexpected(std::string(gst_flow_get_name(flow)));
+        std::lock_guard lock(m_core->mutex);
+        m_core->liveness.on_sent(std::chrono::steady_clock::now());
         return {};
     }
 
 private:
     std::shared_ptr<Core> m_core;
     GstElement* m_appsrc;
+    std::mutex m_push;
+    SampleClock m_clock;
 };
 
 // RTCP is handled inside webrtcbin and not exposed: reading waits until the
@@ -157,7 +186,8 @@ Result<AddedTrack> add_audio_track(Core& core, std::shared_ptr<Core> const& owne
     // queue that drops its oldest frames keeps that backlog from reaching
     // the peer as a burst that would stand in its playback queue for the
     // rest of the call.
-    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, "max-buffers",
+    // Frames carry their own times, counted in samples (sample_clock.h).
+    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "max-buffers",
         static_cast<guint64>(5), "leaky-type", 2, nullptr);
     gst_caps_unref(caps);
     // Frames up to the encoder's 4000-byte limit go out whole (IP
@@ -171,6 +201,13 @@ Result<AddedTrack> add_audio_track(Core& core, std::shared_ptr<Core> const& owne
         return util::unexpected(std::string("webrtcbin gave no sink pad"));
     if (!options.stream_id.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "msid"))
         g_object_set(sink, "msid", options.stream_id.c_str(), nullptr);
+    {
+        // webrtcbin names the stream only once media has flowed, and then
+        // by its own name: every description is given ours (sdp_text.h).
+        std::lock_guard lock(core.mutex);
+        core.stream_id = options.stream_id;
+        core.track_id = options.track_id.empty() ? std::string("audio") : options.track_id;
+    }
     // The codec is fixed up front, so an offer made before the first buffer
     // has reached webrtcbin still carries the Opus line.
     GstWebRTCRTPTransceiver* transceiver = nullptr;

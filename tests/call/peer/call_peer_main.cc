@@ -8,6 +8,11 @@
 //
 //   call_peer --base-url URL --login NAME --password PW (--call KEY | --answer)
 //             --call-id ID --ice JSON --tone HZ --dir DIR --seconds N [--tamper-fingerprint]
+//             [--paced]
+// With --paced the disk driver's files are pipes that this program feeds and
+// drains at the wall clock's rate: the driver's own pacing sleeps a fixed
+// time per block and so runs some per cent slow, which a peer that measures
+// its playout (a browser) sees as missing audio.
 
 #include "call/audio/backend.h"
 #include "call/audio/streams.h"
@@ -19,8 +24,13 @@
 #include "net/net.h"
 #include "records/ice_server.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -131,6 +141,63 @@ double energy_share(std::vector<double> const& samples, double hz)
     return total > 0 ? at / total : 0;
 }
 
+// Writes `source` into the pipe in 10 ms blocks at the wall clock's rate,
+// opening it again whenever the reader (the capture device) reopens it.
+void feed_pipe(std::string path, std::string source, std::size_t block, std::atomic<bool> const& stop)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    while (!stop) {
+        int fd = open(path.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop && at + block <= data.size()) {
+            if (write(fd, data.data() + at, block) != static_cast<ssize_t>(block))
+                break;
+            at += block;
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+        }
+        close(fd);
+        if (at + block > data.size())
+            return;
+    }
+}
+
+// Reads the pipe (the playback device's output) in 10 ms blocks at the wall
+// clock's rate into `target`.
+void drain_pipe(std::string path, std::string target, std::size_t block, std::atomic<bool> const& stop)
+{
+    std::ofstream out(target, std::ios::binary);
+    std::vector<char> buffer(block);
+    while (!stop) {
+        int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            return;
+        // The smallest pipe buffer, so that the writer waits for us.
+        fcntl(fd, F_SETPIPE_SZ, 4096);
+        auto next = std::chrono::steady_clock::now();
+        for (;;) {
+            std::size_t got = 0;
+            while (got < block) {
+                auto n = read(fd, buffer.data() + got, block - got);
+                if (n <= 0)
+                    break;
+                got += static_cast<std::size_t>(n);
+            }
+            out.write(buffer.data(), static_cast<std::streamsize>(got));
+            out.flush();
+            if (got < block || stop)
+                break;
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+        }
+        close(fd);
+    }
+}
+
 class NoGui final : public net::Gui {
 public:
     void request_repaint() override { }
@@ -155,7 +222,23 @@ int main(int argc, char** argv)
     auto playback = stream_format(audio::Direction::Playback);
     double seconds = std::stod(args["seconds"]);
     auto call_length = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-    write_tone(in_path, std::stod(args["tone"]), seconds + 30, capture);
+    bool paced = args.contains("paced");
+    std::string tone_path = paced ? dir + "/tone.raw" : in_path;
+    std::string played_path = paced ? dir + "/played.raw" : out_path;
+    write_tone(tone_path, std::stod(args["tone"]), seconds + 30, capture);
+    std::atomic<bool> stop_pipes { false };
+    std::vector<std::thread> pipes;
+    if (paced) {
+        std::signal(SIGPIPE, SIG_IGN);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        if (mkfifo(in_path.c_str(), 0600) != 0 || mkfifo(out_path.c_str(), 0600) != 0) {
+            std::cout << "no pipes in " << dir << "\n";
+            return 2;
+        }
+        auto frame_bytes = [](Format f) { return std::size_t(480) * f.channels * (f.f32 ? 4 : 2); };
+        pipes.emplace_back(feed_pipe, in_path, tone_path, frame_bytes(capture), std::cref(stop_pipes));
+        pipes.emplace_back(drain_pipe, out_path, played_path, frame_bytes(playback), std::cref(stop_pipes));
+    }
 
     auto ice = json::parse_json_value(args["ice"]);
     std::vector<records::IceServer> servers;
@@ -256,10 +339,14 @@ int main(int argc, char** argv)
         handle.send(net::command::Ws { protocol::client::CallHangup { call_id } });
     call_handle.reset();
     std::this_thread::sleep_for(1500ms);
-    auto played = read_played(out_path, playback);
+    stop_pipes = true;
+    auto played = read_played(played_path, playback);
     std::cout << "tone 440 " << energy_share(played, 440) << "\n";
     std::cout << "tone 1000 " << energy_share(played, 1000) << "\n";
     std::cout << "played_seconds " << static_cast<double>(played.size()) / 48000.0 << "\n";
     std::cout.flush();
+    // The pipe threads may wait in open() for a device that is gone.
+    for (auto& pipe : pipes)
+        pipe.detach();
     std::_Exit(exit_code);
 }

@@ -7,6 +7,7 @@
 #include "call/rtc/ice_uri.h"
 #include "call/rtc/liveness.h"
 #include "call/rtc/webrtcbin_stats.h"
+#include "call/rtc/sample_clock.h"
 #include "call/rtc/sdp_text.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,58 @@ TEST(RelayProtocol, EachRelayedCandidateTakesTheProtocolOfItsOwnTurnUrl)
         EXPECT_EQ(rtc::gst::relay_protocol_of(c.evidence, c.relays), c.protocol) << c.what;
 }
 
+TEST(SdpText, RestartCredentialsAndCandidatesReplaceTheOldOnes)
+{
+    std::string offer = "v=0\r\ns=-\r\na=ice-ufrag:sess\r\na=ice-pwd:sesspwd\r\n"
+                        "m=audio 9 X 111\r\na=mid:audio0\r\na=ice-ufrag:old\r\na=ice-pwd:oldpwd\r\n"
+                        "a=candidate:1 1 UDP 1 198.18.0.1 5000 typ host\r\na=end-of-candidates\r\n"
+                        "m=video 0 X 96\r\na=ice-ufrag:old\r\na=ice-pwd:oldpwd\r\n";
+    EXPECT_EQ(rtc::ice_credentials_of(offer, 0), (rtc::IceCredentials { "old", "oldpwd" }));
+    EXPECT_EQ(rtc::ice_credentials_of("v=0\r\na=ice-ufrag:s\r\na=ice-pwd:p\r\nm=audio 9 X 111\r\n", 0),
+        (rtc::IceCredentials { "s", "p" }))
+        << "the session's apply to a section without its own";
+    EXPECT_EQ(rtc::ice_credentials_of("v=0\r\nm=audio 9 X 111\r\na=ice-ufrag:u\r\n", 0), std::nullopt);
+
+    auto restarted = rtc::with_ice_credentials(
+        offer, { "new", "newpwd" }, { "a=candidate:2 1 UDP 2 198.18.0.1 6000 typ host" });
+    EXPECT_EQ(restarted.find("old"), std::string::npos) << restarted;
+    EXPECT_EQ(restarted.find("sesspwd"), std::string::npos) << restarted;
+    EXPECT_EQ(restarted.find("a=end-of-candidates"), std::string::npos) << restarted;
+    auto sections = rtc::split_sdp(restarted);
+    ASSERT_EQ(sections.media.size(), 2u);
+    EXPECT_EQ(sections.media[0].back(), "a=candidate:2 1 UDP 2 198.18.0.1 6000 typ host");
+    EXPECT_EQ(rtc::ice_credentials_of(restarted, 1), (rtc::IceCredentials { "new", "newpwd" }));
+}
+
+TEST(SdpText, OnlyTheAudioSectionNamesTheStream)
+{
+    struct Case {
+        char const* name;
+        std::string sdp;
+    } const cases[] = {
+        { "none yet", "v=0\r\nm=audio 9 X 111\r\na=mid:audio0\r\na=sendrecv\r\n" },
+        { "the stack's own", "v=0\r\na=msid-semantic: WMS webrtcbin0\r\nm=audio 9 X 111\r\na=mid:audio0\r\n"
+                             "a=ssrc:42 msid:user1234 webrtctransceiver0\r\na=ssrc:42 cname:c\r\n"
+                             "a=msid:user1234 webrtctransceiver0\r\n" },
+        { "in a rejected section too", "v=0\r\nm=audio 9 X 111\r\na=mid:0\r\nm=video 0 X 96\r\na=msid:x y\r\n" },
+    };
+    for (auto const& c : cases) {
+        auto named = rtc::with_stream_id(c.sdp, "moravine", "audio");
+        auto sections = rtc::split_sdp(named);
+        std::size_t msids = 0;
+        for (auto const& media : sections.media)
+            msids += std::count_if(media.begin(), media.end(), [](auto const& l) { return l.starts_with("a=msid:"); });
+        EXPECT_EQ(msids, 1u) << c.name << "\n" << named;
+        EXPECT_EQ(sections.media[0][2], "a=msid:moravine audio") << c.name << ": after the mid\n" << named;
+        EXPECT_EQ(named.find(" msid:user"), std::string::npos) << c.name;
+        EXPECT_NE(named.find("a=msid-semantic: WMS moravine\r\n"), std::string::npos) << c.name;
+        EXPECT_EQ(named.find("webrtcbin0"), std::string::npos) << c.name;
+    }
+    EXPECT_NE(rtc::with_stream_id(cases[1].sdp, "moravine", "audio").find("a=ssrc:42 cname:c"), std::string::npos);
+    std::string no_audio = "v=0\r\nm=video 9 X 96\r\n";
+    EXPECT_EQ(rtc::with_stream_id(no_audio, "moravine", "audio"), no_audio);
+}
+
 TEST(DtlsFingerprint, MissingOrUnreadablePartsAreMismatches)
 {
     rtc::Fingerprint sha { "sha-256", "AA" };
@@ -243,20 +296,86 @@ TEST(GstPromise, AbandoningEndsAWaitOnAnotherThreadAtOnce)
     EXPECT_EQ(at_once.error(), "create-answer: the peer connection closed");
 }
 
-TEST(Liveness, SilenceIsALossAndThePacketAfterItTheReturn)
+// Scripts of what arrives and what is sent, with the change each poll must
+// report. Times are milliseconds after the connection came up.
+struct LivenessStep {
+    enum Kind { Media, Report, Heard, Sent, Poll } kind;
+    long at;
+    std::optional<rtc::Liveness::Change> expected {};
+};
+
+void run_liveness(char const* name, std::vector<LivenessStep> const& steps)
 {
-    rtc::Liveness check(2000ms);
+    using Change = rtc::Liveness::Change;
+    rtc::Liveness check({ .silence = 2000ms, .reports_only = 8000ms, .unheard = 15000ms });
     auto t0 = std::chrono::steady_clock::time_point(10s);
-    EXPECT_EQ(check.poll(t0 + 60s), std::nullopt) << "not armed before the connection is up";
+    EXPECT_EQ(check.poll(t0 - 60s), std::nullopt) << name << ": not armed before the connection is up";
     check.arm(t0);
-    EXPECT_EQ(check.poll(t0 + 1999ms), std::nullopt);
-    EXPECT_EQ(check.on_packet(t0 + 1500ms), std::nullopt);
-    EXPECT_EQ(check.poll(t0 + 3499ms), std::nullopt);
-    EXPECT_EQ(check.poll(t0 + 3500ms), rtc::Liveness::Change::Lost);
-    EXPECT_EQ(check.poll(t0 + 9000ms), std::nullopt) << "a loss is reported once";
-    EXPECT_EQ(check.on_packet(t0 + 9100ms), rtc::Liveness::Change::Back);
-    EXPECT_EQ(check.on_packet(t0 + 9120ms), std::nullopt);
-    EXPECT_EQ(check.poll(t0 + 11120ms), rtc::Liveness::Change::Lost);
+    for (auto const& step : steps) {
+        auto now = t0 + std::chrono::milliseconds(step.at);
+        switch (step.kind) {
+        case LivenessStep::Media: check.on_media(now); break;
+        case LivenessStep::Report: check.on_report(now); break;
+        case LivenessStep::Heard: check.on_heard(); break;
+        case LivenessStep::Sent: check.on_sent(now); break;
+        case LivenessStep::Poll: {
+            auto change = check.poll(now);
+            auto text = [](std::optional<Change> c) { return !c ? "nothing" : *c == Change::Lost ? "Lost" : "Back"; };
+            EXPECT_EQ(change, step.expected) << name << " at " << step.at << " ms: " << text(change) << ", wanted "
+                                             << text(step.expected);
+            break;
+        }
+        }
+    }
+}
+
+TEST(Liveness, LossAndReturnFollowWhatArrivesAndWhatThePeerReports)
+{
+    using S = LivenessStep;
+    auto lost = rtc::Liveness::Change::Lost;
+    auto back = rtc::Liveness::Change::Back;
+    run_liveness("media stops and comes back",
+        { { S::Poll, 1999 }, { S::Media, 1500 }, { S::Poll, 3499 }, { S::Poll, 3500, lost }, { S::Poll, 9000 },
+            { S::Media, 9100 }, { S::Poll, 9110, back }, { S::Media, 9120 }, { S::Poll, 11120, lost } });
+    run_liveness("a peer without a microphone keeps reporting",
+        { { S::Media, 1000 }, { S::Report, 2500 }, { S::Report, 3500 }, { S::Poll, 4000 }, { S::Report, 9000 },
+            { S::Poll, 16000 }, { S::Poll, 17000, lost }, { S::Report, 17100 }, { S::Poll, 17200, back } });
+    run_liveness("our stream must be reported while we send",
+        { { S::Sent, 100 }, { S::Media, 5000 }, { S::Media, 10000 }, { S::Media, 15000 }, { S::Poll, 15099 },
+            { S::Poll, 15100, lost }, { S::Media, 16000 }, { S::Poll, 16000 }, { S::Heard, 16500 },
+            { S::Poll, 16600, back }, { S::Sent, 16700 }, { S::Media, 17000 }, { S::Media, 18000 },
+            { S::Heard, 18000 }, { S::Poll, 18500 } });
+    run_liveness("nothing sent, nothing to be reported",
+        { { S::Media, 1000 }, { S::Media, 2500 }, { S::Report, 2600 }, { S::Media, 4000 }, { S::Media, 5500 },
+            { S::Media, 7000 }, { S::Media, 8500 }, { S::Media, 10000 }, { S::Media, 11500 }, { S::Media, 13000 },
+            { S::Media, 14500 }, { S::Media, 16000 }, { S::Poll, 17000 } });
+    // After a cut longer than the report window the peer gets a fresh one
+    // from the moment its packets return.
+    run_liveness("a long cut",
+        { { S::Sent, 0 }, { S::Media, 1000 }, { S::Heard, 1000 }, { S::Sent, 1020 }, { S::Poll, 3000, lost },
+            { S::Poll, 20000 }, { S::Media, 21000 }, { S::Poll, 21000, back }, { S::Media, 30000 },
+            { S::Poll, 30000 }, { S::Media, 36000 }, { S::Poll, 36000, lost } });
+}
+
+TEST(SampleClock, FramesFollowOnFromTheSampleCountNotFromWhenTheyArrive)
+{
+    using ms = std::chrono::milliseconds;
+    struct Step {
+        long now_ms; // running time when the frame is handed over
+        long expected_ms; // its presentation time
+    } const steps[] = {
+        { 1000, 1000 }, // the first frame starts at the running time
+        { 1025, 1020 }, // late hand-overs do not move the count
+        { 1033, 1040 }, // nor do early ones
+        { 1075, 1060 },
+        { 1260, 1080 }, // 180 ms behind: still within the count
+        { 1500, 1500 }, // a stall of more than 200 ms starts again from the clock
+        { 1502, 1520 },
+        { 1400, 1540 }, // a clock that reads earlier never takes the count back
+    };
+    rtc::SampleClock clock;
+    for (auto const& step : steps)
+        EXPECT_EQ(clock.stamp(ms(step.now_ms), 20ms), ms(step.expected_ms)) << "handed over at " << step.now_ms;
 }
 
 }

@@ -123,8 +123,8 @@ TEST(WebrtcbinNegotiation, OfferAndAnswerCarryOneBundledOpusLineWithPayloadType1
     ASSERT_TRUE(a->pc->set_remote_description(*answer));
     EXPECT_EQ(a->pc->signaling_state(), rtc::SignalingState::Stable);
 
-    // A later offer (a re-send or an ICE restart) is answered in the role
-    // of the first answer.
+    // An ICE restart: new credentials in the offer and, since the peer's
+    // changed, in the answer too, which keeps the role of the first answer.
     auto again = a->pc->create_offer({ .ice_restart = true });
     ASSERT_TRUE(again) << again.error();
     ASSERT_TRUE(a->pc->set_local_description(*again));
@@ -134,6 +134,31 @@ TEST(WebrtcbinNegotiation, OfferAndAnswerCarryOneBundledOpusLineWithPayloadType1
     EXPECT_EQ(rtc::setup_role(second->sdp), first_role);
     ASSERT_TRUE(b->pc->set_local_description(*second));
     EXPECT_TRUE(a->pc->set_remote_description(*second));
+    auto offered = rtc::ice_credentials_of(offer->sdp, 0);
+    auto answered = rtc::ice_credentials_of(answer->sdp, 0);
+    ASSERT_TRUE(offered && answered);
+    EXPECT_NE(rtc::ice_credentials_of(again->sdp, 0), offered) << again->sdp;
+    EXPECT_NE(rtc::ice_credentials_of(second->sdp, 0), answered) << second->sdp;
+
+    // A later offer without restart keeps the credentials now in use on
+    // both sides, not the ones webrtcbin made first.
+    auto plain = a->pc->create_offer({});
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_EQ(rtc::ice_credentials_of(plain->sdp, 0), rtc::ice_credentials_of(again->sdp, 0)) << plain->sdp;
+    ASSERT_TRUE(a->pc->set_local_description(*plain));
+    ASSERT_TRUE(b->pc->set_remote_description(*plain));
+    auto third = b->pc->create_answer();
+    ASSERT_TRUE(third) << third.error();
+    EXPECT_EQ(rtc::ice_credentials_of(third->sdp, 0), rtc::ice_credentials_of(second->sdp, 0)) << third->sdp;
+    EXPECT_EQ(third->sdp.find("a=candidate:"), std::string::npos) << "candidates go out only with a restart";
+
+    // Every description names the track's stream, and only that one.
+    for (auto const* description : { &*offer, &*answer, &*again, &*second, &*plain, &*third }) {
+        auto const& sdp = description->sdp;
+        auto first = sdp.find("a=msid:");
+        EXPECT_NE(sdp.find("a=msid:moravine audio\r\n"), std::string::npos) << sdp;
+        EXPECT_EQ(sdp.find("a=msid:", first + 1), std::string::npos) << sdp;
+    }
 }
 
 TEST(WebrtcbinNegotiation, BadDescriptionsAndAnswersOutOfTurnAreRefused)
@@ -309,11 +334,32 @@ void connect_in_namespace(bool tamper_fingerprint)
     EXPECT_TRUE(local->local);
     EXPECT_EQ(local->network, rtc::NetworkType::Udp4);
 
-    // a goes quiet: b's liveness check reports the loss, and the return.
+    // a stops sending media, as when its microphone is gone: it still
+    // reports, so b does not take it for a lost connection.
     pause_a = true;
-    EXPECT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Disconnected, 10s));
+    EXPECT_FALSE(wait_for_state(*b, rtc::PeerConnectionState::Disconnected, 6s));
     pause_a = false;
-    EXPECT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 10s));
+
+    // An ICE restart from a: both sides take new credentials, a's offer
+    // carries its candidates, and media goes on.
+    auto restart = a->pc->create_offer({ .ice_restart = true });
+    ASSERT_TRUE(restart) << restart.error();
+    EXPECT_NE(restart->sdp.find("\r\na=candidate:"), std::string::npos) << restart->sdp;
+    ASSERT_TRUE(a->pc->set_local_description(*restart));
+    ASSERT_TRUE(b->pc->set_remote_description(*restart));
+    auto restarted = b->pc->create_answer();
+    ASSERT_TRUE(restarted) << restarted.error();
+    EXPECT_NE(restarted->sdp.find("\r\na=candidate:"), std::string::npos) << restarted->sdp;
+    ASSERT_TRUE(b->pc->set_local_description(*restarted));
+    ASSERT_TRUE(a->pc->set_remote_description(*restarted));
+    auto restart_until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < restart_until) {
+        trade_candidates(*a, *b);
+        trade_candidates(*b, *a);
+        ASSERT_TRUE((*remote)->read_payload(buffer)) << "media stopped after the restart";
+    }
+    while (auto s = b->states.try_receive())
+        EXPECT_NE(*s, rtc::PeerConnectionState::Disconnected) << "b lost a during the restart";
 
     ASSERT_TRUE(a->pc->close());
     EXPECT_FALSE((*remote)->read_payload(buffer)) << "reads fail once closed";
