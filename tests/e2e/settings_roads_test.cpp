@@ -217,7 +217,13 @@ TEST_F(SettingsRoads, ADeletedAccountLandsOnSignInWithNothingLeft)
     EXPECT_TRUE(carol.app().account.me);
     EXPECT_TRUE(carol.desktop().fake.keyring);
 
-    ASSERT_TRUE(carol.fill(ui::settings_id::delete_confirm, "carol-pass"));
+    // The refused password stays in the field to be corrected.
+    ASSERT_TRUE(carol.click_id(ui::settings_id::delete_confirm));
+    EXPECT_EQ(carol.app().account.profile_form.delete_input, "carol-wrong");
+    carol.press(ui::Key::End);
+    for (std::size_t i = 0; i < std::string_view("carol-wrong").size(); ++i)
+        carol.press(ui::Key::Backspace);
+    carol.type("carol-pass");
     carol.press(ui::Key::Enter);
     ASSERT_TRUE(carol.run_until([&] { return carol.shows("Sign in") && !carol.app().account.token; }));
     EXPECT_EQ(carol.app().status.text, "Your account was deleted.");
