@@ -9,6 +9,7 @@
 #include "records/list.h"
 #include "records/records.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -43,11 +44,15 @@ void check_safe_name(std::string_view input)
     check(!safe.empty() && safe.size() <= 255 && safe != "." && safe != "..");
     check(is_safe_byte_sequence(safe));
     check(safe.front() != ' ' && safe.back() != ' ');
+    // Never a hidden file.
+    check(safe.front() != '.');
     // A name that is safe already stays as it is, so that cleaning twice
     // changes nothing.
     check(records::safe_file_name(safe) == safe);
-    bool already_safe = !input.empty() && input.size() <= 255 && input != "." && input != ".."
-        && input.front() != ' ' && input.back() != ' ' && is_safe_byte_sequence(input);
+    // Plain ASCII, so that no format or direction character is in it.
+    bool ascii = std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool already_safe = !input.empty() && input.size() <= 255 && input.front() != '.' && input.front() != ' '
+        && input.back() != ' ' && ascii && is_safe_byte_sequence(input);
     if (already_safe)
         check(safe == input);
 }
