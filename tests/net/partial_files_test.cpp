@@ -64,8 +64,10 @@ TEST_F(PartialFiles, AStartRemovesWhatAKillLeftAndNothingElse)
 
     // Since the kill: the user replaced one temporary file by a file of
     // their own, and keeps another program's ".part" file beside them.
-    fs::remove(part_of(saves / "photo.jpg"));
-    std::ofstream(part_of(saves / "photo.jpg")) << "the user's";
+    // (Written beside it and moved over it, so that it cannot take the
+    // freed inode of the file it replaces.)
+    std::ofstream(saves / "photo.jpg.new") << "the user's";
+    fs::rename(saves / "photo.jpg.new", part_of(saves / "photo.jpg"));
     std::ofstream(saves / "browser.zip.part") << "another program's";
 
     net::keep_partial_record(m_record);
