@@ -27,6 +27,14 @@ std::optional<std::chrono::nanoseconds> running_time(GstElement* pipeline)
     return std::chrono::nanoseconds(now - base);
 }
 
+// The send pad's caps live as long as the pad, so a query still running
+// when the track goes reads them safely.
+GQuark send_caps_quark()
+{
+    static GQuark const quark = g_quark_from_static_string("moravine-send-caps");
+    return quark;
+}
+
 // The caps and latency of the send track's pad: it stands where a live
 // source would, and the payloader and webrtcbin ask it what a source is
 // asked.
@@ -34,7 +42,7 @@ gboolean answer_query(GstPad* pad, GstObject* parent, GstQuery* query)
 {
     switch (GST_QUERY_TYPE(query)) {
     case GST_QUERY_CAPS: {
-        auto* caps = static_cast<GstCaps*>(gst_pad_get_element_private(pad));
+        auto* caps = static_cast<GstCaps*>(g_object_get_qdata(G_OBJECT(pad), send_caps_quark()));
         GstCaps* filter = nullptr;
         gst_query_parse_caps(query, &filter);
         GstCaps* result = filter ? gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST) : gst_caps_ref(caps);
@@ -69,7 +77,6 @@ public:
             gst_object_unref(peer);
         }
         gst_pad_set_active(m_src, FALSE);
-        gst_caps_unref(static_cast<GstCaps*>(gst_pad_get_element_private(m_src)));
         gst_object_unref(m_src);
     }
 
@@ -113,14 +120,14 @@ GstPad* make_send_pad(GstCaps* caps, GstElement* pay)
 {
     GstPad* src = gst_pad_new("send", GST_PAD_SRC);
     gst_object_ref_sink(src);
-    gst_pad_set_element_private(src, gst_caps_ref(caps));
+    g_object_set_qdata_full(G_OBJECT(src), send_caps_quark(), gst_caps_ref(caps),
+        [](gpointer stored) { gst_caps_unref(static_cast<GstCaps*>(stored)); });
     gst_pad_set_query_function(src, answer_query);
     gst_pad_set_active(src, TRUE);
     GstPad* sink = gst_element_get_static_pad(pay, "sink");
     auto linked = gst_pad_link(src, sink);
     gst_object_unref(sink);
     if (linked != GST_PAD_LINK_OK) {
-        gst_caps_unref(static_cast<GstCaps*>(gst_pad_get_element_private(src)));
         gst_object_unref(src);
         return nullptr;
     }
