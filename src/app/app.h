@@ -339,8 +339,10 @@ public:
 private:
     App(AppServices services, net::Sender<ShowWindow> show_tx, net::Receiver<ShowWindow> show_rx);
 
-    // The preview texture of a picture attachment, or none.
+    // The preview of a picture in memory, made at once; a picture on disk is
+    // read and decoded on the thread "decode" and its preview set on arrival.
     TextureHandle attachment_preview(GuiContext& gui, net::AttachmentSource const& source);
+    void attach_preview(decoded_image::Preview preview);
 
     AppServices m_services;
 
