@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,8 +42,13 @@ protected:
         if (child == 0) {
             for (auto const& target : targets) {
                 auto* file = new net::BodyFile;
-                if (!net::BodyFile::open(*file, target) || !file->write(bytes))
+                if (!net::BodyFile::open(*file, target))
                     ::_exit(1);
+                // In pieces, as a reply arrives.
+                for (std::size_t at = 0; at < bytes.size(); at += 16 * 1024) {
+                    if (!file->write(std::string_view(bytes).substr(at, 16 * 1024)))
+                        ::_exit(1);
+                }
             }
             ::_exit(0);
         }
