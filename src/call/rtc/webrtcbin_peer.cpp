@@ -336,13 +336,13 @@ WebrtcbinPeer::WebrtcbinPeer(std::shared_ptr<Core> core)
     : m_core(std::move(core))
 {
     auto* webrtc = m_core->webrtc;
-    auto& core = *m_core;
-    m_handlers.push_back(connect_to_core(webrtc, "on-ice-candidate", G_CALLBACK(on_ice_candidate), core));
-    m_handlers.push_back(connect_to_core(webrtc, "notify::ice-gathering-state", G_CALLBACK(on_gathering_state), core));
+    auto& held = *m_core;
+    m_handlers.push_back(connect_to_core(webrtc, "on-ice-candidate", G_CALLBACK(on_ice_candidate), held));
+    m_handlers.push_back(connect_to_core(webrtc, "notify::ice-gathering-state", G_CALLBACK(on_gathering_state), held));
     m_handlers.push_back(
-        connect_to_core(webrtc, "notify::ice-connection-state", G_CALLBACK(on_ice_connection_state), core));
-    m_handlers.push_back(connect_to_core(webrtc, "notify::connection-state", G_CALLBACK(on_connection_state), core));
-    m_handlers.push_back(connect_to_core(webrtc, "pad-added", G_CALLBACK(on_pad_added), core));
+        connect_to_core(webrtc, "notify::ice-connection-state", G_CALLBACK(on_ice_connection_state), held));
+    m_handlers.push_back(connect_to_core(webrtc, "notify::connection-state", G_CALLBACK(on_connection_state), held));
+    m_handlers.push_back(connect_to_core(webrtc, "pad-added", G_CALLBACK(on_pad_added), held));
     auto [tx, rx] = util::make_channel<std::function<void()>>();
     m_core->events = std::move(tx);
     m_event_thread = std::thread([core = m_core, rx = std::move(rx)]() mutable { run_events(core, std::move(rx)); });
