@@ -60,9 +60,12 @@ void release_core_reference(gpointer data)
     delete static_cast<std::shared_ptr<Core>*>(data);
 }
 
-Core& core_of(gpointer data)
+// A handler holds a reference of its own while it runs: its release orders
+// the handler's last use of the Core before the Core's end in a way the
+// thread checker sees, which GLib's own count of the handler is not.
+std::shared_ptr<Core> core_of(gpointer data)
 {
-    return **static_cast<std::shared_ptr<Core>*>(data);
+    return *static_cast<std::shared_ptr<Core>*>(data);
 }
 
 gulong connect_to_core(GstElement* element, char const* signal, GCallback callback, Core& core)
@@ -102,7 +105,8 @@ void stop_pipeline(Core& core)
 
 void on_ice_candidate(GstElement*, guint mline, gchar* text, gpointer data)
 {
-    auto& core = core_of(data);
+    auto held = core_of(data);
+    auto& core = *held;
     LocalCandidate candidate;
     std::string line = text ? text : "";
     if (auto parsed = parse_candidate_line(line)) {
@@ -114,7 +118,8 @@ void on_ice_candidate(GstElement*, guint mline, gchar* text, gpointer data)
 
 void on_gathering_state(GObject* webrtc, GParamSpec*, gpointer data)
 {
-    auto& core = core_of(data);
+    auto held = core_of(data);
+    auto& core = *held;
     GstWebRTCICEGatheringState state {};
     g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
     bool completed = false;
@@ -130,7 +135,8 @@ void on_gathering_state(GObject* webrtc, GParamSpec*, gpointer data)
 
 void on_ice_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 {
-    auto& core = core_of(data);
+    auto held = core_of(data);
+    auto& core = *held;
     GstWebRTCICEConnectionState state {};
     g_object_get(webrtc, "ice-connection-state", &state, nullptr);
     core.post([&core, mapped = ice_state(state)] { core.call(&Core::on_ice_state, mapped); });
@@ -138,7 +144,8 @@ void on_ice_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 
 void on_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 {
-    auto& core = core_of(data);
+    auto held = core_of(data);
+    auto& core = *held;
     GstWebRTCPeerConnectionState state {};
     g_object_get(webrtc, "connection-state", &state, nullptr);
     auto mapped = pc_state(state);
@@ -153,7 +160,8 @@ void on_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 
 GstPadProbeReturn on_inbound_packet(GstPad*, GstPadProbeInfo*, gpointer data)
 {
-    auto& core = core_of(data);
+    auto held = core_of(data);
+    auto& core = *held;
     // Nothing of the peer is played before its certificate has matched its
     // fingerprint, as nothing of ours is sent before.
     if (!core.media_flowing)
@@ -177,7 +185,8 @@ void on_inbound_rtcp(void* data, std::optional<std::uint32_t> highest)
 
 void on_pad_added(GstElement*, GstPad* pad, gpointer data)
 {
-    auto& core = core_of(data);
+    auto held = core_of(data);
+    auto& core = *held;
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     auto track = make_remote_track(core, pad);

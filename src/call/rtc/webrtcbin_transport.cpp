@@ -75,7 +75,9 @@ void on_receiving_rtcp(GObject*, GstBuffer* buffer, gpointer user_data)
         }
     }
     gst_rtcp_buffer_unmap(&rtcp);
-    watch->first(watch->second.get(), highest);
+    // Held while it runs, as the peer connection's own handlers are held.
+    auto held = watch->second;
+    watch->first(held.get(), highest);
 }
 
 }
