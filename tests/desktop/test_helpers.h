@@ -95,10 +95,9 @@ private:
 
 #include "log/log.h"
 
-#include <spdlog/sinks/ostream_sink.h>
+#include "support/log_sink.h"
 
 #include <memory>
-#include <sstream>
 
 namespace desktop::testing {
 
@@ -107,7 +106,7 @@ class LogCapture {
 public:
     explicit LogCapture(std::string_view target)
         : m_logger(logging::logger(target))
-        , m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_stream))
+        , m_sink(std::make_shared<test_support::TextSink>())
     {
         m_sink->set_pattern("%l %v");
         m_logger.sinks().push_back(m_sink);
@@ -122,14 +121,12 @@ public:
 
     std::string text()
     {
-        m_logger.flush();
-        return m_stream.str();
+        return m_sink->text();
     }
 
 private:
-    std::ostringstream m_stream;
     spdlog::logger& m_logger;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
+    std::shared_ptr<test_support::TextSink> m_sink;
 };
 
 }
