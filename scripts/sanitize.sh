@@ -51,7 +51,10 @@ label_regex() {
 # GLib's slice allocator keeps freed blocks for reuse, which hides misuse
 # from AddressSanitizer and shows up as leaks; plain malloc shows both.
 export G_SLICE=always-malloc G_DEBUG=gc-friendly
-export ASAN_OPTIONS="suppressions=$supp/asan.supp:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"
+# GLib and GStreamer keep no frame pointers: allocation stacks are unwound
+# the slow way, or a leak's stack ends at g_malloc and no suppression of a
+# library's own leak can match it.
+export ASAN_OPTIONS="suppressions=$supp/asan.supp:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 # TSan ends a process that reported anything with exit code 66, which fails
