@@ -34,9 +34,6 @@ fi
 # browser's own playout, which a sanitized engine several times slower
 # than usual would spoil, and the browser itself is not ours to check.
 excluded='^call\.browser$'
-# Under AddressSanitizer the checks run slowly enough that libnice nominates
-# the IPv6 pair of the veth link first, which this test takes for a fault.
-address_excluded='^(call\.browser|WebrtcbinMedia\.TwoPeersConnectCarryPacketsAndReportSilence)$'
 
 targets_of() {
   local label
@@ -83,9 +80,7 @@ run_one() {
   # shellcheck disable=SC2046
   cmake --build "$build" -j "$jobs" --target $(targets_of "${labels[@]}")
   local built=$SECONDS
-  local skip=$excluded
-  [[ $kind == address ]] && skip=$address_excluded
-  ctest --test-dir "$build" -L "$(label_regex "${labels[@]}")" -E "$skip" -j "$jobs" --output-on-failure \
+  ctest --test-dir "$build" -L "$(label_regex "${labels[@]}")" -E "$excluded" -j "$jobs" --output-on-failure \
     --no-tests=error
   echo "sanitize $kind: clean (build $((built - started)) s, tests $((SECONDS - built)) s)"
 }
