@@ -9,7 +9,7 @@ out=$build/bench/hot_paths
 mkdir -p "$out"
 run() {
   local name=$1; shift
-  "$build/bench/$name" --benchmark_color=false "$@" > "$out/$name.txt"
+  "$build/bench/$name" --benchmark_color=false "$@" > "$out/$name.txt" 2>&1
   sed -n '/-- ratios$/,$p' "$out/$name.txt" | tail -n +2
 }
 echo "ratio (below 1: ours takes less time)"
