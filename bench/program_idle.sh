@@ -54,8 +54,8 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 /usr/bin/python3 "$root/tests/service/server.py" --port 0 --seed demo --ready-file "$work/ready" >"$work/service.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [[ -s $work/ready ]] && break; sleep 0.1; done
-base_url=$(sed -n 's/^base_url=//p' "$work/ready")
+for _ in $(seq 600); do [[ -s $work/ready ]] && break; sleep 0.1; done
+base_url=$(sed -n 's/^base_url=//p' "$work/ready" 2>/dev/null || true)
 [[ -n $base_url ]] || { echo "the service did not start" >&2; cat "$work/service.log" >&2; exit 1; }
 
 control() {
