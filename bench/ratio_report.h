@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,13 @@ struct Ratio {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Counters as name=value, as the default reporter prints them (scripts
+    // and tests read them so); colour only on a terminal.
+    RatioReporter()
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None)
+    {
+    }
+
     void ReportRuns(std::vector<Run> const& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
