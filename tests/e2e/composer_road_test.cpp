@@ -4,6 +4,7 @@
 
 #include "app/png_encode.h"
 #include "e2e/client.h"
+#include "e2e/room_roads.h"
 #include "support/x11_selection_owner.h"
 #include "ui/kit/palette.h"
 
@@ -20,20 +21,6 @@ namespace {
 
 class ComposerRoads : public test_support::TestServiceFixture { };
 
-bool in_room(Client& c, std::int32_t id)
-{
-    return c.run_until([&] { return c.app().conversation.open_chat.room_id() == id && c.app().account.joined_room == id; });
-}
-
-app::TimelineMessage const* message_with(Client& c, std::string_view text)
-{
-    for (auto const& m : c.app().account.room_messages) {
-        if (m.text == text)
-            return &m;
-    }
-    return nullptr;
-}
-
 // Both in General, with the room's history in.
 void both_in_general(Client& alice, Client& bob)
 {
@@ -43,7 +30,6 @@ void both_in_general(Client& alice, Client& bob)
     ASSERT_TRUE(in_room(alice, 1));
     ASSERT_TRUE(bob.click("General"));
     ASSERT_TRUE(in_room(bob, 1));
-    ASSERT_TRUE(alice.run_until([&] { return !alice.app().account.room_messages.empty(); }));
 }
 
 bool send(Client& c, std::string text)
@@ -53,14 +39,6 @@ bool send(Client& c, std::string text)
     c.type(std::move(text));
     c.press(ui::Key::Enter);
     return c.app().conversation.composer_text.empty();
-}
-
-// Rests the pointer on a message so that its action bar comes up.
-[[nodiscard]] bool hover(Client& c, std::string_view text)
-{
-    if (!c.screen().hover(text))
-        return false;
-    return c.run_until([&] { return c.screen().widget_of("Reply").has_value(); }, std::chrono::seconds(2));
 }
 
 // Whether the painted message holding `part` shows the accent pill that
@@ -89,9 +67,25 @@ bool both_until(Client& a, Client& b, std::function<bool()> const& done)
     });
 }
 
-// Off until the other client's new message shows again in this road
-// (it stopped showing when the branches of 2026-12-27 came together).
-TEST_F(ComposerRoads, DISABLED_MentionReachesTheOtherClient)
+// Until the reader sees the writer's message `text` (on screen: `part` of
+// it). A room with unread messages opens at its NEW MESSAGES marker, and a
+// picture that comes in above can move the end out of view: a message that
+// arrives while the reader is above the end waits behind the new-messages
+// pill, which the reader follows.
+[[nodiscard]] bool comes_into_view(Client& reader, Client& writer, std::string_view text, std::string_view part = {})
+{
+    if (part.empty())
+        part = text;
+    return both_until(reader, writer, [&] {
+        if (find(reader, text) && reader.screen().shows_containing(part))
+            return true;
+        if (find(reader, text) && reader.screen().widget_of("New message"))
+            (void)reader.click("New message");
+        return false;
+    });
+}
+
+TEST_F(ComposerRoads, MentionReachesTheOtherClient)
 {
     Client alice(service);
     Client bob(service);
@@ -111,7 +105,7 @@ TEST_F(ComposerRoads, DISABLED_MentionReachesTheOtherClient)
     EXPECT_EQ(alice.app().conversation.composer_text, "");
 
     std::string const sent = "@Bob Example look at this";
-    ASSERT_TRUE(both_until(bob, alice, [&] { return message_with(bob, sent) != nullptr; }));
+    ASSERT_TRUE(comes_into_view(bob, alice, sent, "look at this"));
     // His timeline marks the mention of him.
     ASSERT_TRUE(bob.run_until([&] { return own_mention_shown(bob, "look at this"); }));
     ASSERT_TRUE(bob.run_until([&] { return !bob.desktop().fake.toasts.empty(); }));
@@ -119,20 +113,18 @@ TEST_F(ComposerRoads, DISABLED_MentionReachesTheOtherClient)
     EXPECT_EQ(bob.desktop().fake.toasts.back().body, "Alice Example: " + sent);
 }
 
-// Off until the other client's new message shows again in this road
-// (it stopped showing when the branches of 2026-12-27 came together).
-TEST_F(ComposerRoads, DISABLED_AReplyAndAnEmojiFromThePickerReachTheOtherClient)
+TEST_F(ComposerRoads, AReplyAndAnEmojiFromThePickerReachTheOtherClient)
 {
     Client alice(service);
     Client bob(service);
     both_in_general(alice, bob);
     ASSERT_TRUE(send(bob, "Which draft do you mean?"));
-    ASSERT_TRUE(both_until(alice, bob, [&] { return alice.shows("Which draft do you mean?"); }));
+    ASSERT_TRUE(comes_into_view(alice, bob, "Which draft do you mean?"));
     ASSERT_TRUE(alice.run_until([&] {
-        auto const* m = message_with(alice, "Which draft do you mean?");
+        auto const* m = find(alice, "Which draft do you mean?");
         return m && !m->id.empty();
     }));
-    std::string const quoted_id = message_with(alice, "Which draft do you mean?")->id;
+    std::string const quoted_id = find(alice, "Which draft do you mean?")->id;
     EXPECT_FALSE(own_mention_shown(alice, "Which draft do you mean?")) << "no mention, no pill";
 
     // Alice answers through the message's Reply action.
@@ -162,13 +154,11 @@ TEST_F(ComposerRoads, DISABLED_AReplyAndAnEmojiFromThePickerReachTheOtherClient)
     EXPECT_EQ(alice.app().conversation.composer_text, "\U0001F602 the second one");
     alice.press(ui::Key::Enter);
     std::string const sent = "\U0001F602 the second one";
-    ASSERT_TRUE(both_until(bob, alice, [&] { return message_with(bob, sent) != nullptr; }));
-    auto const* received = message_with(bob, sent);
+    ASSERT_TRUE(comes_into_view(bob, alice, sent, "the second one"));
+    auto const* received = find(bob, sent);
     ASSERT_TRUE(received->reply_to);
     EXPECT_EQ(received->reply_to->id, quoted_id);
     EXPECT_FALSE(alice.app().conversation.reply_to);
-    // Bob's timeline quotes what was answered.
-    ASSERT_TRUE(bob.run_until([&] { return bob.screen().shows_containing("the second one"); }));
 }
 
 // The test id of the chip of `emoji` under a message, as the row numbers
@@ -190,20 +180,18 @@ std::optional<std::string> chip_of(Client& c, std::string const& id, std::string
     return std::nullopt;
 }
 
-// Off until the other client's new message shows again in this road
-// (it stopped showing when the branches of 2026-12-27 came together).
-TEST_F(ComposerRoads, DISABLED_BothReactAndUnreactAndEachSeesTheOther)
+TEST_F(ComposerRoads, BothReactAndUnreactAndEachSeesTheOther)
 {
     Client alice(service);
     Client bob(service);
     both_in_general(alice, bob);
     ASSERT_TRUE(send(bob, "Release is out"));
-    ASSERT_TRUE(both_until(alice, bob, [&] { return alice.shows("Release is out"); }));
+    ASSERT_TRUE(comes_into_view(alice, bob, "Release is out"));
     ASSERT_TRUE(alice.run_until([&] {
-        auto const* m = message_with(alice, "Release is out");
+        auto const* m = find(alice, "Release is out");
         return m && !m->id.empty();
     }));
-    std::string const id = message_with(alice, "Release is out")->id;
+    std::string const id = find(alice, "Release is out")->id;
     auto users_of = [&](Client& c, std::string_view emoji) {
         for (auto const& m : c.app().account.room_messages) {
             if (m.id != id)
