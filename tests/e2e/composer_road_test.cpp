@@ -21,17 +21,6 @@ namespace {
 
 class ComposerRoads : public test_support::TestServiceFixture { };
 
-// Both in General, with the room's history in.
-void both_in_general(Client& alice, Client& bob)
-{
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
-    ASSERT_TRUE(bob.click("General"));
-    ASSERT_TRUE(in_room(bob, 1));
-}
-
 bool send(Client& c, std::string text)
 {
     if (!c.click_id("composer-field"))
@@ -89,7 +78,7 @@ TEST_F(ComposerRoads, MentionReachesTheOtherClient)
 {
     Client alice(service);
     Client bob(service);
-    both_in_general(alice, bob);
+    ASSERT_TRUE(both_in_general(alice, bob));
     // Bob looks elsewhere: the mention reaches him as a notification.
     bob.screen().set_focused(false);
 
@@ -117,7 +106,7 @@ TEST_F(ComposerRoads, AReplyAndAnEmojiFromThePickerReachTheOtherClient)
 {
     Client alice(service);
     Client bob(service);
-    both_in_general(alice, bob);
+    ASSERT_TRUE(both_in_general(alice, bob));
     ASSERT_TRUE(send(bob, "Which draft do you mean?"));
     ASSERT_TRUE(comes_into_view(alice, bob, "Which draft do you mean?"));
     ASSERT_TRUE(alice.run_until([&] {
@@ -184,7 +173,7 @@ TEST_F(ComposerRoads, BothReactAndUnreactAndEachSeesTheOther)
 {
     Client alice(service);
     Client bob(service);
-    both_in_general(alice, bob);
+    ASSERT_TRUE(both_in_general(alice, bob));
     ASSERT_TRUE(send(bob, "Release is out"));
     ASSERT_TRUE(comes_into_view(alice, bob, "Release is out"));
     ASSERT_TRUE(alice.run_until([&] {
@@ -264,7 +253,7 @@ TEST_F(ComposerRoads, PastedFilesAndAPictureAreSent)
     options.clipboard_picture = [] { return client::read_x11_clipboard_picture(); };
     Client alice(service, options);
     Client bob(service);
-    both_in_general(alice, bob);
+    ASSERT_TRUE(both_in_general(alice, bob));
 
     // Files copied in a file manager.
     ASSERT_TRUE(alice.click_id("composer-field"));
