@@ -47,33 +47,6 @@ bool own_mention_shown(Client& c, std::string_view part)
     return false;
 }
 
-// Frames for both until the condition holds.
-bool both_until(Client& a, Client& b, std::function<bool()> const& done)
-{
-    return a.run_until([&] {
-        b.frame();
-        return done();
-    });
-}
-
-// Until the reader sees the writer's message `text` (on screen: `part` of
-// it). A room with unread messages opens at its NEW MESSAGES marker, and a
-// picture that comes in above can move the end out of view: a message that
-// arrives while the reader is above the end waits behind the new-messages
-// pill, which the reader follows.
-[[nodiscard]] bool comes_into_view(Client& reader, Client& writer, std::string_view text, std::string_view part = {})
-{
-    if (part.empty())
-        part = text;
-    return both_until(reader, writer, [&] {
-        if (find(reader, text) && reader.screen().shows_containing(part))
-            return true;
-        if (find(reader, text) && reader.screen().widget_of("New message"))
-            (void)reader.click("New message");
-        return false;
-    });
-}
-
 TEST_F(ComposerRoads, MentionReachesTheOtherClient)
 {
     Client alice(service);

@@ -5,6 +5,7 @@
 // person reaches that person only.
 
 #include "e2e/client.h"
+#include "e2e/room_roads.h"
 
 #include "../desktop/test_helpers.h"
 
@@ -78,18 +79,11 @@ bool run_all(std::vector<Client*> const& clients, std::function<bool()> const& d
 }
 
 // Clicks the composer's field once it stands still: a conversation's first
-// frame lays the panel out before its height is known, and moves the field
-// in the next.
+// frame lays the panel out before its height is known.
 [[nodiscard]] bool click_composer(Client& c)
 {
-    std::optional<ui::Rect> last;
-    bool const still = c.run_until([&] {
-        auto now = c.screen().rect_of_test_id("composer-field");
-        bool const same = now && last && *now == *last;
-        last = now;
-        return same;
-    });
-    return still && c.click_id("composer-field") && c.has_focus("composer-field");
+    return stands_still(c, [&] { return c.screen().rect_of_test_id("composer-field"); }) && c.click_id("composer-field")
+        && c.has_focus("composer-field");
 }
 
 TEST_F(MovingOnRoads, ARoomThatAnswersLateDoesNotTakeTheDraftForBob)
