@@ -334,7 +334,10 @@ void connect_in_namespace(bool tamper_fingerprint)
         [&](auto const& c) { return c.id == nominated->local_candidate_id; });
     ASSERT_NE(local, stats->candidates.end());
     EXPECT_TRUE(local->local);
-    EXPECT_EQ(local->network, rtc::NetworkType::Udp4);
+    // The veth pair has IPv6 link-local addresses too; which family's pair
+    // is chosen first depends on when the checks run.
+    EXPECT_TRUE(local->network == rtc::NetworkType::Udp4 || local->network == rtc::NetworkType::Udp6)
+        << static_cast<int>(local->network);
 
     // a stops sending media, as when its microphone is gone: it still
     // reports, so b does not take it for a lost connection.
