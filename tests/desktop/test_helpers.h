@@ -95,7 +95,7 @@ private:
 
 #include "log/log.h"
 
-#include "support/log_sink.h"
+#include "../support/log_sink.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "log/log.h"
 
-#include "support/log_sink.h"
+#include "../../support/log_sink.h"
 
 #include <memory>
 #include <string>
