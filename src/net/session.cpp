@@ -71,6 +71,10 @@ asio::awaitable<Result> on_strand(Strand strand, Start start)
         asio::use_awaitable);
 }
 
+// After a write on a live connection fails, how long the read gets to tell
+// how the connection ended (the server's Close frame, a reset).
+constexpr std::chrono::milliseconds ended_read_wait { 1000 };
+
 enum class Source {
     Frame,
     Outgoing,
@@ -366,8 +370,10 @@ private:
                 if (signed_out())
                     co_return Ending { Ending::Kind::SignedOut, {} };
                 if (auto message = m_params.outgoing.try_receive()) {
-                    if (auto sent = co_await send(*message); !sent)
-                        co_return Ending { Ending::Kind::Lost, std::move(sent.error()) };
+                    if (auto sent = co_await send(*message); !sent) {
+                        auto reason = co_await reason_after_failed_write(std::move(sent.error()));
+                        co_return Ending { Ending::Kind::Lost, std::move(reason) };
+                    }
                 }
                 arm_outgoing();
                 break;
@@ -377,13 +383,59 @@ private:
                 if (now() - m_last_received > m_params.timings.silence_limit)
                     co_return Ending { Ending::Kind::Lost, "no answer from the server" };
                 protocol::ClientMessage ping = protocol::client::Ping {};
-                if (auto sent = co_await send(ping); !sent)
-                    co_return Ending { Ending::Kind::Lost, std::move(sent.error()) };
+                if (auto sent = co_await send(ping); !sent) {
+                    auto reason = co_await reason_after_failed_write(std::move(sent.error()));
+                    co_return Ending { Ending::Kind::Lost, std::move(reason) };
+                }
                 arm_tick();
                 break;
             }
             }
         }
+    }
+
+    // A write fails when the connection ends under it, often before the
+    // read that sees the end: the transport cancels the write when the
+    // server's Close frame comes in. The armed read then tells how the
+    // connection ended, and that is the reason to give; frames that came
+    // before the end are still delivered. Without an end from the read
+    // within a short bound, the write's own reason stands.
+    asio::awaitable<std::string> reason_after_failed_write(std::string write_error)
+    {
+        auto expired = std::make_shared<bool>(false);
+        m_pause.expires_after(ended_read_wait);
+        m_pause.async_wait([weak = weak_from_this(), expired](boost::system::error_code error) {
+            auto self = weak.lock();
+            if (!self || error)
+                return;
+            *expired = true;
+            self->wake();
+        });
+        std::string reason = std::move(write_error);
+        for (;;) {
+            if (m_frame) {
+                auto frame = std::move(*m_frame);
+                m_frame.reset();
+                if (!frame) {
+                    reason = std::move(frame.error());
+                    break;
+                }
+                if (frame->kind == FrameKind::Closed) {
+                    reason = "closed by server";
+                    break;
+                }
+                m_last_received = now();
+                if (frame->kind == FrameKind::Text)
+                    deliver(frame->payload);
+                arm_read();
+                continue;
+            }
+            if (*expired || signed_out())
+                break;
+            co_await wait_for_wake();
+        }
+        m_pause.cancel();
+        co_return reason;
     }
 
     void deliver(std::string const& text)

@@ -279,6 +279,48 @@ TEST(Session, EndsOfAConnectionAndTheirReasons)
     }
 }
 
+// The transport cancels a write in flight when the server's Close frame
+// comes in, and that failure can reach the session before the read that saw
+// the Close: the reason told is still how the connection ended.
+TEST(Session, AWriteCutShortByTheEndTellsHowTheConnectionEnded)
+{
+    struct Case {
+        char const* name;
+        std::function<void(nettest::FakeConnection&)> end;
+        char const* reason;
+        std::size_t delivered;
+    };
+    Case const cases[] = {
+        { "close frame", [](auto& c) { c.push_close(); }, "closed by server", 0 },
+        { "a frame, then the close", [](auto& c) {
+             c.push_text(R"({"type":"Pong"})");
+             c.push_close();
+         },
+            "closed by server", 1 },
+        { "read error", [](auto& c) { c.push_error("Connection reset by peer"); }, "Connection reset by peer", 0 },
+        { "the read tells nothing", [](auto&) {}, "Operation canceled", 0 },
+    };
+    for (auto const& c : cases) {
+        auto timings = fast_timings();
+        timings.heartbeat = 10s;
+        timings.pause_unit = 30s;
+        Harness h(timings);
+        h.start();
+        auto connection = h.ws->connection(0);
+        ASSERT_TRUE(connection);
+        connection->stall_write(1);
+        ASSERT_TRUE(h.log.wait_for_kind("Connected")) << c.name;
+        h.outgoing.send(client::Chat { "in flight", std::nullopt });
+        ASSERT_TRUE(connection->writes_started(2)) << c.name;
+        // The write's failure first, then what the read sees.
+        connection->fail_stalled_writes("Operation canceled");
+        c.end(*connection);
+        ASSERT_TRUE(h.log.wait_for_kind("Disconnected")) << c.name;
+        EXPECT_EQ(h.log.first<net::event::Disconnected>()->reason, c.reason) << c.name;
+        EXPECT_EQ(h.log.count("ServerMessage"), c.delivered) << c.name;
+    }
+}
+
 TEST(Session, FailedAttemptsPauseLongerEachTime)
 {
     auto timings = fast_timings();

@@ -71,6 +71,11 @@ public:
     // delay, or never (a connection that accepts no more data).
     void delay_write(std::size_t index, std::chrono::milliseconds delay);
     void stall_write(std::size_t index);
+    // Ends the stalled writes with an error, as a transport does with the
+    // writes in flight when the connection goes.
+    void fail_stalled_writes(std::string message);
+    // Waits until at least n writes were started; false when they were not.
+    bool writes_started(std::size_t at_least, std::chrono::milliseconds wait = std::chrono::seconds(5));
 
     // Waits until at least n frames were written; returns what was written.
     std::vector<std::string> written(std::size_t at_least = 0, std::chrono::milliseconds wait = std::chrono::seconds(5));
