@@ -10,6 +10,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -30,11 +31,37 @@ public:
     void notify_socket_back() override { ++socket_back; }
     void route_server_message(protocol::ServerMessage const& message) override
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         routed.push_back(message.index());
+        // A closed gate holds the session's strand inside the first message
+        // that reaches it.
+        if (gate_closed) {
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !gate_closed; });
+        }
+    }
+    void close_gate()
+    {
+        std::lock_guard lock(mutex);
+        gate_closed = true;
+    }
+    void open_gate()
+    {
+        std::lock_guard lock(mutex);
+        gate_closed = false;
+        changed.notify_all();
+    }
+    bool wait_entered()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] { return entered; });
     }
 
     std::mutex mutex;
+    std::condition_variable changed;
+    bool gate_closed { false };
+    bool entered { false };
     std::optional<std::string> call_id;
     std::atomic<int> socket_back { 0 };
     std::vector<std::size_t> routed;
@@ -508,6 +535,42 @@ TEST(Session, NeitherAFloodOfFramesNorOfMessagesStarvesTheOther)
     EXPECT_GT(delivered.back(), 0u);
     EXPECT_LT(delivered.back(), flood / 2);
     ASSERT_TRUE(h.log.wait_for_kind("ServerMessage", flood));
+}
+
+TEST(Session, FramesThatArriveTogetherLeaveAsOneBatchInOrder)
+{
+    Harness h;
+    h.start();
+    auto connection = h.ws->connection(0);
+    ASSERT_TRUE(connection);
+    connection->written(1);
+    ASSERT_TRUE(h.log.wait_for_kind("Connected"));
+    // The first frame is posted on its own; the session is held inside it
+    // while ten more arrive, which then go on together.
+    h.hooks->close_gate();
+    // Whatever fails below, the strand is let go before the run time ends.
+    struct Opener {
+        RecordingCallHooks& hooks;
+        ~Opener() { hooks.open_gate(); }
+    } opener { *h.hooks };
+    auto user_left = [](int i) { return R"({"type":"UserLeft","id":"u)" + std::to_string(i) + R"("})"; };
+    connection->push_text(user_left(0));
+    ASSERT_TRUE(h.hooks->wait_entered());
+    for (int i = 1; i <= 10; ++i)
+        connection->push_text(user_left(i));
+    ASSERT_TRUE(connection->wait_delivered(11));
+    int repaints_before = h.gui->repaints;
+    h.hooks->open_gate();
+    ASSERT_TRUE(h.log.wait_for_kind("ServerMessage", 11));
+    EXPECT_EQ(h.gui->repaints - repaints_before, 2);
+    std::vector<std::string> ids;
+    for (auto const* message : h.log.all<net::event::ServerMessage>()) {
+        if (auto const* left = std::get_if<protocol::server::UserLeft>(message->message.get()))
+            ids.push_back(left->id);
+    }
+    ASSERT_EQ(ids.size(), 11u);
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ(ids[static_cast<std::size_t>(i)], "u" + std::to_string(i));
 }
 
 }

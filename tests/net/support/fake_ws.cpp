@@ -100,6 +100,7 @@ void FakeConnection::deliver_locked(std::unique_lock<std::mutex>& lock)
     auto item = std::move(m_incoming.front());
     m_incoming.pop_front();
     ++m_delivered;
+    m_changed.notify_all();
     lock.unlock();
     reader(std::move(item));
     lock.lock();
@@ -169,6 +170,12 @@ bool FakeConnection::dropped() const
 {
     std::lock_guard lock(m_mutex);
     return m_dropped;
+}
+
+bool FakeConnection::wait_delivered(std::size_t n, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, wait, [&] { return m_delivered >= n; });
 }
 
 void FakeConnection::read(net::WsConnection::ReadCallback callback)

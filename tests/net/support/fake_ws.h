@@ -82,6 +82,8 @@ public:
     // For each written frame, how many frames the session had been handed
     // before it.
     std::vector<std::size_t> delivered_before_writes() const;
+    // Waits until the session was handed at least n frames.
+    bool wait_delivered(std::size_t n, std::chrono::milliseconds wait = std::chrono::seconds(5));
     bool closed_by_client() const;
     bool dropped() const;
 
