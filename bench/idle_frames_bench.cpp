@@ -153,9 +153,9 @@ records::ChatEntry entry(std::int32_t room, std::size_t n)
 {
     records::ChatEntry e;
     e.id = fmt::format("{:08x}{:016x}", room, 0x6500000000000000ull + n);
-    int const sender = static_cast<int>(n % 7 < 3 ? 1 : 2 + n % 5);
-    e.sender_id = fmt::format("db-{}", sender);
-    e.sender_name = sender == 1 ? "Alice Martin" : fmt::format("Member {}", sender);
+    auto sender = bench::sample_sender(n);
+    e.sender_id = std::move(sender.id);
+    e.sender_name = std::move(sender.name);
     e.ts = fmt::format("2026-12-{:02}T{:02}:{:02}:00Z", 1 + n / 60 % 26, n / 60 % 24, n % 60);
     switch (n % 5) {
     case 0:

@@ -66,6 +66,8 @@ RoomRowPlaces room_row_places(Rect row, bool hovered, float time_width, bool unr
 
 float room_name_width(float name_start, float limit) { return std::max(limit - name_start, 30.0f); }
 
+namespace {
+
 void search_results_caption(Ui& ui)
 {
     auto const& p = theme::active_palette();
@@ -73,8 +75,6 @@ void search_results_caption(Ui& ui)
     galley_label(ui, ui.ctx().layout(kit::section_label("Search results", 11.5f, p.text_muted)));
     ui.add_space(4);
 }
-
-namespace {
 
 bool room_row(Ui& ui, records::RoomInfo const& room)
 {
@@ -130,11 +130,17 @@ std::optional<records::RoomInfo> room_rows(FilteredRooms const& list, Ui& ui)
         return std::nullopt;
     }
 
+    return captioned_rooms(list, ui, { ui.make_id("dash-rooms"), 70, 8, std::nullopt }, &room_row);
+}
+
+std::optional<records::RoomInfo> captioned_rooms(FilteredRooms const& list, Ui& ui, RoomListLook const& look,
+    std::function<bool(Ui&, records::RoomInfo const&)> const& room_row)
+{
     // The caption leads the list while it shows the service's answer.
     std::size_t lead = list.searching ? 1 : 0;
     std::optional<records::RoomInfo> chosen;
-    VirtualList(ui.make_id("dash-rooms"))
-        .estimated_row_height(70)
+    VirtualList(look.id)
+        .estimated_row_height(look.estimated_row_height)
         .show(
             ui, list.rooms.size() + lead,
             [&](size_t i) {
@@ -143,15 +149,16 @@ std::optional<records::RoomInfo> room_rows(FilteredRooms const& list, Ui& ui)
                 return RowId { Id::make("room", list.rooms[i - lead]->id), 0 };
             },
             [&](Ui& row, size_t i) {
+                if (look.row_spacing)
+                    row.set_item_spacing_y(*look.row_spacing);
                 if (i < lead) {
                     search_results_caption(row);
-                    row.add_space(8);
-                    return;
+                } else {
+                    auto const& room = *list.rooms[i - lead];
+                    if (room_row(row, room))
+                        chosen = room;
                 }
-                auto const& room = *list.rooms[i - lead];
-                if (room_row(row, room))
-                    chosen = room;
-                row.add_space(8);
+                row.add_space(look.gap);
             });
     return chosen;
 }
