@@ -5,7 +5,7 @@
 // talks to it through the queues it drains once per frame, so it has no lock.
 //
 // The methods are spread over files by concern: construction and status
-// (app.cpp), rooms and people (rooms.cpp, people.cpp, rows.cpp), pictures
+// (app.cpp), rooms and people (rooms.cpp, people.cpp, people_rows.cpp), pictures
 // (app_pictures.cpp) and attachments (attachments.cpp).
 
 #include "app/account_state.h"
