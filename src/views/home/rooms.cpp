@@ -28,9 +28,12 @@ FilteredRooms filtered_rooms(app::App& app, Ui& ui)
 {
     FilteredRooms list;
     std::string query = room_filter_query(app.account.room_filter);
-    if (app::scalar_count(query) >= 2)
+    auto found = app.room_search_results(ui.ctx().time());
+    // Frames come on their own only while a query waits to be sent; its
+    // answer is a network event, which brings a frame of its own.
+    if (app::scalar_count(query) >= 2 && app.account.room_search.changed_at >= 0)
         ui.ctx().request_repaint_after(room_filter_repaint_seconds);
-    if (auto found = app.room_search_results(ui.ctx().time())) {
+    if (found) {
         list.found = std::move(*found);
         list.searching = true;
         list.rooms.reserve(list.found.size());

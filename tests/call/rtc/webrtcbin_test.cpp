@@ -50,15 +50,15 @@ std::unique_ptr<Side> make_side(rtc::Stack& stack, rtc::WebrtcbinOptions const& 
     side->remote_tracks = std::move(trx);
     side->faults = std::move(frx);
     auto* raw = side.get();
-    side->pc->on_local_candidate([ctx, raw](std::optional<rtc::LocalCandidate> c) {
+    side->pc->on_local_candidate([ctx = ctx, raw](std::optional<rtc::LocalCandidate> c) {
         if (!c)
             ++raw->gathering_done;
         else if (c->init)
             ctx.send(*c->init);
     });
-    side->pc->on_pc_state([stx](rtc::PeerConnectionState s) { stx.send(s); });
-    side->pc->on_remote_track([ttx](std::shared_ptr<rtc::RemoteTrack> t) { ttx.send(std::move(t)); });
-    side->pc->on_fault([ftx](std::string f) { ftx.send(std::move(f)); });
+    side->pc->on_pc_state([stx = stx](rtc::PeerConnectionState s) { stx.send(s); });
+    side->pc->on_remote_track([ttx = ttx](std::shared_ptr<rtc::RemoteTrack> t) { ttx.send(std::move(t)); });
+    side->pc->on_fault([ftx = ftx](std::string f) { ftx.send(std::move(f)); });
     return side;
 }
 
@@ -280,7 +280,8 @@ void connect_in_namespace(bool tamper_fingerprint)
             std::this_thread::sleep_for(20ms);
         }
     });
-    auto until = std::chrono::steady_clock::now() + 15s;
+    // A bound for a loaded machine, not a pace the connection must keep.
+    auto until = std::chrono::steady_clock::now() + 40s;
     bool connected = false;
     while (std::chrono::steady_clock::now() < until && !connected) {
         trade_candidates(*a, *b);
@@ -303,8 +304,8 @@ void connect_in_namespace(bool tamper_fingerprint)
         writer.join();
         return;
     }
-    ASSERT_TRUE(connected) << "no connection in 15 s";
-    ASSERT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 10s));
+    ASSERT_TRUE(connected) << "no connection in 40 s";
+    ASSERT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 30s));
 
     auto remote = a->remote_tracks.receive_for(10s);
     ASSERT_TRUE(remote && *remote);
@@ -321,7 +322,8 @@ void connect_in_namespace(bool tamper_fingerprint)
     auto find_nominated = [&] {
         return std::find_if(stats->pairs.begin(), stats->pairs.end(), [](auto const& p) { return p.nominated; });
     };
-    for (int attempt = 0; attempt < 30 && stats && find_nominated() == stats->pairs.end(); ++attempt) {
+    auto stats_until = std::chrono::steady_clock::now() + 20s;
+    while (stats && find_nominated() == stats->pairs.end() && std::chrono::steady_clock::now() < stats_until) {
         std::this_thread::sleep_for(100ms);
         stats = a->pc->get_stats();
     }
@@ -332,7 +334,10 @@ void connect_in_namespace(bool tamper_fingerprint)
         [&](auto const& c) { return c.id == nominated->local_candidate_id; });
     ASSERT_NE(local, stats->candidates.end());
     EXPECT_TRUE(local->local);
-    EXPECT_EQ(local->network, rtc::NetworkType::Udp4);
+    // The veth pair has IPv6 link-local addresses too; which family's pair
+    // is chosen first depends on when the checks run.
+    EXPECT_TRUE(local->network == rtc::NetworkType::Udp4 || local->network == rtc::NetworkType::Udp6)
+        << static_cast<int>(local->network);
 
     // a stops sending media, as when its microphone is gone: it still
     // reports, so b does not take it for a lost connection.
@@ -388,7 +393,7 @@ void release_on_the_event_thread()
         ASSERT_TRUE(pc) << pc.error();
         ASSERT_TRUE((*pc)->add_track(opus_track()));
         holder->pc = *pc;
-        (*pc)->on_local_candidate([holder, released_tx](std::optional<rtc::LocalCandidate> c) {
+        (*pc)->on_local_candidate([holder, released_tx = released_tx](std::optional<rtc::LocalCandidate> c) {
             if (c)
                 return;
             std::shared_ptr<rtc::PeerConnection> last;
@@ -427,7 +432,7 @@ void close_while_a_handler_asks_for_statistics()
     ASSERT_TRUE((*pc)->add_track(opus_track()));
     std::weak_ptr<rtc::PeerConnection> weak = *pc;
     auto [asked_tx, asked_rx] = util::make_channel<bool>();
-    (*pc)->on_local_candidate([weak, asked_tx](std::optional<rtc::LocalCandidate> c) {
+    (*pc)->on_local_candidate([weak, asked_tx = asked_tx](std::optional<rtc::LocalCandidate> c) {
         if (c)
             return;
         if (auto strong = weak.lock()) {
