@@ -159,6 +159,9 @@ struct AccountState : JoinedRoomContent {
     // === Dialogs and panels =============================================
 
     std::optional<PendingConfirm> pending_confirm;
+    // The message whose deletion went out and has had no answer yet: a
+    // refusal that comes meanwhile is the deletion's, not a send's.
+    std::optional<std::string> deletion_awaited;
     std::optional<std::int32_t> password_dialog_room;
     std::string room_password_input;
     std::optional<RenameDraft> rename_room_text;
