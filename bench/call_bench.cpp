@@ -16,19 +16,15 @@
 #include "call/engine/engine.h"
 #include "call/registry.h"
 #include "call/rtc/webrtcbin_stack.h"
+#include "util/thread_cpu.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -36,39 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-double cpu_seconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// CPU seconds per thread name, from /proc, to show where a call's time goes.
-std::map<std::string, double> cpu_by_thread()
-{
-    std::map<std::string, double> out;
-    long ticks = sysconf(_SC_CLK_TCK);
-    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        auto close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        std::vector<std::string> values;
-        while (fields >> field)
-            values.push_back(field);
-        if (values.size() > 12)
-            out[name] += (std::stod(values[11]) + std::stod(values[12])) / static_cast<double>(ticks);
-    }
-    return out;
-}
 
 struct Side {
     audio::FakeAudioBackend backend;
@@ -116,15 +79,16 @@ void run_call(benchmark::State& state)
     start_engine(callee, caller, call::CallRole::Callee);
     start_engine(caller, callee, call::CallRole::Caller);
 
-    // The devices: 10 ms blocks in real time on both sides.
+    // The devices: 20 ms blocks in real time on both sides, as the SDL
+    // devices deliver them.
     std::atomic<bool> stop { false };
     std::atomic<bool> tone_on { false };
     std::mutex mutex;
     std::vector<Clock::time_point> onsets_in;
     std::vector<Clock::time_point> onsets_out;
     std::thread devices([&] {
-        std::vector<std::int16_t> block(480);
-        std::vector<std::int16_t> silence(480, 0);
+        std::vector<std::int16_t> block(960);
+        std::vector<std::int16_t> silence(960, 0);
         std::uint64_t n = 0;
         bool was_on = false;
         bool heard = false;
@@ -141,8 +105,8 @@ void run_call(benchmark::State& state)
             was_on = on;
             caller.backend.capture(block);
             callee.backend.capture(silence);
-            (void)caller.backend.pull_f32(960);
-            if (auto out = callee.backend.pull_f32(960)) {
+            (void)caller.backend.pull_f32(1920);
+            if (auto out = callee.backend.pull_f32(1920)) {
                 float loudest = 0;
                 for (float v : *out)
                     loudest = std::max(loudest, std::abs(v));
@@ -153,7 +117,7 @@ void run_call(benchmark::State& state)
                 }
                 heard = loud;
             }
-            next += 10ms;
+            next += 20ms;
             std::this_thread::sleep_until(next);
         }
     });
@@ -175,12 +139,12 @@ void run_call(benchmark::State& state)
     auto wall_start = Clock::now();
     if (up) {
         std::this_thread::sleep_for(1s);
-        cpu_start = cpu_seconds();
-        threads_start = cpu_by_thread();
+        cpu_start = util::process_cpu_seconds();
+        threads_start = util::cpu_seconds_by_thread();
         wall_start = Clock::now();
         int bursts = 0;
         char const* configured = std::getenv("MORAVINE_CALL_BENCH_BURSTS");
-        int wanted = configured ? std::atoi(configured) : 5;
+        int wanted = configured ? std::atoi(configured) : 10;
         for (auto _ : state) {
             for (bursts = 0; bursts < wanted; ++bursts) {
                 tone_on = true;
@@ -193,13 +157,17 @@ void run_call(benchmark::State& state)
         for (auto _ : state) { }
         state.SkipWithError("the two engines did not connect");
     }
-    double cpu = cpu_seconds() - cpu_start;
-    // Where the time of the steady part went, by thread name (both calls).
-    if (std::getenv("MORAVINE_CALL_BENCH_THREADS")) {
-        for (auto const& [name, seconds] : cpu_by_thread())
-            std::fprintf(stderr, "thread %-16s %.3f s\n", name.c_str(), seconds - threads_start[name]);
-    }
+    double cpu = util::process_cpu_seconds() - cpu_start;
     double wall = std::chrono::duration<double>(Clock::now() - wall_start).count();
+    // Where the time of the steady part went, by thread name, as a share of
+    // one core: a name without a number is both sides' threads together.
+    if (std::getenv("MORAVINE_CALL_BENCH_THREADS") && wall > 0) {
+        for (auto const& [name, seconds] : util::cpu_seconds_by_thread()) {
+            double used = seconds - threads_start[name];
+            if (used > 0)
+                std::fprintf(stderr, "thread %-16s %5.2f %%\n", name.c_str(), used / wall * 100.0);
+        }
+    }
 
     caller.commands.send(call::command::Hangup {});
     callee.commands.send(call::command::Hangup {});

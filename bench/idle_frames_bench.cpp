@@ -7,8 +7,10 @@
 // when its paint output differs from the one on screen, as in the shell.
 //
 // Scenes: signed in and idle at home for 10 minutes, idle in a room of 50
-// messages for 10 minutes, and ten rooms of 50 or 1,000 messages opened one
-// after the other (each left alone for 15 s before the next).
+// or 1,000 messages for 10 minutes, and ten rooms of 50 or 1,000 messages
+// opened one after the other (each left alone for 15 s before the next).
+// Beside the time, what an unchanged frame allocates and how many layers it
+// tessellates again.
 
 #include "root_view.h"
 
@@ -19,10 +21,46 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstdint>
 #include <ctime>
+#include <new>
 #include <vector>
+
+namespace {
+
+// Every allocation through operator new, to tell what an unchanged frame
+// allocates.
+std::atomic<std::uint64_t> g_allocations { 0 };
+
+}
+
+// GCC takes the free() of these replacements for a mismatch with new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -47,6 +85,9 @@ public:
         double cpu_seconds { 0 };
         // Main-thread CPU of each frame that showed what was on screen.
         std::vector<double> unchanged_cpu;
+        // Allocations and tessellated layers of those frames, in all.
+        std::uint64_t unchanged_allocations { 0 };
+        std::uint64_t unchanged_layers { 0 };
 
         Counts& operator+=(Counts const& o)
         {
@@ -54,6 +95,8 @@ public:
             presented += o.presented;
             cpu_seconds += o.cpu_seconds;
             unchanged_cpu.insert(unchanged_cpu.end(), o.unchanged_cpu.begin(), o.unchanged_cpu.end());
+            unchanged_allocations += o.unchanged_allocations;
+            unchanged_layers += o.unchanged_layers;
             return *this;
         }
     };
@@ -113,6 +156,8 @@ private:
         m_seen_repaints = gui.repaints.load();
         m_seen_delayed = gui.delayed_repaints.size();
         double const started = thread_cpu_seconds();
+        std::uint64_t const allocations = g_allocations.load(std::memory_order_relaxed);
+        std::uint64_t const layers = m_view.harness.ctx().tessellated_layers();
         auto const& out = m_view.harness.frame([&](ui::Ui& root) {
             gui.time = m_view.harness.ctx().time();
             m_view.app->logic(gui);
@@ -130,8 +175,11 @@ private:
         ++counts.run;
         counts.presented += changed ? 1 : 0;
         counts.cpu_seconds += spent;
-        if (!changed)
+        if (!changed) {
             counts.unchanged_cpu.push_back(spent);
+            counts.unchanged_allocations += g_allocations.load(std::memory_order_relaxed) - allocations;
+            counts.unchanged_layers += ctx.tessellated_layers() - layers;
+        }
         // The harness moved its clock on by a 60 Hz frame, which is also the
         // shortest time between two frames.
         m_now = m_view.harness.time();
@@ -153,9 +201,9 @@ records::ChatEntry entry(std::int32_t room, std::size_t n)
 {
     records::ChatEntry e;
     e.id = fmt::format("{:08x}{:016x}", room, 0x6500000000000000ull + n);
-    int const sender = static_cast<int>(n % 7 < 3 ? 1 : 2 + n % 5);
-    e.sender_id = fmt::format("db-{}", sender);
-    e.sender_name = sender == 1 ? "Alice Martin" : fmt::format("Member {}", sender);
+    auto sender = bench::sample_sender(n);
+    e.sender_id = std::move(sender.id);
+    e.sender_name = std::move(sender.name);
     e.ts = fmt::format("2026-12-{:02}T{:02}:{:02}:00Z", 1 + n / 60 % 26, n / 60 % 24, n % 60);
     switch (n % 5) {
     case 0:
@@ -246,6 +294,9 @@ void report(benchmark::State& state, FrameLoop::Counts counts, double minutes)
     state.counters["unchanged_us"] = mean * 1e6;
     state.counters["unchanged_p50_us"] = u.empty() ? 0 : u[u.size() / 2] * 1e6;
     state.counters["cpu_s/min"] = counts.cpu_seconds / minutes;
+    double const unchanged = u.empty() ? 1 : static_cast<double>(u.size());
+    state.counters["unchanged_allocs"] = static_cast<double>(counts.unchanged_allocations) / unchanged;
+    state.counters["unchanged_layers"] = static_cast<double>(counts.unchanged_layers) / unchanged;
 }
 
 void BM_IdleAtHome(benchmark::State& state)
@@ -258,17 +309,19 @@ void BM_IdleAtHome(benchmark::State& state)
 }
 BENCHMARK(BM_IdleAtHome)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// At 50 and 1,000 messages: an unchanged frame should cost the same.
 void BM_IdleInRoom(benchmark::State& state)
 {
+    auto const messages = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         Scene scene;
-        scene.open_room(1, 50);
+        scene.open_room(1, messages);
         scene.loop.run_for(30);
         double const minutes = 10;
         report(state, scene.loop.run_for(minutes * 60), minutes);
     }
 }
-BENCHMARK(BM_IdleInRoom)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleInRoom)->Arg(50)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Ten rooms one after the other; the figures are per room opened.
 void BM_OpenTenRooms(benchmark::State& state)

@@ -6,15 +6,11 @@
 // message costs the App and the list together, and frames with outlandish
 // messages in view (a megabyte of text, 10,000 emoji, one endless word).
 
-#include "app/app.h"
-#include "app/testing/fakes.h"
 #include "ui/core/virtual_list.h"
-#include "ui/kit/fonts.h"
-#include "ui/kit/theme.h"
-#include "ui/testing/harness.h"
 #include "views/chat/message_list.h"
 
 #include "ratio_report.h"
+#include "root_view.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -61,10 +57,10 @@ app::TimelineMessage mixed(std::size_t n)
 {
     app::TimelineMessage m;
     m.id = fmt::format("{:024x}", 0x6500000000000000ull + n);
-    int const sender = static_cast<int>(n % 7 < 3 ? 1 : 2 + n % 5);
-    m.sender_id = fmt::format("db-{}", sender);
-    m.sender_name = sender == 1 ? "Alice Martin" : fmt::format("Member {}", sender);
-    m.mine = sender == 1;
+    auto sender = bench::sample_sender(n);
+    m.sender_id = std::move(sender.id);
+    m.sender_name = std::move(sender.name);
+    m.mine = sender.mine;
     m.day_label = fmt::format("2026-{:02}-{:02}", 1 + n / 2800 % 12, 1 + n / 100 % 28);
     m.time_label = fmt::format("{:02}:{:02}", n / 60 % 24, n % 60);
     switch (n % 10) {
@@ -116,24 +112,13 @@ app::Timeline room_of(std::size_t count)
     return t;
 }
 
-struct Room {
+// The message list alone, in the root view's scene.
+struct Room : bench::RootView {
     explicit Room(app::Timeline messages, ui::Vec2 size = { 1180, 780 })
-        : harness(size)
+        : RootView(size)
     {
-        app = app::App::create(fakes.services());
-        ui::theme::install_fonts(harness.ctx());
-        ui::theme::apply_theme(harness.ctx(), "midnight");
         auto& a = *app;
-        a.account.restoring_session = false;
-        a.account.auth_busy = false;
-        a.stored_token.reset();
-        a.account.token = "bench";
-        records::UserInfo me;
-        me.id = 1;
-        me.name = "Alice Martin";
-        a.account.me = me;
-        a.account.my_key = "db-1";
-        a.account.connection_state = app::ConnectionState::Connected;
+        bench::sign_in(a);
         a.account.joined_room = 7;
         a.conversation.open_chat = app::ChatTarget::room(7);
         for (int i = 2; i < 7; ++i) {
@@ -159,9 +144,6 @@ struct Room {
             chat::message_list(*app, root, chat::InRoom::Yes);
         });
     }
-    app::testing::Harness fakes;
-    ui::testkit::Harness harness;
-    std::unique_ptr<app::App> app;
 };
 
 // A frame at the newest message with the pointer resting on a row.

@@ -9,7 +9,9 @@
 #
 # usage: bench/program_idle.sh [BUILD_DIR] [SECONDS_PER_STATE] [MESSAGES_PER_ROOM]
 #   defaults: build 60 1000; with SHOTS=DIR a screenshot of each state is
-#   written there.
+#   written there, with PERF=PREFIX a perf profile of the main thread in
+#   each idle state (PREFIX.signed_out and so on); with FRAMES=1 the frames
+#   run in each idle state are counted by a perf probe on the end of a frame.
 set -euo pipefail
 
 if [[ -z ${MORAVINE_BENCH_PRIVATE-} ]]; then
@@ -36,6 +38,13 @@ cleanup() {
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
+
+probe_group=moravine_bench_$$
+if [[ -n ${FRAMES-} ]]; then
+  perf probe -q -x "$program" -a "$probe_group:frame=_ZN2ui7Context9end_frameEv" ||
+    { echo "no perf probe on the end of a frame" >&2; exit 1; }
+  trap 'cleanup; perf probe -q -d "$probe_group:*" || true' EXIT
+fi
 trap 'exit 1' INT TERM
 
 export DISPLAY=:7
@@ -45,8 +54,8 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 /usr/bin/python3 "$root/tests/service/server.py" --port 0 --seed demo --ready-file "$work/ready" >"$work/service.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [[ -s $work/ready ]] && break; sleep 0.1; done
-base_url=$(sed -n 's/^base_url=//p' "$work/ready")
+for _ in $(seq 600); do [[ -s $work/ready ]] && break; sleep 0.1; done
+base_url=$(sed -n 's/^base_url=//p' "$work/ready" 2>/dev/null || true)
 [[ -n $base_url ]] || { echo "the service did not start" >&2; cat "$work/service.log" >&2; exit 1; }
 
 control() {
@@ -69,6 +78,9 @@ printf '{"base_url": "%s", "last_email": ""}' "$base_url" >"$XDG_CONFIG_HOME/mor
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The main thread alone: it runs the frames; the rest are the network,
+# decoder and other threads.
+main_ticks() { awk '{ print $14 + $15 }' "/proc/$1/task/$1/stat"; }
 memory() {
   awk '/^Rss:/ { rss = $2 } /^Anonymous:/ { anon = $2 } END { printf "anonymous %.1f MB, RSS %.1f MB", anon / 1024, rss / 1024 }' "/proc/$1/smaps_rollup"
 }
@@ -100,11 +112,28 @@ hz=$(getconf CLK_TCK)
 # CPU ticks of a process over a stretch of idle time; the opening of a room
 # counts from the click on it (the search before it is not part of it).
 idle() {
-  local pid=$1 label=$2 before after
+  local pid=$1 label=$2 before after main_before main_after
   before=$(ticks "$pid")
+  main_before=$(main_ticks "$pid")
+  local perf_pid= frames_pid= frames=
+  if [[ -n ${PERF-} ]]; then
+    perf record -q -g -t "$pid" -o "$PERF.${label//[ ,]/_}" -- sleep "$seconds" 2>/dev/null &
+    perf_pid=$!
+  fi
+  if [[ -n ${FRAMES-} ]]; then
+    perf stat -x, -e "$probe_group:frame" -p "$pid" -o "$work/frames" -- sleep "$seconds" &
+    frames_pid=$!
+  fi
   sleep "$seconds"
   after=$(ticks "$pid")
-  printf '%-28s %6s ticks/min (%s ticks/s), %s\n' "$label" "$(per_minute $((after - before)) "$seconds")" "$hz" "$(memory "$pid")"
+  main_after=$(main_ticks "$pid")
+  [[ -z $perf_pid ]] || wait "$perf_pid" || true
+  if [[ -n $frames_pid ]]; then
+    wait "$frames_pid" || true
+    frames=", $(per_minute "$(awk -F, '/frame/ { print $1 }' "$work/frames")" "$seconds") frames/min"
+  fi
+  printf '%-28s %6s ticks/min (main thread %s; %s ticks/s)%s, %s\n' "$label" "$(per_minute $((after - before)) "$seconds")" \
+    "$(per_minute $((main_after - main_before)) "$seconds")" "$hz" "$frames" "$(memory "$pid")"
   shot "${label//[ ,]/_}"
   [[ -z ${BREAKDOWN-} ]] || breakdown "$pid"
 }

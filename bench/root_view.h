@@ -11,7 +11,10 @@
 #include "ui/testing/harness.h"
 #include "views/root/root.h"
 
+#include <fmt/format.h>
+
 #include <memory>
+#include <string>
 
 namespace bench {
 
@@ -51,6 +54,20 @@ inline records::UserInfo& sign_in(app::App& app)
     app.account.my_key = "db-1";
     app.account.connection_state = app::ConnectionState::Connected;
     return *app.account.me;
+}
+
+// Who wrote the n-th message of a busy room: Alice Martin (db-1) three
+// times in seven, else one of Members 2 to 6.
+struct SampleSender {
+    std::string id;
+    std::string name;
+    bool mine { false };
+};
+inline SampleSender sample_sender(std::size_t n)
+{
+    int const sender = static_cast<int>(n % 7 < 3 ? 1 : 2 + n % 5);
+    return { fmt::format("db-{}", sender), sender == 1 ? "Alice Martin" : fmt::format("Member {}", sender),
+        sender == 1 };
 }
 
 }

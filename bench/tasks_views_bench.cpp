@@ -4,14 +4,10 @@
 // in view are laid out, so the ratios at the end stay near 1 and the frame
 // stays well under 2 ms.
 
-#include "app/app.h"
-#include "app/testing/fakes.h"
-#include "ui/kit/fonts.h"
-#include "ui/kit/theme.h"
-#include "ui/testing/harness.h"
 #include "views/tasks/room_tasks.h"
 
 #include "ratio_report.h"
+#include "root_view.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -23,21 +19,12 @@ enum class Open {
     AFew,
 };
 
-struct Section {
+// The Tasks section alone, in the root view's scene.
+struct Section : bench::RootView {
     Section(std::size_t lists, std::size_t tasks_each, Open open)
-        : harness({ 1180, 780 })
     {
-        app = app::App::create(fakes.services());
-        ui::theme::install_fonts(harness.ctx());
-        ui::theme::apply_theme(harness.ctx(), "midnight");
         auto& a = *app;
-        a.account.token = "bench";
-        records::UserInfo me;
-        me.id = 1;
-        me.name = "Alice Martin";
-        me.role = "admin";
-        a.account.me = me;
-        a.account.my_key = "db-1";
+        bench::sign_in(a).role = "admin";
         constexpr std::int32_t room = 3;
         records::RoomInfo info;
         info.id = room;
@@ -100,9 +87,6 @@ struct Section {
             tasks::room_tasks(*app, root, tasks::OnlySection::Yes);
         });
     }
-    app::testing::Harness fakes;
-    ui::testkit::Harness harness;
-    std::unique_ptr<app::App> app;
 };
 
 void section_frame(benchmark::State& state, Open open)

@@ -4,10 +4,23 @@ set(MORAVINE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
 # moravine_module(NAME <name> [DEPS <targets...>] [PKG <pkg-config modules...>])
 # Builds every .cpp under src/<name>/ into the static library moravine_<name>
-# (an interface library when the folder holds headers only).
+# (an interface library when the folder holds headers only). Test support
+# (files named fake_*, and everything under a testing/ folder) goes into
+# moravine_<name>_testing instead, which only tests and benchmarks link, so
+# that the program never carries a fake.
 function(moravine_module)
   cmake_parse_arguments(M "" "NAME" "DEPS;PKG" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(sources)
+  set(testing_sources)
+  foreach(source IN LISTS all_sources)
+    if(source MATCHES "(^|/)testing/" OR source MATCHES "(^|/)fake_[^/]*$")
+      list(APPEND testing_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    else()
+      list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    endif()
+  endforeach()
   set(target moravine_${M_NAME})
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -25,6 +38,11 @@ function(moravine_module)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(${target}_pkg REQUIRED IMPORTED_TARGET ${M_PKG})
     target_link_libraries(${target} ${scope} PkgConfig::${target}_pkg)
+  endif()
+  if(testing_sources)
+    add_library(${target}_testing STATIC ${testing_sources})
+    target_compile_options(${target}_testing PRIVATE ${MORAVINE_WARNINGS})
+    target_link_libraries(${target}_testing PUBLIC ${target})
   endif()
 endfunction()
 

@@ -15,7 +15,6 @@
 #include "util/channel.h"
 #include "util/expected.h"
 
-#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
 #include <functional>
@@ -103,10 +102,6 @@ struct EngineInputs {
     Repaint repaint;
     SignalSender signal;
     MicStart mic { MicStart::Live };
-    // The call's two worker threads, for the tasks the engine spawns (the
-    // WebRTC stack's, the readers). The run itself executes on the call
-    // thread's own executor (co_await asio::this_coro::executor).
-    asio::any_io_executor workers;
 };
 
 // Success when the engine ended in order (hang-up, closed command queue);

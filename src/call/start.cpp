@@ -34,11 +34,6 @@ void report_failure(std::string const& call_id, StatusSender const& status, Repa
     report_status(status, repaint, status::Ended { std::move(text) });
 }
 
-util::Expected<std::unique_ptr<net::Runtime>, std::string> default_runtime()
-{
-    return net::Runtime::create("moravine-call-w");
-}
-
 }
 
 std::unique_ptr<CallHandle> start(Registry& registry, CallRequest request, StartOptions const& options)
@@ -63,7 +58,6 @@ std::unique_ptr<CallHandle> start(Registry& registry, CallRequest request, Start
         std::move(request.repaint),
         std::move(request.signal),
         options.engine,
-        options.build_runtime,
         request.mic,
     };
     auto body = [inputs = std::make_shared<CallThreadInputs>(std::move(inputs))] {
@@ -87,15 +81,11 @@ void run_call_thread(CallThreadInputs inputs)
 {
     diag(inputs.call_id, "engine_start", start_report(inputs.role, inputs.ice_servers));
 
-    // The engine's own operation runs on this thread; its executor must
-    // outlive the worker pool, whose tasks may still post to it while they
-    // are stopped.
+    // The engine's own operation runs on this thread, which does nothing
+    // else. The call keeps no worker pool: the engine starts its readers on
+    // threads of their own and the WebRTC stack brings its own threads, so
+    // nothing would ever be spawned on one.
     boost::asio::io_context own(1);
-    auto runtime = inputs.build_runtime ? inputs.build_runtime() : default_runtime();
-    if (!runtime) {
-        report_failure(inputs.call_id, inputs.status, inputs.repaint, "runtime: " + runtime.error());
-        return;
-    }
     std::string call_id = inputs.call_id;
     EngineInputs engine_inputs {
         inputs.role,
@@ -106,13 +96,11 @@ void run_call_thread(CallThreadInputs inputs)
         std::move(inputs.repaint),
         std::move(inputs.signal),
         inputs.mic,
-        (*runtime)->executor(),
     };
     boost::asio::co_spawn(own, engine::run_reporting(inputs.engine, std::move(engine_inputs)),
         [&own](std::exception_ptr) { own.stop(); });
     own.run();
     diag(call_id, "engine_end", nullptr);
-    runtime->reset();
 }
 
 }

@@ -3,13 +3,12 @@
 // Starting the engine of one call on its own thread "moravine-call".
 // call::start replays the call's held signals into a new command queue,
 // makes the call the active one and starts the thread; the thread reports
-// "engine_start", builds the call's worker pool, runs the engine through
-// engine::run_reporting and reports "engine_end".
+// "engine_start", runs the engine through engine::run_reporting and
+// reports "engine_end".
 
 #include "app/services.h"
 #include "call/call_handle.h"
 #include "call/call_types.h"
-#include "net/runtime.h"
 
 #include <functional>
 #include <memory>
@@ -20,16 +19,11 @@ namespace call {
 
 class Registry;
 
-// The call's two worker threads.
-using RuntimeBuilder = std::function<util::Expected<std::unique_ptr<net::Runtime>, std::string>()>;
-
 // How call threads are made; tests replace each part.
 struct StartOptions {
     EngineEntry engine;
     // Empty: a detached std::thread.
     app::ThreadSpawner spawn_thread;
-    // Empty: two worker threads "moravine-call-w".
-    RuntimeBuilder build_runtime;
 };
 
 struct CallRequest {
@@ -58,12 +52,10 @@ struct CallThreadInputs {
     Repaint repaint;
     SignalSender signal;
     EngineEntry engine;
-    RuntimeBuilder build_runtime;
     MicStart mic { MicStart::Live };
 };
 
-// The body of "moravine-call": returns once the engine has returned and
-// its worker pool is shut down.
+// The body of "moravine-call": returns once the engine has returned.
 void run_call_thread(CallThreadInputs inputs);
 
 }

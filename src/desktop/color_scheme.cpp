@@ -1,15 +1,12 @@
 #include "desktop/color_scheme.h"
 
+#include "desktop/bus_thread.h"
 #include "desktop/session_bus.h"
 #include "log/log.h"
-#include "util/thread_name.h"
 
-#include <fmt/format.h>
 #include <gio/gio.h>
 
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace desktop {
 
@@ -63,51 +60,26 @@ public:
 
     util::Expected<void, std::string> start()
     {
-        m_context = g_main_context_new();
-        m_loop = g_main_loop_new(m_context, FALSE);
-        // The signal is dispatched on the watcher's own context, which only
-        // its thread runs.
-        g_main_context_push_thread_default(m_context);
-        auto result = connect();
-        g_main_context_pop_thread_default(m_context);
-        if (!result)
-            return result;
-        try {
-            m_thread = std::thread([this] {
-                util::set_thread_name("moravine-scheme");
-                g_main_context_push_thread_default(m_context);
-                // Read here rather than at start: a portal that is being
-                // started for us must not hold up the first frame.
-                read_current();
-                g_main_loop_run(m_loop);
-                g_main_context_pop_thread_default(m_context);
-            });
-        } catch (std::system_error const& error) {
-            return util::unexpected(fmt::format("could not start the colour-scheme thread: {}", error.what()));
-        }
-        return {};
+        if (auto opened = m_bus.open(); !opened)
+            return opened;
+        // Subscribed before the first read, so that a change in between is
+        // not lost.
+        m_subscription = m_bus.on_context([&] {
+            return g_dbus_connection_signal_subscribe(m_bus.bus(), nullptr, settings_interface, "SettingChanged",
+                portal_path, appearance, G_DBUS_SIGNAL_FLAGS_NONE, &on_setting_changed, this, nullptr);
+        });
+        // Read on the thread rather than here: a portal that is being
+        // started for us must not hold up the first frame.
+        return m_bus.start("moravine-scheme", "colour-scheme", [this] { read_current(); });
     }
 
 private:
-    util::Expected<void, std::string> connect()
-    {
-        auto bus = open_private_session_bus();
-        if (!bus)
-            return util::unexpected(bus.error());
-        m_bus = *bus;
-        // Subscribed before the first read, so that a change in between is
-        // not lost.
-        m_subscription = g_dbus_connection_signal_subscribe(m_bus, nullptr, settings_interface, "SettingChanged",
-            portal_path, appearance, G_DBUS_SIGNAL_FLAGS_NONE, &on_setting_changed, this, nullptr);
-        return {};
-    }
-
     void read_current()
     {
         // ReadOne since version 2 of the interface; Read before that.
         for (char const* method : { "ReadOne", "Read" }) {
             GError* error = nullptr;
-            GVariant* reply = g_dbus_connection_call_sync(m_bus, portal_name, portal_path, settings_interface, method,
+            GVariant* reply = g_dbus_connection_call_sync(m_bus.bus(), portal_name, portal_path, settings_interface, method,
                 g_variant_new("(ss)", appearance, color_scheme_key), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
                 call_timeout_ms, nullptr, &error);
             if (!reply) {
@@ -150,35 +122,16 @@ private:
 
     void shut_down()
     {
-        if (m_thread.joinable()) {
-            g_main_loop_quit(m_loop);
-            m_thread.join();
-        }
-        if (m_context)
-            g_main_context_push_thread_default(m_context);
-        if (m_bus) {
+        m_bus.stop([this] {
             if (m_subscription)
-                g_dbus_connection_signal_unsubscribe(m_bus, m_subscription);
-            g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
-            g_object_unref(m_bus);
-        }
-        if (m_context) {
-            while (g_main_context_iteration(m_context, FALSE)) { }
-            g_main_context_pop_thread_default(m_context);
-        }
-        if (m_loop)
-            g_main_loop_unref(m_loop);
-        if (m_context)
-            g_main_context_unref(m_context);
+                g_dbus_connection_signal_unsubscribe(m_bus.bus(), m_subscription);
+        });
     }
 
     RepaintRequest m_changed;
     std::atomic<int> m_value { -1 };
-    GMainContext* m_context { nullptr };
-    GMainLoop* m_loop { nullptr };
-    GDBusConnection* m_bus { nullptr };
     guint m_subscription { 0 };
-    std::thread m_thread;
+    BusThread m_bus;
 };
 
 }

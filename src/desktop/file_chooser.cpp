@@ -1,8 +1,8 @@
 #include "desktop/file_chooser.h"
 
+#include "desktop/bus_thread.h"
 #include "desktop/session_bus.h"
 #include "log/log.h"
-#include "util/thread_name.h"
 
 #include <fmt/format.h>
 #include <gio/gio.h>
@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <map>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace desktop {
 
@@ -110,31 +108,17 @@ public:
 
     util::Expected<void, std::string> start()
     {
-        auto bus = open_private_session_bus();
-        if (!bus)
-            return util::unexpected(bus.error());
-        m_bus = *bus;
+        if (auto opened = m_bus.open(); !opened)
+            return opened;
         m_cancel = g_cancellable_new();
-        m_context = g_main_context_new();
-        m_loop = g_main_loop_new(m_context, FALSE);
-        try {
-            m_thread = std::thread([this] {
-                util::set_thread_name("moravine-dialogs");
-                g_main_context_push_thread_default(m_context);
-                g_main_loop_run(m_loop);
-                g_main_context_pop_thread_default(m_context);
-            });
-        } catch (std::system_error const& error) {
-            return util::unexpected(fmt::format("could not start the dialog thread: {}", error.what()));
-        }
-        return {};
+        return m_bus.start("moravine-dialogs", "dialog");
     }
 
     void show(FileDialogOptions options, FileDialogDone done) override
     {
         auto* job = new Job { this, std::move(options), std::move(done) };
         g_main_context_invoke_full(
-            m_context, G_PRIORITY_DEFAULT,
+            m_bus.context(), G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 auto* job = static_cast<Job*>(data);
                 job->self->begin(std::move(job->options), std::move(job->done));
@@ -166,7 +150,7 @@ private:
     {
         std::uint64_t id = ++m_last_id;
         std::string token = fmt::format("moravine{}", id);
-        char const* unique = g_dbus_connection_get_unique_name(m_bus);
+        char const* unique = g_dbus_connection_get_unique_name(m_bus.bus());
         auto& request = m_requests[id];
         request.done = std::move(done);
         // Subscribed before the call, so that a quick answer is not missed.
@@ -174,7 +158,7 @@ private:
             subscribe(id, portal_request_path(unique, token));
 
         bool save = options.kind == FileDialogKind::Save;
-        g_dbus_connection_call(m_bus, portal_name, portal_path, chooser_interface, save ? "SaveFile" : "OpenFile",
+        g_dbus_connection_call(m_bus.bus(), portal_name, portal_path, chooser_interface, save ? "SaveFile" : "OpenFile",
             g_variant_new("(ss@a{sv})", options.parent_window.c_str(), options.title.c_str(),
                 options_variant(options, token)),
             G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, m_cancel, &PortalFileChooser::on_called,
@@ -185,9 +169,9 @@ private:
     {
         auto& request = m_requests[id];
         if (request.subscription)
-            g_dbus_connection_signal_unsubscribe(m_bus, request.subscription);
+            g_dbus_connection_signal_unsubscribe(m_bus.bus(), request.subscription);
         request.path = std::move(path);
-        request.subscription = g_dbus_connection_signal_subscribe(m_bus, portal_name, request_interface, "Response",
+        request.subscription = g_dbus_connection_signal_subscribe(m_bus.bus(), portal_name, request_interface, "Response",
             request.path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
             &PortalFileChooser::on_response, new CallTag { this, id },
             [](gpointer tag) { delete static_cast<CallTag*>(tag); });
@@ -200,7 +184,7 @@ private:
         auto id = tag->id;
         delete tag;
         GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(self->m_bus, result, &error);
+        GVariant* reply = g_dbus_connection_call_finish(self->m_bus.bus(), result, &error);
         if (!reply) {
             if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
                 g_error_free(error);
@@ -246,7 +230,7 @@ private:
         // The tag of this very signal handler is freed here, so nothing of
         // it is read afterwards.
         if (subscription)
-            g_dbus_connection_signal_unsubscribe(m_bus, subscription);
+            g_dbus_connection_signal_unsubscribe(m_bus.bus(), subscription);
         if (done)
             done(std::move(outcome));
     }
@@ -255,41 +239,19 @@ private:
     {
         if (m_cancel)
             g_cancellable_cancel(m_cancel);
-        if (m_thread.joinable()) {
-            g_main_loop_quit(m_loop);
-            m_thread.join();
-        }
-        if (m_context)
-            g_main_context_push_thread_default(m_context);
-        for (auto& [id, request] : m_requests) {
-            if (request.subscription)
-                g_dbus_connection_signal_unsubscribe(m_bus, request.subscription);
-        }
-        m_requests.clear();
-        if (m_bus)
-            g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
-        if (m_context) {
-            while (g_main_context_iteration(m_context, FALSE)) { }
-        }
-        if (m_bus)
-            g_object_unref(m_bus);
-        if (m_context) {
-            while (g_main_context_iteration(m_context, FALSE)) { }
-            g_main_context_pop_thread_default(m_context);
-        }
+        m_bus.stop([this] {
+            for (auto& [id, request] : m_requests) {
+                if (request.subscription)
+                    g_dbus_connection_signal_unsubscribe(m_bus.bus(), request.subscription);
+            }
+            m_requests.clear();
+        });
         if (m_cancel)
             g_object_unref(m_cancel);
-        if (m_loop)
-            g_main_loop_unref(m_loop);
-        if (m_context)
-            g_main_context_unref(m_context);
     }
 
-    GDBusConnection* m_bus { nullptr };
+    BusThread m_bus;
     GCancellable* m_cancel { nullptr };
-    GMainContext* m_context { nullptr };
-    GMainLoop* m_loop { nullptr };
-    std::thread m_thread;
     std::map<std::uint64_t, Request> m_requests;
     std::uint64_t m_last_id { 0 };
 };

@@ -1,5 +1,6 @@
 #include "desktop/tray_icon.h"
 
+#include "desktop/bus_thread.h"
 #include "desktop/session_bus.h"
 #include "desktop/tray_menu.h"
 #include "log/log.h"
@@ -8,7 +9,6 @@
 #include <gio/gio.h>
 
 #include <atomic>
-#include <thread>
 #include <utility>
 #include <unistd.h>
 
@@ -229,9 +229,7 @@ private:
     Sender<TrayAction> m_sender;
     Receiver<TrayAction> m_receiver;
 
-    GMainContext* m_context { nullptr };
-    GMainLoop* m_loop { nullptr };
-    GDBusConnection* m_bus { nullptr };
+    BusThread m_bus;
     GDBusNodeInfo* m_node { nullptr };
     guint m_item_registration { 0 };
     guint m_menu_registration { 0 };
@@ -239,7 +237,6 @@ private:
     // Set once the watcher went away, so that its return (a panel restart)
     // registers the icon again.
     bool m_watcher_lost { false };
-    std::thread m_thread;
 };
 
 GDBusInterfaceVTable const icon_vtable = {
@@ -447,7 +444,7 @@ GVariant* StatusNotifierIcon::menu_property(char const* property)
 util::Expected<void, std::string> StatusNotifierIcon::register_with_watcher()
 {
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(m_bus, watcher_name, watcher_path, watcher_name,
+    GVariant* reply = g_dbus_connection_call_sync(m_bus.bus(), watcher_name, watcher_path, watcher_name,
         "RegisterStatusNotifierItem", g_variant_new("(s)", m_bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
         call_timeout_ms, nullptr, &error);
     if (!reply)
@@ -472,34 +469,28 @@ void StatusNotifierIcon::on_watcher_vanished(GDBusConnection*, char const*, gpoi
 
 util::Expected<void, std::string> StatusNotifierIcon::start()
 {
-    m_context = g_main_context_new();
-    m_loop = g_main_loop_new(m_context, FALSE);
+    if (auto opened = m_bus.open(); !opened)
+        return opened;
     // Everything registered now dispatches on the tray's own context, which
     // only its thread runs.
-    g_main_context_push_thread_default(m_context);
-    auto result = [&]() -> util::Expected<void, std::string> {
+    auto result = m_bus.on_context([&]() -> util::Expected<void, std::string> {
         GError* error = nullptr;
-        auto bus = open_private_session_bus();
-        if (!bus)
-            return util::unexpected(bus.error());
-        m_bus = *bus;
-
         m_node = g_dbus_node_info_new_for_xml(interfaces_xml, &error);
         if (!m_node)
             return util::unexpected(fmt::format("tray interfaces: {}", error_text(error)));
-        m_item_registration = g_dbus_connection_register_object(m_bus, item_path,
+        m_item_registration = g_dbus_connection_register_object(m_bus.bus(), item_path,
             g_dbus_node_info_lookup_interface(m_node, "org.kde.StatusNotifierItem"), &icon_vtable, this, nullptr,
             &error);
         if (!m_item_registration)
             return util::unexpected(fmt::format("could not export the tray icon: {}", error_text(error)));
-        m_menu_registration = g_dbus_connection_register_object(m_bus, menu_path,
+        m_menu_registration = g_dbus_connection_register_object(m_bus.bus(), menu_path,
             g_dbus_node_info_lookup_interface(m_node, "com.canonical.dbusmenu"), &icon_vtable, this, nullptr, &error);
         if (!m_menu_registration)
             return util::unexpected(fmt::format("could not export the tray menu: {}", error_text(error)));
 
         static std::atomic<int> instances { 0 };
         m_bus_name = fmt::format("org.kde.StatusNotifierItem-{}-{}", ::getpid(), ++instances);
-        GVariant* owned = g_dbus_connection_call_sync(m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        GVariant* owned = g_dbus_connection_call_sync(m_bus.bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
             "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", m_bus_name.c_str(), 4u),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &error);
         if (!owned)
@@ -513,57 +504,29 @@ util::Expected<void, std::string> StatusNotifierIcon::start()
 
         if (auto registered = register_with_watcher(); !registered)
             return registered;
-        m_watch = g_bus_watch_name_on_connection(m_bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        m_watch = g_bus_watch_name_on_connection(m_bus.bus(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
             &on_watcher_appeared, &on_watcher_vanished, this, nullptr);
         return {};
-    }();
-    g_main_context_pop_thread_default(m_context);
+    });
     if (!result)
         return result;
-
-    try {
-        m_thread = std::thread([this] {
-            g_main_context_push_thread_default(m_context);
-            g_main_loop_run(m_loop);
-            g_main_context_pop_thread_default(m_context);
-        });
-    } catch (std::system_error const& error) {
-        return util::unexpected(fmt::format("could not start the tray thread: {}", error.what()));
-    }
-    return {};
+    return m_bus.start("moravine-tray", "tray");
 }
 
 void StatusNotifierIcon::shut_down()
 {
-    if (m_thread.joinable()) {
-        g_main_loop_quit(m_loop);
-        m_thread.join();
-    }
-    if (m_context)
-        g_main_context_push_thread_default(m_context);
-    if (m_watch)
-        g_bus_unwatch_name(m_watch);
-    if (m_bus) {
+    // Closing the connection gives up the bus name, which is how the
+    // watcher learns that the icon is gone.
+    m_bus.stop([this] {
+        if (m_watch)
+            g_bus_unwatch_name(m_watch);
         if (m_item_registration)
-            g_dbus_connection_unregister_object(m_bus, m_item_registration);
+            g_dbus_connection_unregister_object(m_bus.bus(), m_item_registration);
         if (m_menu_registration)
-            g_dbus_connection_unregister_object(m_bus, m_menu_registration);
-        // Closing the connection gives up the bus name, which is how the
-        // watcher learns that the icon is gone.
-        g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
-        g_object_unref(m_bus);
-    }
+            g_dbus_connection_unregister_object(m_bus.bus(), m_menu_registration);
+    });
     if (m_node)
         g_dbus_node_info_unref(m_node);
-    if (m_context) {
-        // Lets the sources of the cancelled watch and registrations go.
-        while (g_main_context_iteration(m_context, FALSE)) { }
-        g_main_context_pop_thread_default(m_context);
-    }
-    if (m_loop)
-        g_main_loop_unref(m_loop);
-    if (m_context)
-        g_main_context_unref(m_context);
     m_sender.close();
 }
 

@@ -101,7 +101,6 @@ TEST_F(CallStart, EngineRunsOnItsOwnThreadWithWhatItWasGiven)
         EXPECT_EQ(engine->call_id, id);
         EXPECT_EQ(engine->role, call::CallRole::Callee);
         EXPECT_EQ(engine->ice_server_count, 1u);
-        EXPECT_TRUE(engine->had_workers);
     }
     EXPECT_EQ(registry.active_call_id(), id);
 }
@@ -165,26 +164,6 @@ TEST_F(CallStart, ErrorAfterTheAppLetGoIsDroppedWithoutRedraw)
     auto events = call_testing::events_of(call_testing::wait_for_diag(id, "engine_end"));
     EXPECT_EQ(events, (Strings { "engine_start", "failed", "engine_end" }));
     EXPECT_EQ(repaint->count.load(), 0);
-}
-
-TEST_F(CallStart, WorkerPoolThatCannotBeBuiltEndsTheCallWithoutEngine)
-{
-    auto id = next_id();
-    call::StartOptions options { fake_engine(engine) };
-    options.build_runtime = []() -> util::Expected<std::unique_ptr<net::Runtime>, std::string> {
-        return util::unexpected(std::string("Resource temporarily unavailable"));
-    };
-    auto handle = call::start(registry, request(id), options);
-    auto got = statuses(*handle, 1);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(ended_reason(got[0]), "runtime: Resource temporarily unavailable");
-    // Give a stray "engine_end" the time to show up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    auto diags = call_testing::diagnostics_of(id);
-    ASSERT_EQ(call_testing::events_of(diags), (Strings { "engine_start", "failed" }));
-    EXPECT_EQ(diags[1].data, R"({"error":"runtime: Resource temporarily unavailable"})");
-    EXPECT_FALSE(engine->started);
-    EXPECT_EQ(repaint->count.load(), 1);
 }
 
 TEST_F(CallStart, CallThreadThatCannotBeMadeEndsOnlyThatCall)

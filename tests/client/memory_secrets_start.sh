@@ -10,19 +10,8 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME/moravine" "$XDG_DATA_HOME"
 
 source "$(dirname "$0")/alice_signed_in.sh"
 
-MORAVINE_SECRETS=memory MORAVINE_LOG=info,moravine_core::config::token_store=debug "$program" 2>"$root/program.log" &
-client=$!
-looked=no
-for _ in $(seq 600); do
-  if grep -q "no stored session token" "$root/program.log"; then
-    looked=yes
-    break
-  fi
-  kill -0 $client 2>/dev/null || break
-  sleep 0.1
-done
-fail() { echo "$1"; cat "$root/program.log"; exit 1; }
-[[ $looked == yes ]] || fail "the program never looked for a stored token"
+start_program MORAVINE_SECRETS=memory MORAVINE_LOG=info,moravine_core::config::token_store=debug
+wait_for 600 grep -q "no stored session token" "$root/program.log" || fail "the program never looked for a stored token"
 grep -q "the session token is kept in memory only (MORAVINE_SECRETS=memory)" "$root/program.log" ||
   fail "the program does not say where the token is kept"
 if control connections | grep -q '"user": *"db-1"'; then
@@ -30,9 +19,5 @@ if control connections | grep -q '"user": *"db-1"'; then
 fi
 [[ $(secret-tool lookup service Moravine user session-token) == "$token" ]] || fail "the keyring's token changed"
 
-kill -TERM $client
-code=0
-wait $client || code=$?
-client=
-[[ $code -eq 0 ]] || fail "the program ended with $code"
+stop_program
 echo "with MORAVINE_SECRETS=memory the keyring's token was neither used nor touched"

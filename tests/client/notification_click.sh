@@ -23,24 +23,13 @@ pings() {
 import json, sys
 print(sum(1 for c in json.load(sys.stdin) for f in c["received"] if f.get("text") == "{\"type\":\"Ping\"}"))'
 }
-fail() {
-  echo "$1"
-  cat "$root/program.log"
-  exit 1
+window=
+connected_window() {
+  control connections | grep -q '"user": *"db-1"' && window=$(x_window find "$client") && [[ -n $window ]]
 }
 
-"$program" 2>"$root/program.log" &
-client=$!
-window=
-for _ in $(seq 200); do
-  if control connections | grep -q '"user": *"db-1"'; then
-    window=$(x_window find $client || true)
-    [[ -n $window ]] && break
-  fi
-  kill -0 $client 2>/dev/null || break
-  sleep 0.1
-done
-[[ -n $window ]] || fail "alice's window never came up connected"
+start_program
+wait_for 200 connected_window || fail "alice's window never came up connected"
 
 x_window unmap "$window"
 for _ in $(seq 50); do x_window viewable "$window" || break; sleep 0.1; done
@@ -70,9 +59,5 @@ for _ in $(seq 20); do
 done
 [[ $shown == yes ]] || fail "the click did not bring the idle window forward within 2 s"
 
-kill -TERM $client
-code=0
-wait $client || code=$?
-client=
-[[ $code -eq 0 ]] || fail "the program ended with $code"
+stop_program
 echo "the notification click brought the idle window forward at once"

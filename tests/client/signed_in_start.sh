@@ -10,32 +10,12 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME/moravine" "$XDG_DATA_HOME"
 
 source "$(dirname "$0")/alice_signed_in.sh"
 
-"$program" 2>"$root/program.log" &
-client=$!
-connected=no
-for _ in $(seq 200); do
-  if control connections | grep -q '"user": *"db-1"'; then
-    connected=yes
-    break
-  fi
-  kill -0 $client 2>/dev/null || break
-  sleep 0.1
-done
-if [[ $connected != yes ]]; then
-  echo "alice's live session never opened"
-  cat "$root/program.log"
-  exit 1
-fi
+alice_connected() { control connections | grep -q '"user": *"db-1"'; }
 
-kill -TERM $client
-code=0
-wait $client || code=$?
-client=
+start_program
+wait_for 200 alice_connected || fail "alice's live session never opened"
+stop_program
 cat "$root/program.log"
-if [[ $code -ne 0 ]]; then
-  echo "the program ended with $code"
-  exit 1
-fi
 # The stored token is read and used, and never written to the log.
 if grep -q -- "$token" "$root/program.log"; then
   echo "the token reached the log"

@@ -17,20 +17,11 @@ watcher_items() {
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems
 }
 
-"$program" 2>"$root/program.log" &
-client=$!
 item=
-for _ in $(seq 200); do
-  item=$(watcher_items | grep -o "org.kde.StatusNotifierItem-[0-9]*-[0-9]*" || true)
-  [[ -n $item ]] && break
-  kill -0 $client 2>/dev/null || break
-  sleep 0.1
-done
-if [[ -z $item ]]; then
-  echo "the program put no icon on the panel"
-  cat "$root/program.log"
-  exit 1
-fi
+icon_shown() { item=$(watcher_items | grep -o "org.kde.StatusNotifierItem-[0-9]*-[0-9]*") && [[ -n $item ]]; }
+
+start_program
+wait_for 200 icon_shown || fail "the program put no icon on the panel"
 
 layout=$(gdbus call --session --dest "$item" --object-path /MenuBar --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
 if ! grep -q "Open Moravine" <<<"$layout" || ! grep -q "'Quit'" <<<"$layout"; then

@@ -28,11 +28,6 @@ namespace fs = std::filesystem;
 
 class AttachmentRoads : public test_support::TestServiceFixture { };
 
-bool in_room(Client& c, std::int32_t id)
-{
-    return c.run_until([&] { return c.app().conversation.open_chat.room_id() == id && c.app().account.joined_room == id; });
-}
-
 std::string read_all(fs::path const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -110,12 +105,7 @@ TEST_F(AttachmentRoads, TwoPicturesAndAPdfReachBobWhoViewsThemAndSavesThePdf)
 
     Client alice(service);
     Client bob(service);
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(bob.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
-    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(both_in_general(alice, bob));
 
     attach_and_send(alice, { first, second, pdf });
     ASSERT_TRUE(bob.run_until([&] {
@@ -166,12 +156,7 @@ TEST_F(AttachmentRoads, ALinkShowsItsPreviewCardOnBothSides)
                     .ok());
     Client alice(service);
     Client bob(service);
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(bob.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
-    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(both_in_general(alice, bob));
 
     alice.app().conversation.composer_text = "read this https://news.example/launch";
     alice.app().send_message();
@@ -207,12 +192,7 @@ TEST_F(AttachmentRoads, APdfIsSavedThroughThePortalsSaveDialog)
     auto pdf = write_file(dir.path(), "minutes.pdf", pdf_bytes);
     Client alice(service);
     Client bob(service, ClientOptions { .portal_dialogs = true });
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
-    ASSERT_TRUE(bob.click("General"));
-    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(both_in_general(alice, bob));
     attach_and_send(alice, { pdf });
     ASSERT_TRUE(bob.run_until([&] {
         alice.frame();
@@ -281,8 +261,7 @@ TEST_F(AttachmentRoads, SpecialFilesFromThePortalAreRefusedWhileTheWindowDraws)
 
     Client alice(service, ClientOptions { .portal_dialogs = true });
     ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
     struct Case {
         fs::path path;
         std::string refusal;

@@ -11,17 +11,11 @@ namespace {
 
 class ChatFrame : public test_support::TestServiceFixture { };
 
-bool in_room(Client& c, std::int32_t id)
-{
-    return c.run_until([&] { return c.app().conversation.open_chat.room_id() == id && c.app().account.joined_room == id; });
-}
-
 TEST_F(ChatFrame, ARoomOpensWithItsHeader)
 {
     Client alice(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
     alice.frame();
     EXPECT_TRUE(alice.screen().widget_of_test_id("chat-status-dot"));
     ASSERT_TRUE(alice.click("Members"));
@@ -36,8 +30,7 @@ TEST_F(ChatFrame, APrivateConversationOpensFromThePopup)
     Client bob(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
     ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
 
     bob.app().open_private_chat("db-1");
     bob.app().conversation.composer_text = "are you there?";
@@ -61,8 +54,7 @@ TEST_F(ChatFrame, TheReconnectBarAppearsAfterTenFailuresAndRetryBringsTheSession
 {
     Client alice(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
 
     ASSERT_TRUE(service.add_fault(R"({"target":"ws","action":"reject"})").ok());
     ASSERT_TRUE(service.drop_sessions("db-1").ok());
@@ -84,7 +76,7 @@ TEST_F(ChatFrame, ARoomIsLeftThroughItsConfirmation)
     Client carol(service);
     ASSERT_TRUE(carol.sign_in_as("carol"));
     ASSERT_TRUE(carol.click("Project X"));
-    ASSERT_TRUE(in_room(carol, 3));
+    ASSERT_TRUE(carol.in_room(3));
     carol.frame();
     ASSERT_TRUE(carol.click("Room options"));
     carol.frame();

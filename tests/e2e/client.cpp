@@ -219,6 +219,31 @@ bool Client::signed_in() const
         && !app.account.rooms.empty() && app.account.my_key == records::account_user_key(app.account.me->id);
 }
 
+bool Client::in_room(std::int32_t id)
+{
+    return run_until([&] { return m_app->conversation.open_chat.room_id() == id && m_app->account.joined_room == id; });
+}
+
+bool Client::history_shown(std::int32_t id)
+{
+    return run_until([&] {
+        auto const& app = *m_app;
+        return app.conversation.open_chat.room_id() == id && app.account.joined_room == id
+            && !app.account.room_messages.empty() && !app.conversation.scroll_to_marker
+            && app.conversation.marker_settle_frames == 0;
+    });
+}
+
+bool Client::enter_general()
+{
+    return click("General") && history_shown(1);
+}
+
+bool both_in_general(Client& alice, Client& bob)
+{
+    return alice.sign_in_as("alice") && bob.sign_in_as("bob") && alice.enter_general() && bob.enter_general();
+}
+
 bool Client::shows(std::string_view text) const
 {
     return m_screen.shows(text);

@@ -165,6 +165,14 @@ public:
     // Signed in, connected, and the rooms and the user record have arrived.
     bool signed_in() const;
 
+    // The room is open and joined.
+    bool in_room(std::int32_t id);
+    // In the room with its history shown: the first frames bring the unread
+    // marker into view before the list follows new messages again.
+    bool history_shown(std::int32_t id);
+    // Opens General (room 1) from the room list and waits for its history.
+    [[nodiscard]] bool enter_general();
+
     // Whether the last frame painted the text.
     bool shows(std::string_view text) const;
 
@@ -182,5 +190,9 @@ private:
     std::unique_ptr<app::App> m_app;
     std::function<void(app::App&, ui::Ui&)> m_scene;
 };
+
+// Alice and Bob signed in and both in General with its history shown
+// (Alice first), where the roads between two clients start.
+[[nodiscard]] bool both_in_general(Client& alice, Client& bob);
 
 }

@@ -20,11 +20,6 @@ namespace {
 
 class ComposerRoads : public test_support::TestServiceFixture { };
 
-bool in_room(Client& c, std::int32_t id)
-{
-    return c.run_until([&] { return c.app().conversation.open_chat.room_id() == id && c.app().account.joined_room == id; });
-}
-
 app::TimelineMessage const* message_with(Client& c, std::string_view text)
 {
     for (auto const& m : c.app().account.room_messages) {
@@ -32,18 +27,6 @@ app::TimelineMessage const* message_with(Client& c, std::string_view text)
             return &m;
     }
     return nullptr;
-}
-
-// Both in General, with the room's history in.
-void both_in_general(Client& alice, Client& bob)
-{
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
-    ASSERT_TRUE(bob.click("General"));
-    ASSERT_TRUE(in_room(bob, 1));
-    ASSERT_TRUE(alice.run_until([&] { return !alice.app().account.room_messages.empty(); }));
 }
 
 bool send(Client& c, std::string text)
@@ -95,7 +78,7 @@ TEST_F(ComposerRoads, DISABLED_MentionReachesTheOtherClient)
 {
     Client alice(service);
     Client bob(service);
-    both_in_general(alice, bob);
+    ASSERT_TRUE(both_in_general(alice, bob));
     // Bob looks elsewhere: the mention reaches him as a notification.
     bob.screen().set_focused(false);
 
@@ -125,7 +108,7 @@ TEST_F(ComposerRoads, DISABLED_AReplyAndAnEmojiFromThePickerReachTheOtherClient)
 {
     Client alice(service);
     Client bob(service);
-    both_in_general(alice, bob);
+    ASSERT_TRUE(both_in_general(alice, bob));
     ASSERT_TRUE(send(bob, "Which draft do you mean?"));
     ASSERT_TRUE(both_until(alice, bob, [&] { return alice.shows("Which draft do you mean?"); }));
     ASSERT_TRUE(alice.run_until([&] {
@@ -196,7 +179,7 @@ TEST_F(ComposerRoads, DISABLED_BothReactAndUnreactAndEachSeesTheOther)
 {
     Client alice(service);
     Client bob(service);
-    both_in_general(alice, bob);
+    ASSERT_TRUE(both_in_general(alice, bob));
     ASSERT_TRUE(send(bob, "Release is out"));
     ASSERT_TRUE(both_until(alice, bob, [&] { return alice.shows("Release is out"); }));
     ASSERT_TRUE(alice.run_until([&] {
@@ -276,7 +259,7 @@ TEST_F(ComposerRoads, PastedFilesAndAPictureAreSent)
     options.clipboard_picture = [] { return client::read_x11_clipboard_picture(); };
     Client alice(service, options);
     Client bob(service);
-    both_in_general(alice, bob);
+    ASSERT_TRUE(both_in_general(alice, bob));
 
     // Files copied in a file manager.
     ASSERT_TRUE(alice.click_id("composer-field"));

@@ -38,12 +38,7 @@ TEST_F(MessageRoads, SentEditedPinnedAndDeletedMessagesReachTheOtherSide)
 {
     Client alice(service);
     Client bob(service);
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(bob.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
-    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(both_in_general(alice, bob));
 
     ASSERT_TRUE(send(alice, "Lunch at noon?"));
     ASSERT_TRUE(run_both(bob, alice, [&] { return bob.shows("Lunch at noon?"); }));
@@ -109,7 +104,7 @@ TEST_F(MessageRoads, ReadingUpwardsLoadsOlderPagesWithoutMovingTheView)
     Client alice(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
     ASSERT_TRUE(alice.click("Long history"));
-    ASSERT_TRUE(in_room(alice, room));
+    ASSERT_TRUE(alice.history_shown(room));
     ASSERT_TRUE(alice.run_until([&] { return alice.shows("Line 5000 of the long history"); }));
     alice.run_for(1600ms);
     // Older pages take a second to come, so that the view is still when one arrives.
@@ -157,7 +152,7 @@ TEST_F(MessageRoads, ADroppedSessionComesBackWithoutMovingTheReaderOrTheMarker)
     Client bob(service);
     ASSERT_TRUE(bob.sign_in_as("bob"));
     ASSERT_TRUE(bob.click("Long history"));
-    ASSERT_TRUE(in_room(bob, room));
+    ASSERT_TRUE(bob.history_shown(room));
     for (int i = 1; i <= 12; ++i) {
         bob.app().conversation.composer_text = fmt::format("While you were away {}", i);
         bob.app().send_message();
@@ -167,7 +162,7 @@ TEST_F(MessageRoads, ADroppedSessionComesBackWithoutMovingTheReaderOrTheMarker)
     Client alice(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
     ASSERT_TRUE(alice.click("Long history"));
-    ASSERT_TRUE(in_room(alice, room));
+    ASSERT_TRUE(alice.history_shown(room));
     auto& app = alice.app();
     ASSERT_TRUE(app.conversation.unread_marker);
     auto const marker = *app.conversation.unread_marker;
@@ -212,7 +207,7 @@ TEST_F(MessageRoads, AQuoteOfAnUnloadedMessageLoadsOlderPagesUntilItShows)
     Client bob(service);
     ASSERT_TRUE(bob.sign_in_as("bob"));
     ASSERT_TRUE(bob.click("Long history"));
-    ASSERT_TRUE(in_room(bob, room));
+    ASSERT_TRUE(bob.history_shown(room));
     ASSERT_TRUE(bob.run_until([&] { return bob.screen().shows_containing("Line 3001 of the long history"); }));
 
     ASSERT_TRUE(bob.click("Line 3001 of the long history"));

@@ -24,11 +24,6 @@ std::optional<std::int32_t> room_named(Client& c, std::string_view name)
     return std::nullopt;
 }
 
-bool in_room(Client& c, std::int32_t id)
-{
-    return c.run_until([&] { return c.app().conversation.open_chat.room_id() == id && c.app().account.joined_room == id; });
-}
-
 bool has_message(app::Timeline const& timeline, std::string_view text)
 {
     return std::any_of(timeline.begin(), timeline.end(), [&](auto const& m) { return m.text == text; });
@@ -53,7 +48,7 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
     ASSERT_TRUE(alice.click("Create"));
     ASSERT_TRUE(alice.run_until([&] { return room_named(alice, "Book club") && alice.app().account.invite_open; }));
     std::int32_t room = *room_named(alice, "Book club");
-    ASSERT_TRUE(in_room(alice, room));
+    ASSERT_TRUE(alice.in_room(room));
     auto made = std::find_if(alice.app().account.rooms.begin(), alice.app().account.rooms.end(),
         [&](auto const& r) { return r.id == room; });
     EXPECT_TRUE(made->is_private);
@@ -83,7 +78,7 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
     ASSERT_TRUE(carol.run_until([&] { return room_named(carol, "Book club").has_value(); }));
     bob.frame();
     ASSERT_TRUE(bob.click("Book club"));
-    ASSERT_TRUE(in_room(bob, room));
+    ASSERT_TRUE(bob.in_room(room));
     EXPECT_FALSE(bob.app().account.password_dialog_room) << "a member is not asked for the password";
 
     // Alice writes; an old message first, then the one she pins.
@@ -182,8 +177,7 @@ TEST_F(RoomDetails, TheServicesRefusalsComeBackAsErrors)
 {
     Client carol(service);
     ASSERT_TRUE(carol.sign_in_as("carol"));
-    ASSERT_TRUE(carol.click("General"));
-    ASSERT_TRUE(in_room(carol, 1));
+    ASSERT_TRUE(carol.enter_general());
 
     // Carol owns nothing here: a rename put to the service is refused and
     // the name stays.
@@ -226,8 +220,7 @@ TEST_F(RoomDetails, AnAdminKicksFromTheProfileCardAndOthersAreRefused)
     Client carol(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
     ASSERT_TRUE(carol.sign_in_as("carol"));
-    ASSERT_TRUE(carol.click("General"));
-    ASSERT_TRUE(in_room(carol, 1));
+    ASSERT_TRUE(carol.enter_general());
 
     // Carol is no administrator: a kick put to the service is refused.
     carol.app().account.pending_confirm = app::confirm::KickMember { "Bob Example", 1, 2 };
@@ -237,8 +230,7 @@ TEST_F(RoomDetails, AnAdminKicksFromTheProfileCardAndOthersAreRefused)
     EXPECT_EQ(carol.app().status.kind, app::StatusKind::Error) << status_text(carol);
 
     // Alice opens Carol's card from the member list and kicks her.
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
     ASSERT_TRUE(alice.run_until([&] {
         auto const& users = alice.app().account.room_users;
         return std::any_of(users.begin(), users.end(), [](auto const& u) { return u.id == "db-3"; });
@@ -290,7 +282,7 @@ TEST_F(RoomDetails, APasswordLetsSomeoneIntoAPrivateRoomWithoutAnInvite)
     EXPECT_TRUE(dave.has_focus("room-password-field")) << "the prompt focuses its field on every opening";
     dave.type("moonlight");
     ASSERT_TRUE(dave.click("Join"));
-    ASSERT_TRUE(in_room(dave, room));
+    ASSERT_TRUE(dave.in_room(room));
     ASSERT_TRUE(dave.run_until([&] { return room_named(dave, "Night owls").has_value(); }))
         << "a member now, the room is in his list";
 }
@@ -300,8 +292,7 @@ TEST_F(RoomDetails, ASearchFindsAnOldMessageAndJumpsToIt)
     ASSERT_TRUE(service.change_settings(R"({"history_page":20})"));
     Client bob(service);
     ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(bob.click("General"));
-    ASSERT_TRUE(in_room(bob, 1));
+    ASSERT_TRUE(bob.enter_general());
     ASSERT_TRUE(bob.run_until([&] { return !bob.app().account.room_messages.empty(); }));
     ASSERT_TRUE(bob.click("Search history"));
     bob.frame();

@@ -8,18 +8,6 @@
 
 namespace e2e {
 
-// In the room with its history shown: the first frames bring the unread
-// marker into view before the list follows new messages again.
-inline bool in_room(Client& c, std::int32_t id)
-{
-    return c.run_until([&] {
-        auto const& app = c.app();
-        return app.conversation.open_chat.room_id() == id && app.account.joined_room == id
-            && !app.account.room_messages.empty() && !app.conversation.scroll_to_marker
-            && app.conversation.marker_settle_frames == 0;
-    });
-}
-
 inline app::TimelineMessage const* find(Client& c, std::string_view text)
 {
     for (auto const& m : c.app().account.room_messages)

@@ -159,8 +159,7 @@ TEST_F(WindowRoads, ReplyAndEditPutTheCaretInTheirField)
 {
     Client alice(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
     ASSERT_TRUE(send(alice, "Who brings the cake?"));
 
     ASSERT_TRUE(hover(alice, "Who brings the cake?"));
@@ -189,8 +188,7 @@ TEST_F(WindowRoads, ASendersNameOpensTheProfileCard)
 {
     Client alice(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
     ASSERT_TRUE(alice.run_until([&] { return alice.shows("Bob Example"); }));
     ASSERT_TRUE(alice.click("Bob Example"));
     ASSERT_TRUE(alice.run_until([&] { return alice.app().account.profile_card.has_value(); }, 2s));

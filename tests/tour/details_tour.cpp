@@ -3,6 +3,7 @@
 // dialogs.
 
 #include "tour/tour.h"
+#include "views/details/details_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,39 +12,12 @@
 namespace tour {
 namespace {
 
-app::TimelineMessage message(std::string id, std::string sender, std::string text, std::string time)
-{
-    app::TimelineMessage m;
-    m.id = std::move(id);
-    m.sender_id = "db-2";
-    m.sender_name = std::move(sender);
-    m.text = std::move(text);
-    m.time_label = std::move(time);
-    return m;
-}
+using views_test::member;
+using views_test::message;
 
 records::RoomFile file(std::int32_t id, std::string name, std::string mime, std::int64_t size, std::string uploader)
 {
-    records::RoomFile f;
-    f.id = id;
-    f.filename = std::move(name);
-    f.mime = std::move(mime);
-    f.size = size;
-    f.uploader = std::move(uploader);
-    f.created_at = "2026-11-18T09:12:00+00:00";
-    return f;
-}
-
-records::MemberInfo member(std::int32_t id, std::string name, bool online, std::optional<std::string> role,
-    std::optional<std::string> username)
-{
-    records::MemberInfo m;
-    m.id = id;
-    m.name = std::move(name);
-    m.online = online;
-    m.role = std::move(role);
-    m.username = std::move(username);
-    return m;
+    return views_test::room_file(id, std::move(name), std::move(mime), size, std::move(uploader), "2026-11-18T09:12:00+00:00");
 }
 
 // General (1), owned by Alice, with members, pins, files and a search.

@@ -11,33 +11,14 @@
 #include "views/tasks/item_detail.h"
 #include "views/tasks/room_tasks.h"
 #include "views/tasks/task_card.h"
+#include "views/tasks/task_scene.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-records::TaskItem task(std::int32_t id, std::string text, std::string status = "open")
-{
-    records::TaskItem t;
-    t.id = id;
-    t.text = std::move(text);
-    t.status = std::move(status);
-    return t;
-}
-
-records::TaskComment comment(std::int32_t id, std::int32_t item, std::string kind, std::string user, std::string name,
-    std::string body, std::string at)
-{
-    records::TaskComment c;
-    c.id = id;
-    c.item_id = item;
-    c.kind = std::move(kind);
-    c.user_id = std::move(user);
-    c.user_name = std::move(name);
-    c.body = std::move(body);
-    c.created_at = std::move(at);
-    return c;
-}
+using task_scene::comment;
+using task_scene::task;
 
 // The first room of the demo open, with its lists: a launch checklist with
 // every kind of task, groceries and an empty list.

@@ -22,8 +22,9 @@ std::mutex& sdl_lock()
     return lock;
 }
 
-// 10 ms at 48000 Hz per callback.
-constexpr Uint16 block_frames = 480;
+// 20 ms at 48000 Hz per callback: one Opus frame, so each capture block
+// wakes the encoder once and each device thread runs 50 times a second.
+constexpr Uint16 block_frames = 960;
 
 int is_capture(Direction direction) { return direction == Direction::Capture ? 1 : 0; }
 

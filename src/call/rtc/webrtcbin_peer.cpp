@@ -254,7 +254,6 @@ void check_peer_certificate(Core& core)
     }
     {
         std::lock_guard lock(core.mutex);
-        core.fingerprint_checked = true;
         core.liveness.arm(std::chrono::steady_clock::now());
     }
     core.media_flowing = true;

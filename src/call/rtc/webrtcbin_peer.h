@@ -40,7 +40,6 @@ struct Core : std::enable_shared_from_this<Core> {
     // Written by the event thread and the engine's calls, under `mutex`.
     std::string remote_sdp;
     std::optional<std::string> dtls_role;
-    bool fingerprint_checked { false };
     // Set once the connection is up and the peer checked: frames written
     // before are dropped, as a stack without a transport drops them.
     std::atomic<bool> media_flowing { false };

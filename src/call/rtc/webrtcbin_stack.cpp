@@ -19,7 +19,7 @@ public:
     Result<void> prepare() override
     {
         gst::ensure_initialised();
-        for (char const* name : { "webrtcbin", "appsrc", "appsink", "rtpopuspay", "nicesrc", "nicesink", "dtlssrtpenc",
+        for (char const* name : { "webrtcbin", "appsink", "rtpopuspay", "nicesrc", "nicesink", "dtlssrtpenc",
                  "dtlssrtpdec", "srtpenc", "srtpdec", "rtpbin" }) {
             GstElementFactory* factory = gst_element_factory_find(name);
             if (!factory)

@@ -4,7 +4,6 @@
 #include "log/log.h"
 
 #include <gst/app/gstappsink.h>
-#include <gst/app/gstappsrc.h>
 #include <gst/rtp/gstrtpbuffer.h>
 
 #include <charconv>
@@ -28,14 +27,51 @@ std::optional<std::chrono::nanoseconds> running_time(GstElement* pipeline)
     return std::chrono::nanoseconds(now - base);
 }
 
+// The caps and latency of the send track's pad: it stands where a live
+// source would, and the payloader and webrtcbin ask it what a source is
+// asked.
+gboolean answer_query(GstPad* pad, GstObject* parent, GstQuery* query)
+{
+    switch (GST_QUERY_TYPE(query)) {
+    case GST_QUERY_CAPS: {
+        auto* caps = static_cast<GstCaps*>(gst_pad_get_element_private(pad));
+        GstCaps* filter = nullptr;
+        gst_query_parse_caps(query, &filter);
+        GstCaps* result = filter ? gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST) : gst_caps_ref(caps);
+        gst_query_set_caps_result(query, result);
+        gst_caps_unref(result);
+        return TRUE;
+    }
+    case GST_QUERY_LATENCY:
+        gst_query_set_latency(query, TRUE, 0, GST_CLOCK_TIME_NONE);
+        return TRUE;
+    default:
+        return gst_pad_query_default(pad, parent, query);
+    }
+}
+
+// The writer's thread pushes each frame through the payloader and webrtcbin
+// to the network itself: no source element, so no streaming thread that
+// each frame would have to wake, and no queue in front of the payloader.
+// A push that comes before the connection is up would wait in webrtcbin,
+// so frames are dropped until media flows (`media_flowing`).
 class GstLocalTrack final : public LocalTrack {
 public:
-    GstLocalTrack(std::shared_ptr<Core> core, GstElement* appsrc)
+    GstLocalTrack(std::shared_ptr<Core> core, GstPad* src)
         : m_core(std::move(core))
-        , m_appsrc(appsrc)
+        , m_src(src)
     {
     }
-    ~GstLocalTrack() override { gst_object_unref(m_appsrc); }
+    ~GstLocalTrack() override
+    {
+        if (GstPad* peer = gst_pad_get_peer(m_src)) {
+            gst_pad_unlink(m_src, peer);
+            gst_object_unref(peer);
+        }
+        gst_pad_set_active(m_src, FALSE);
+        gst_caps_unref(static_cast<GstCaps*>(gst_pad_get_element_private(m_src)));
+        gst_object_unref(m_src);
+    }
 
     Result<void> write_sample(std::span<std::uint8_t const> payload, std::chrono::microseconds duration) override
     {
@@ -54,7 +90,7 @@ public:
             GstBuffer* buffer = gst_buffer_new_memdup(payload.data(), payload.size());
             GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(pts.count());
             GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(duration.count()) * GST_USECOND;
-            flow = gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer);
+            flow = gst_pad_push(m_src, buffer);
         }
         if (flow != GST_FLOW_OK)
             return util::unexpected(std::string(gst_flow_get_name(flow)));
@@ -65,10 +101,36 @@ public:
 
 private:
     std::shared_ptr<Core> m_core;
-    GstElement* m_appsrc;
+    GstPad* m_src;
     std::mutex m_push;
     SampleClock m_clock;
 };
+
+// A source pad of no element, with the send track's caps, active and
+// linked to the payloader, its stream's opening events stored: they go
+// downstream ahead of the first frame.
+GstPad* make_send_pad(GstCaps* caps, GstElement* pay)
+{
+    GstPad* src = gst_pad_new("send", GST_PAD_SRC);
+    gst_object_ref_sink(src);
+    gst_pad_set_element_private(src, gst_caps_ref(caps));
+    gst_pad_set_query_function(src, answer_query);
+    gst_pad_set_active(src, TRUE);
+    GstPad* sink = gst_element_get_static_pad(pay, "sink");
+    auto linked = gst_pad_link(src, sink);
+    gst_object_unref(sink);
+    if (linked != GST_PAD_LINK_OK) {
+        gst_caps_unref(static_cast<GstCaps*>(gst_pad_get_element_private(src)));
+        gst_object_unref(src);
+        return nullptr;
+    }
+    gst_pad_push_event(src, gst_event_new_stream_start("audio"));
+    gst_pad_push_event(src, gst_event_new_caps(caps));
+    GstSegment segment;
+    gst_segment_init(&segment, GST_FORMAT_TIME);
+    gst_pad_push_event(src, gst_event_new_segment(&segment));
+    return src;
+}
 
 // RTCP is handled inside webrtcbin and not exposed: reading waits until the
 // connection closes, which is all a reader can observe.
@@ -171,31 +233,21 @@ CodecParameters codec_of(GstPad* pad)
 
 Result<AddedTrack> add_audio_track(Core& core, std::shared_ptr<Core> const& owner, TrackOptions const& options)
 {
-    GstElement* appsrc = gst_element_factory_make("appsrc", nullptr);
     GstElement* pay = gst_element_factory_make("rtpopuspay", nullptr);
-    if (!appsrc || !pay) {
-        if (appsrc)
-            gst_object_unref(appsrc);
-        if (pay)
-            gst_object_unref(pay);
+    if (!pay)
         return util::unexpected(std::string("no Opus payloader"));
-    }
-    GstCaps* caps = gst_caps_new_simple("audio/x-opus", "channel-mapping-family", G_TYPE_INT, 0, "channels", G_TYPE_INT,
-        static_cast<int>(options.channels), "rate", G_TYPE_INT, static_cast<int>(options.clock_rate), nullptr);
-    // Until the connection is up webrtcbin passes nothing on; a short
-    // queue that drops its oldest frames keeps that backlog from reaching
-    // the peer as a burst that would stand in its playback queue for the
-    // rest of the call.
-    // Frames carry their own times, counted in samples (sample_clock.h).
-    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "max-buffers",
-        static_cast<guint64>(5), "leaky-type", 2, nullptr);
-    gst_caps_unref(caps);
     // Frames up to the encoder's 4000-byte limit go out whole (IP
     // fragments them); the payloader would otherwise stop on a large one.
     g_object_set(pay, "pt", opus_payload_type, "mtu", 4200u, nullptr);
-    gst_bin_add_many(GST_BIN(core.pipeline), appsrc, pay, nullptr);
-    if (!gst_element_link(appsrc, pay))
-        return util::unexpected(std::string("appsrc does not link to the payloader"));
+    gst_bin_add(GST_BIN(core.pipeline), pay);
+    // Frames carry their own times, counted in samples (sample_clock.h).
+    GstCaps* caps = gst_caps_new_simple("audio/x-opus", "channel-mapping-family", G_TYPE_INT, 0, "channels", G_TYPE_INT,
+        static_cast<int>(options.channels), "rate", G_TYPE_INT, static_cast<int>(options.clock_rate), nullptr);
+    GstPad* send = make_send_pad(caps, pay);
+    gst_caps_unref(caps);
+    if (!send)
+        return util::unexpected(std::string("the send pad does not link to the payloader"));
+    auto track = std::make_shared<GstLocalTrack>(owner, send);
     GstPad* sink = gst_element_request_pad_simple(core.webrtc, "sink_%u");
     if (!sink)
         return util::unexpected(std::string("webrtcbin gave no sink pad"));
@@ -228,9 +280,7 @@ Result<AddedTrack> add_audio_track(Core& core, std::shared_ptr<Core> const& owne
     if (linked != GST_PAD_LINK_OK)
         return util::unexpected(std::string("payloader does not link to webrtcbin"));
     gst_element_sync_state_with_parent(pay);
-    gst_element_sync_state_with_parent(appsrc);
-    gst_object_ref(appsrc);
-    return AddedTrack { std::make_shared<GstLocalTrack>(owner, appsrc), std::make_shared<GstRtpSender>(owner) };
+    return AddedTrack { std::move(track), std::make_shared<GstRtpSender>(owner) };
 }
 
 std::shared_ptr<RemoteTrack> make_remote_track(Core& core, GstPad* pad)

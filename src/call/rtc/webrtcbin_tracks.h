@@ -1,8 +1,9 @@
 #pragma once
 
-// The tracks of the webrtcbin adapter: the local Opus track is an appsrc in
-// front of an RTP payloader with payload type 111; the remote track is an
-// appsink on webrtcbin's source pad, read one RTP packet at a time.
+// The tracks of the webrtcbin adapter: the local Opus track is a pad that
+// the writer pushes through an RTP payloader with payload type 111; the
+// remote track is an appsink on webrtcbin's source pad, read one RTP packet
+// at a time.
 
 #include "call/rtc/webrtcbin_peer.h"
 

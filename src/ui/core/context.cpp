@@ -162,6 +162,7 @@ FrameOutput Context::end_frame()
     if (!m_tooltip_candidate_seen)
         m_tooltip_candidate = {};
     m_galleys.end_frame();
+    m_meshes.end_frame();
 
     // The modal stack keeps the modals shown in this frame in opening
     // order: those that were open stay where they were, new ones go on top.
@@ -241,24 +242,41 @@ void Context::tessellate(FrameOutput& out)
     params.atlas = m_fonts.get();
     params.ctx = this;
     params.pixels_per_point = pixels_per_point();
+    DrawInputs const inputs { params.pixels_per_point, m_fonts->generation(), screen_rect(), true };
+    bool incomplete = false;
     auto& io = ImGui::GetIO();
     for (auto const& id : m_layer_order) {
         auto& layer = m_layers.at(id);
         if (!layer.draw_list)
             layer.draw_list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
         ImDrawList& list = *layer.draw_list;
-        list._ResetForNewFrame();
-        list.PushTextureID(io.Fonts->TexID);
-        list.PushClipRectFullScreen();
-        tessellate_layer(layer.shapes, list, params);
-        list.PopClipRect();
-        list.PopTextureID();
-        if (list.VtxBuffer.Size > 0)
+        // An unchanged layer keeps the list it has: most frames repaint
+        // what is on screen already.
+        if (!(layer.drawn_with == inputs && layer.shapes == layer.drawn)) {
+            list._ResetForNewFrame();
+            list.PushTextureID(io.Fonts->TexID);
+            list.PushClipRectFullScreen();
+            params.text_incomplete = false;
+            tessellate_layer(layer.shapes, list, params);
+            ++m_tessellated_layers;
+            list.PopClipRect();
+            list.PopTextureID();
+            incomplete = incomplete || params.text_incomplete;
+            layer.drawn_with = inputs;
+            layer.drawn_with.complete = !params.text_incomplete;
+            // The shapes just drawn are kept; the next frame records into
+            // the older ones' storage.
+            std::swap(layer.shapes, layer.drawn);
+            layer.drawn_digest = digest_draw_list(list);
+        }
+        if (list.VtxBuffer.Size > 0) {
             out.draw_lists.push_back(&list);
+            out.draw_list_digests.push_back(layer.drawn_digest);
+        }
     }
     // Text whose glyphs are not baked yet is painted once the atlas has been
     // rebuilt, at the start of the next frame.
-    if (params.text_incomplete || m_fonts->needs_rebuild())
+    if (incomplete || m_fonts->needs_rebuild())
         request_repaint();
 }
 
@@ -368,7 +386,7 @@ LayerShapes const* Context::find_layer_shapes(LayerId layer) const
     auto it = m_layers.find(layer);
     if (it == m_layers.end() || it->second.last_used_frame != m_frame)
         return nullptr;
-    return &it->second.shapes;
+    return &it->second.drawn;
 }
 
 Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sense, bool enabled)

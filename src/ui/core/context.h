@@ -12,6 +12,8 @@
 #include "ui/core/input.h"
 #include "ui/core/layer.h"
 #include "ui/core/memory.h"
+#include "ui/core/paint/frame_digest.h"
+#include "ui/core/paint/mesh_cache.h"
 #include "ui/core/paint/painter.h"
 #include "ui/core/paint/shapes.h"
 #include "ui/core/render_backend.h"
@@ -82,6 +84,8 @@ struct FrameOutput {
     // Draw lists in drawing order; owned by the context, valid until the
     // next frame starts.
     std::vector<ImDrawList*> draw_lists;
+    // The fingerprint of each draw list, in the same order.
+    std::vector<FrameDigest> draw_list_digests;
     Rect screen_rect;
     float pixels_per_point { 1 };
     PlatformOutput platform;
@@ -135,6 +139,7 @@ struct LayerShapes {
         vertices.clear();
         indices.clear();
     }
+    bool operator==(LayerShapes const&) const = default;
 };
 
 class Context {
@@ -175,6 +180,10 @@ public:
     // Text.
     FontAtlas& fonts() { return *m_fonts; }
     GalleyCache& galleys() { return m_galleys; }
+    MeshCache& meshes() { return m_meshes; }
+    // Layers tessellated since the context was made; a layer whose shapes
+    // did not change keeps its draw list and is not counted.
+    uint64_t tessellated_layers() const { return m_tessellated_layers; }
     std::shared_ptr<Galley const> layout(LayoutJob const& job) { return m_galleys.layout(job); }
     std::shared_ptr<Galley const> layout_simple(std::string_view text, TextFormat const& format,
         float wrap_width = std::numeric_limits<float>::infinity())
@@ -325,6 +334,8 @@ private:
     std::unique_ptr<FontAtlas> m_fonts;
     std::unique_ptr<TextureCache> m_textures;
     GalleyCache m_galleys;
+    MeshCache m_meshes;
+    uint64_t m_tessellated_layers { 0 };
     InputState m_input;
     Memory m_memory;
     Style m_dark { Style::dark() };
@@ -333,10 +344,25 @@ private:
     uint64_t m_frame { 0 };
     bool m_in_frame { false };
 
+    // Everything besides a layer's shapes that its tessellation reads.
+    struct DrawInputs {
+        float pixels_per_point { 0 };
+        uint32_t atlas_generation { 0 };
+        Rect screen;
+        // Cleared for a list with text whose glyphs were not baked yet, so
+        // that it is never kept.
+        bool complete { false };
+        bool operator==(DrawInputs const&) const = default;
+    };
     struct Layer {
         LayerId id;
         LayerShapes shapes;
         std::unique_ptr<ImDrawList> draw_list;
+        // What the draw list was tessellated from, and with what: a layer
+        // whose shapes and inputs are unchanged keeps its list.
+        LayerShapes drawn;
+        DrawInputs drawn_with;
+        FrameDigest drawn_digest;
         uint64_t z { 0 };
         std::optional<int> rank;
         uint64_t last_used_frame { 0 };

@@ -7,6 +7,17 @@
 
 namespace ui::kit {
 
+Frame menu_frame()
+{
+    auto const& p = theme::active_palette();
+    return Frame::none()
+        .with_inner_margin(Margin::same(6))
+        .with_fill(p.surface)
+        .with_stroke({ 1, p.border_strong })
+        .with_rounding(CornerRadii::same(12))
+        .with_shadow(Shadow { { 0, 18 }, 50, 0, p.shadow });
+}
+
 bool menu_item(Ui& ui, Icon icon, std::string_view label, Danger danger)
 {
     auto const& p = theme::active_palette();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace ui::theme {
 
@@ -14,6 +15,39 @@ namespace {
 
 constexpr int ring_count = 12;
 constexpr int ring_vertices = 48;
+
+// The glows of the last backdrops painted, by what their mesh depends on:
+// the window repaints its backdrop every frame, mostly at the same size.
+struct CachedGlow {
+    Vec2 center;
+    Vec2 radii;
+    Color color;
+    Mesh mesh;
+};
+
+Mesh const& cached_glow_mesh(Vec2 center, Vec2 radii, Color color)
+{
+    // A few palettes' glows at a couple of window sizes; beyond that the
+    // oldest entry is rebuilt.
+    constexpr std::size_t kept = 8;
+    thread_local std::vector<CachedGlow> cache;
+    thread_local std::size_t next = 0;
+    // Room for all of them from the start: a reference handed out stays good.
+    cache.reserve(kept);
+    for (auto const& g : cache) {
+        if (g.center == center && g.radii == radii && g.color == color)
+            return g.mesh;
+    }
+    CachedGlow glow { center, radii, color, glow_mesh(center, radii, color) };
+    if (cache.size() < kept) {
+        cache.push_back(std::move(glow));
+        return cache.back().mesh;
+    }
+    auto& slot = cache[next];
+    next = (next + 1) % kept;
+    slot = std::move(glow);
+    return slot.mesh;
+}
 
 }
 
@@ -64,7 +98,7 @@ void paint_backdrop(Painter& painter, Rect rect)
     painter.rect_filled(rect, 0, p.background);
     for (auto const& glow : p.glows) {
         Vec2 center { rect.min.x + glow.center_x * rect.width(), rect.min.y + glow.center_y * rect.height() };
-        painter.mesh(glow_mesh(center, { glow.radius_x, glow.radius_y }, glow.color));
+        painter.mesh(cached_glow_mesh(center, { glow.radius_x, glow.radius_y }, glow.color));
     }
 }
 

@@ -111,8 +111,7 @@ void ActiveUsersItems::draw(Ui& ui, std::size_t item)
         ui.add_space(10);
         return;
     case ActiveItem::Kind::Header: {
-        auto piece = allocate_header_piece(ui, group.rows.size(), active_row_height);
-        paint_table_header(ui, piece, columns(), column_starts(columns(), piece.table.left(), piece.table.width()));
+        table_header(ui, columns(), group.rows.size(), active_row_height);
         return;
     }
     case ActiveItem::Kind::Row:
@@ -127,18 +126,14 @@ void ActiveUsersItems::draw(Ui& ui, std::size_t item)
 void ActiveUsersItems::table_row(Ui& ui, ActiveGroup const& group, std::size_t k)
 {
     auto const& p = theme::active_palette();
-    auto where = allocate_row_piece(ui, k, group.rows.size(), active_row_height);
-    paint_table_row(ui, where, k + 1 == group.rows.size() ? LastRow::Yes : LastRow::No);
+    auto table = admin::table_row(ui, columns(), k, group.rows.size(), active_row_height);
     ActiveRow row = read_active(m_context.app.account.admin_active_users[group.rows[k]]);
-    Rect rect = where.piece;
-    float right = where.table.right();
-    auto cols = columns();
-    auto starts = column_starts(cols, where.table.left(), where.table.width());
-    text_cell(ui, rect, starts[0], cell_width(starts, 0, right), row.name, 14.5f, theme::weight::medium, p.text);
+    Rect rect = table.rect();
+    table.text(ui, 0, row.name, 14.5f, theme::weight::medium, p.text);
     if (m_context.narrow == Narrow::No)
-        text_cell(ui, rect, starts[1], cell_width(starts, 1, right), row.ws_id, 13, theme::weight::regular, p.text_muted);
+        table.text(ui, 1, row.ws_id, 13, theme::weight::regular, p.text_muted);
     if (auto action = kick_action(row, group.room_id)) {
-        Ui button = ui.child(Rect::from_min_max({ starts.back(), rect.top() }, { right - 14, rect.bottom() }),
+        Ui button = ui.child(Rect::from_min_max({ table.starts.back(), rect.top() }, { table.right() - 14, rect.bottom() }),
             Layout::right_to_left(Align::Center));
         auto response = kit::danger_button(button, "Kick (1 day)", 34, kit::Width::Fitted, 0);
         response.test_id(fmt::format("kick-{}-{}", group.room_id, *row.db_id));

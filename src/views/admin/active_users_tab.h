@@ -47,25 +47,18 @@ struct ActiveItem {
 // group_starts).
 ActiveItem active_item(std::vector<std::size_t> const& starts, std::size_t item);
 
-class ActiveUsersItems final : public TabItems {
+class ActiveUsersItems final : public ActionTabItems {
 public:
-    explicit ActiveUsersItems(TabContext const& context)
-        : m_context(context)
-    {
-    }
+    using ActionTabItems::ActionTabItems;
     void title(Ui& ui) override;
     std::size_t count() const override;
     RowId row_id(std::size_t item) const override;
     void draw(Ui& ui, std::size_t item) override;
     float min_width(float room) const override;
 
-    std::optional<app::PendingAdminAction> chosen;
-
 private:
     std::span<Column const> columns() const;
     void table_row(Ui& ui, ActiveGroup const& group, std::size_t k);
-
-    TabContext m_context;
 };
 
 }

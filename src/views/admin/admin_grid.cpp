@@ -97,6 +97,26 @@ TablePiece allocate_row_piece(Ui& ui, std::size_t k, std::size_t row_count, floa
     return { Rect::from_min_size({ piece.left(), top }, { piece.width(), height }), piece };
 }
 
+void table_header(Ui& ui, std::span<Column const> columns, std::size_t row_count, float row_height)
+{
+    auto where = allocate_header_piece(ui, row_count, row_height);
+    paint_table_header(ui, where, columns, column_starts(columns, where.table.left(), where.table.width()));
+}
+
+TableRow table_row(Ui& ui, std::span<Column const> columns, std::size_t k, std::size_t row_count, float row_height)
+{
+    auto where = allocate_row_piece(ui, k, row_count, row_height);
+    paint_table_row(ui, where, k + 1 == row_count ? LastRow::Yes : LastRow::No);
+    auto starts = column_starts(columns, where.table.left(), where.table.width());
+    return { where, std::move(starts) };
+}
+
+void TableRow::text(Ui& ui, std::size_t column, std::string_view text, float size, std::uint16_t weight,
+    Color colour) const
+{
+    text_cell(ui, where.piece, starts[column], cell_width(starts, column, right()), text, size, weight, colour);
+}
+
 void paint_table_header(Ui& ui, TablePiece const& where, std::span<Column const> columns,
     std::vector<float> const& starts)
 {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui::admin {
@@ -56,6 +57,23 @@ enum class LastRow : std::uint8_t {
 };
 void paint_table_row(Ui& ui, TablePiece const& where, LastRow last);
 
+// The header band of a table of `row_count` rows, allocated and painted.
+void table_header(Ui& ui, std::span<Column const> columns, std::size_t row_count, float row_height);
+
+// Row k of a table of `row_count` rows, allocated and painted, with where
+// its columns start; the tab draws the cells.
+struct TableRow {
+    TablePiece where;
+    std::vector<float> starts;
+
+    Rect rect() const { return where.piece; }
+    float right() const { return where.table.right(); }
+    // A text cell of `column` (see text_cell).
+    void text(Ui& ui, std::size_t column, std::string_view text, float size, std::uint16_t weight,
+        Color colour) const;
+};
+TableRow table_row(Ui& ui, std::span<Column const> columns, std::size_t k, std::size_t row_count, float row_height);
+
 // A one-line text cell, shortened with "…" to `width`, left at `x` and
 // centred on the row.
 void text_cell(Ui& ui, Rect row, float x, float width, std::string_view text, float size, std::uint16_t weight,
@@ -68,6 +86,13 @@ void empty_text(Ui& ui, std::string_view text);
 
 // The narrow layout's card frame.
 Frame card_frame();
+// One card of the narrow layout and the gap below it.
+template<typename Body>
+void card(Ui& ui, Body&& body)
+{
+    card_frame().show(ui, std::forward<Body>(body));
+    ui.add_space(10);
+}
 // The card's first line: the name and "#{}" with the id.
 void card_title(Ui& ui, std::string_view name, std::int64_t id);
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace ui::admin {
 
@@ -60,6 +61,20 @@ struct TabContext {
     app::App& app;
     AdminModel const& model;
     Narrow narrow;
+};
+
+// A tab whose rows and cards park at most one action a frame, in `chosen`.
+class ActionTabItems : public TabItems {
+public:
+    explicit ActionTabItems(TabContext const& context)
+        : m_context(context)
+    {
+    }
+
+    std::optional<app::PendingAdminAction> chosen;
+
+protected:
+    TabContext m_context;
 };
 
 }

@@ -36,17 +36,6 @@ BadgeLook badge_look(std::string_view role)
     return { p.control_hover, p.text_secondary };
 }
 
-Frame role_menu_frame()
-{
-    auto const& p = theme::active_palette();
-    return Frame::none()
-        .with_inner_margin(Margin::same(6))
-        .with_fill(p.surface)
-        .with_stroke({ 1, p.border_strong })
-        .with_rounding(CornerRadii::same(12))
-        .with_shadow(Shadow { { 0, 18 }, 50, 0, p.shadow });
-}
-
 }
 
 float role_badge_width(Context& ctx, std::string_view role)
@@ -126,7 +115,7 @@ std::optional<app::PendingAdminAction> role_picker(Ui& ui, RoleRow const& row, s
     options.gap = 4;
     options.align_right = false;
     options.width = 150;
-    options.frame = role_menu_frame();
+    options.frame = kit::menu_frame();
     Popup(menu, rect, options).show(ui.ctx(), [&](Ui& content) { chosen = role_menu(content, row); });
     return chosen;
 }

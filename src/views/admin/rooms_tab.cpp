@@ -82,16 +82,14 @@ void RoomsItems::draw(Ui& ui, std::size_t item)
     }
     if (m_context.narrow == Narrow::Yes) {
         RoomRow room = read_room(rows()[item]);
-        card_frame().show(ui, [&](Ui& card) {
+        card(ui, [&](Ui& card) {
             if (auto action = room_card(card, room, online_in(m_context.model, room.id)))
                 chosen = std::move(action);
         });
-        ui.add_space(10);
         return;
     }
     if (item == 0) {
-        auto where = allocate_header_piece(ui, rows().size(), room_row_height);
-        paint_table_header(ui, where, room_columns, column_starts(room_columns, where.table.left(), where.table.width()));
+        table_header(ui, room_columns, rows().size(), room_row_height);
         return;
     }
     table_row(ui, item - 1);
@@ -100,24 +98,18 @@ void RoomsItems::draw(Ui& ui, std::size_t item)
 void RoomsItems::table_row(Ui& ui, std::size_t k)
 {
     auto const& p = theme::active_palette();
-    auto where = allocate_row_piece(ui, k, rows().size(), room_row_height);
-    paint_table_row(ui, where, k + 1 == rows().size() ? LastRow::Yes : LastRow::No);
+    auto row = admin::table_row(ui, room_columns, k, rows().size(), room_row_height);
     RoomRow room = read_room(rows()[k]);
-    Rect row = where.piece;
-    float right = where.table.right();
-    auto starts = column_starts(room_columns, where.table.left(), where.table.width());
-    auto cell = [&](std::size_t column, std::string_view text, float size, std::uint16_t weight, Color colour) {
-        text_cell(ui, row, starts[column], cell_width(starts, column, right), text, size, weight, colour);
-    };
+    Rect rect = row.rect();
     std::uint32_t online = online_in(m_context.model, room.id);
-    cell(0, fmt::format("#{}", room.id), 14, theme::weight::regular, p.text_muted);
-    cell(1, room.name, 14.5f, theme::weight::medium, p.text);
-    type_pill(ui, starts[2], row.center().y, room.is_public);
-    cell(3, fmt::format("{}", room.capacity), 14, theme::weight::regular, p.text);
-    cell(4, fmt::format("{} / {}", online, room.capacity), 14, theme::weight::regular, p.text);
-    cell(5, created_by_text(room), 13.5f, theme::weight::regular, p.text_muted);
+    row.text(ui, 0, fmt::format("#{}", room.id), 14, theme::weight::regular, p.text_muted);
+    row.text(ui, 1, room.name, 14.5f, theme::weight::medium, p.text);
+    type_pill(ui, row.starts[2], rect.center().y, room.is_public);
+    row.text(ui, 3, fmt::format("{}", room.capacity), 14, theme::weight::regular, p.text);
+    row.text(ui, 4, fmt::format("{} / {}", online, room.capacity), 14, theme::weight::regular, p.text);
+    row.text(ui, 5, created_by_text(room), 13.5f, theme::weight::regular, p.text_muted);
     if (auto action = room_delete_action(room)) {
-        Ui button = ui.child(Rect::from_min_max({ starts[6], row.top() }, { right - 14, row.bottom() }),
+        Ui button = ui.child(Rect::from_min_max({ row.starts[6], rect.top() }, { row.right() - 14, rect.bottom() }),
             Layout::right_to_left(Align::Center));
         if (kit::danger_button(button, "Delete", 36, kit::Width::Fitted, 0).test_id(fmt::format("room-delete-{}", room.id)).clicked)
             chosen = std::move(action);

@@ -30,25 +30,18 @@ std::optional<app::PendingAdminAction> room_delete_action(RoomRow const& room);
 // The card of a room in the narrow layout; gives the action clicked.
 std::optional<app::PendingAdminAction> room_card(Ui& ui, RoomRow const& room, std::uint32_t online);
 
-class RoomsItems final : public TabItems {
+class RoomsItems final : public ActionTabItems {
 public:
-    explicit RoomsItems(TabContext const& context)
-        : m_context(context)
-    {
-    }
+    using ActionTabItems::ActionTabItems;
     void title(Ui& ui) override;
     std::size_t count() const override;
     RowId row_id(std::size_t item) const override;
     void draw(Ui& ui, std::size_t item) override;
     float min_width(float room) const override;
 
-    std::optional<app::PendingAdminAction> chosen;
-
 private:
     std::vector<json::JsonValue> const& rows() const { return m_context.app.account.admin_rooms; }
     void table_row(Ui& ui, std::size_t k);
-
-    TabContext m_context;
 };
 
 }

@@ -91,13 +91,11 @@ void UsersItems::draw(Ui& ui, std::size_t item)
         return;
     }
     if (m_context.narrow == Narrow::Yes) {
-        card_frame().show(ui, [&](Ui& card) { user_card(card, model.users[item]); });
-        ui.add_space(10);
+        card(ui, [&](Ui& card) { user_card(card, model.users[item]); });
         return;
     }
     if (item == 0) {
-        auto where = allocate_header_piece(ui, model.users.size(), user_row_height);
-        paint_table_header(ui, where, columns(), column_starts(columns(), where.table.left(), where.table.width()));
+        table_header(ui, columns(), model.users.size(), user_row_height);
         return;
     }
     table_row(ui, item - 1);
@@ -122,20 +120,15 @@ void UsersItems::table_row(Ui& ui, std::size_t k)
     auto const& p = theme::active_palette();
     auto const& model = m_context.model;
     std::size_t index = model.users[k];
-    auto where = allocate_row_piece(ui, k, model.users.size(), user_row_height);
-    paint_table_row(ui, where, k + 1 == model.users.size() ? LastRow::Yes : LastRow::No);
+    auto table = admin::table_row(ui, columns(), k, model.users.size(), user_row_height);
     UserRow user = read_user(m_context.app.account.admin_users[index]);
-    Rect row = where.piece;
-    float right = where.table.right();
-    auto cols = columns();
-    auto starts = column_starts(cols, where.table.left(), where.table.width());
-    auto cell = [&](std::size_t column, std::string_view text, float size, std::uint16_t weight, Color colour) {
-        text_cell(ui, row, starts[column], cell_width(starts, column, right), text, size, weight, colour);
-    };
-    cell(0, fmt::format("#{}", user.id), 14, theme::weight::regular, p.text_muted);
-    cell(1, user.name, 14.5f, theme::weight::medium, p.text);
-    cell(2, username_cell(user.username), 13.5f, theme::weight::regular, p.text_secondary);
-    cell(3, user.email.empty() ? std::string_view("\u2014") : user.email, 13.5f, theme::weight::regular,
+    Rect row = table.rect();
+    float right = table.right();
+    auto const& starts = table.starts;
+    table.text(ui, 0, fmt::format("#{}", user.id), 14, theme::weight::regular, p.text_muted);
+    table.text(ui, 1, user.name, 14.5f, theme::weight::medium, p.text);
+    table.text(ui, 2, username_cell(user.username), 13.5f, theme::weight::regular, p.text_secondary);
+    table.text(ui, 3, user.email.empty() ? std::string_view("\u2014") : user.email, 13.5f, theme::weight::regular,
         p.text_secondary);
     role_badge(ui.painter(), starts[4], row.center().y, user.role);
     std::size_t data = 5;

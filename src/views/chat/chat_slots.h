@@ -1,10 +1,7 @@
 #pragma once
 
 // The places the conversation layout draws the parts that other views
-// supply. Each is declared here and, until its view exists, defined empty
-// in chat_slots_pending.cpp, so its place stays empty instead of showing a
-// stand-in. To fill one: delete its definition there and define it in the
-// view's own file (and flip its `*_built` flag where it has one).
+// supply; each is defined in its view's own file.
 
 #include "app/app.h"
 #include "ui/core/ui.h"
@@ -35,7 +32,7 @@ void composer_panel(app::App& app, ui::Ui& ui);
 void messaging_blocked_panel(app::App& app, ui::Ui& ui, std::string const& peer_key);
 
 // The emoji grid inside the picker popup that chat_view places; returns the
-// emoji picked in this frame. Only called while `emoji_picker_built`.
+// emoji picked in this frame.
 struct EmojiPickerArgs {
     float width { 0 };
     float height { 0 };
@@ -43,7 +40,6 @@ struct EmojiPickerArgs {
     int columns { 8 };
     bool narrow { false };
 };
-inline constexpr bool emoji_picker_built = true;
 std::optional<std::string> emoji_picker(app::App& app, ui::Ui& ui, EmojiPickerArgs const& args);
 
 }

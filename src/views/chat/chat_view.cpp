@@ -173,8 +173,6 @@ void emoji_picker_popup(app::App& app, ui::Context& ctx)
         app.emoji_data_requested = true;
         app.send_rest(net::rest::LoadEmojiData {});
     }
-    if constexpr (!emoji_picker_built)
-        return;
     auto const& p = ui::theme::active_palette();
     Rect anchor = to_ui_rect(app.conversation.reaction_anchor);
     PickerPlace place = emoji_picker_place(anchor, ctx.screen_rect(), app.narrow);

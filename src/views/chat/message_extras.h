@@ -2,11 +2,8 @@
 
 // What the message body draws around the bubble that other views supply:
 // the link preview card, the attachments and the body of a task-list card
-// (the reactions row is in reactions.h). Until such a view exists its definition in
-// message_extras_pending.cpp draws nothing (the task card draws its title),
-// so the body keeps its place for it. To fill one: delete its definition
-// there and define it in the view's own file; the body already calls it
-// where it belongs, and the row's cached height is measured again when the
+// (the reactions row is in reactions.h). The body calls each where it
+// belongs, and the row's cached height is measured again when the
 // message's files, reactions or text change.
 
 #include "app/app.h"

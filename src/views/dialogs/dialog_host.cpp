@@ -185,44 +185,27 @@ void dialogs(app::App& app, Ui& ui)
     if (app.account.pending_confirm && !confirm_still_applies(app, *app.account.pending_confirm))
         app.account.pending_confirm.reset();
 
-    if constexpr (media_viewer_built) {
-        if (app.account.media_viewer)
-            dialog_layer(app, ctx, DialogKind::Media, [&](Ui& c, float w) { return media_viewer(app, c, w); });
-    }
-    if constexpr (attach_dialog_built) {
-        if (app.account.attach_menu_open)
-            dialog_layer(app, ctx, DialogKind::Attach, [&](Ui& c, float w) { return attach_dialog(app, c, w); });
-    }
-    if constexpr (profile_card_built)
-        profile_card(app, ctx);
-    if constexpr (contact_requests_dialog_built) {
-        if (app.account.contact_requests_open)
-            dialog_layer(app, ctx, DialogKind::ContactRequests, [&](Ui& c, float w) { return contact_requests_dialog(app, c, w); });
-    }
-    if constexpr (room_password_dialog_built) {
-        // However the prompt ended (by the host, a join or the Back key),
-        // the next opening focuses its field again.
-        if (!app.account.password_dialog_room)
-            ctx::take_room_password_opened(ctx);
-        if (app.account.password_dialog_room)
-            dialog_layer(app, ctx, DialogKind::RoomPassword, [&](Ui& c, float w) { return room_password_dialog(app, c, w); });
-    }
-    if constexpr (new_room_dialog_built) {
-        if (app.account.new_room_open)
-            dialog_layer(app, ctx, DialogKind::NewRoom, [&](Ui& c, float w) { return new_room_dialog(app, c, w); });
-    }
-    if constexpr (invite_dialog_built) {
-        if (app.account.invite_open)
-            dialog_layer(app, ctx, DialogKind::Invite, [&](Ui& c, float w) { return invite_dialog(app, c, w); });
-    }
-    if constexpr (rename_room_dialog_built) {
-        if (app.account.rename_room_text)
-            dialog_layer(app, ctx, DialogKind::RenameRoom, [&](Ui& c, float w) { return rename_room_dialog(app, c, w); });
-    }
-    if constexpr (clear_room_dialog_built) {
-        if (app.account.clear_room_dialog)
-            dialog_layer(app, ctx, DialogKind::ClearRoom, [&](Ui& c, float w) { return clear_room_dialog(app, c, w); });
-    }
+    if (app.account.media_viewer)
+        dialog_layer(app, ctx, DialogKind::Media, [&](Ui& c, float w) { return media_viewer(app, c, w); });
+    if (app.account.attach_menu_open)
+        dialog_layer(app, ctx, DialogKind::Attach, [&](Ui& c, float w) { return attach_dialog(app, c, w); });
+    profile_card(app, ctx);
+    if (app.account.contact_requests_open)
+        dialog_layer(app, ctx, DialogKind::ContactRequests, [&](Ui& c, float w) { return contact_requests_dialog(app, c, w); });
+    // However the prompt ended (by the host, a join or the Back key), the
+    // next opening focuses its field again.
+    if (!app.account.password_dialog_room)
+        ctx::take_room_password_opened(ctx);
+    if (app.account.password_dialog_room)
+        dialog_layer(app, ctx, DialogKind::RoomPassword, [&](Ui& c, float w) { return room_password_dialog(app, c, w); });
+    if (app.account.new_room_open)
+        dialog_layer(app, ctx, DialogKind::NewRoom, [&](Ui& c, float w) { return new_room_dialog(app, c, w); });
+    if (app.account.invite_open)
+        dialog_layer(app, ctx, DialogKind::Invite, [&](Ui& c, float w) { return invite_dialog(app, c, w); });
+    if (app.account.rename_room_text)
+        dialog_layer(app, ctx, DialogKind::RenameRoom, [&](Ui& c, float w) { return rename_room_dialog(app, c, w); });
+    if (app.account.clear_room_dialog)
+        dialog_layer(app, ctx, DialogKind::ClearRoom, [&](Ui& c, float w) { return clear_room_dialog(app, c, w); });
     if (app.account.pending_confirm)
         confirmation(app, ctx);
 }

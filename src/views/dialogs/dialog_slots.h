@@ -1,10 +1,7 @@
 #pragma once
 
-// The contents of the modal dialogs that the dialog host draws. Each is
-// declared here and, until its view exists, defined empty in
-// dialog_slots_pending.cpp with its `*_built` flag false, so the host does
-// not open an empty dialog for it. To fill one: delete its definition
-// there, define it in the view's own file and set its flag to true.
+// The contents of the modal dialogs that the dialog host draws; each is
+// defined in its view's own file.
 //
 // A content function draws inside the dialog's frame at `width`, applies
 // what the user did (a request, an App call) and tells the host how the
@@ -28,16 +25,6 @@ enum class DialogStep : std::uint8_t {
     // Stays open in this frame whatever else happened (a refused input).
     Held,
 };
-
-inline constexpr bool media_viewer_built = true;
-inline constexpr bool attach_dialog_built = true;
-inline constexpr bool profile_card_built = true;
-inline constexpr bool contact_requests_dialog_built = true;
-inline constexpr bool room_password_dialog_built = true;
-inline constexpr bool new_room_dialog_built = true;
-inline constexpr bool invite_dialog_built = true;
-inline constexpr bool rename_room_dialog_built = true;
-inline constexpr bool clear_room_dialog_built = true;
 
 // "media": its own width (min(window width − 60, 900)), inner margin 14.
 DialogStep media_viewer(app::App& app, Ui& ui, float width);

@@ -19,17 +19,6 @@ namespace home {
 using namespace ui;
 using icons::Icon;
 
-Frame menu_frame()
-{
-    auto const& p = theme::active_palette();
-    return Frame::none()
-        .with_inner_margin(Margin::same(6))
-        .with_fill(p.surface)
-        .with_stroke({ 1, p.border_strong })
-        .with_rounding(CornerRadii::same(12))
-        .with_shadow(Shadow { { 0, 18 }, 50, 0, p.shadow });
-}
-
 std::optional<std::string_view> shown_nickname(records::ContactRow const& row)
 {
     if (!row.nickname || app::is_blank(*row.nickname))

@@ -28,9 +28,6 @@ enum class Accent : std::uint8_t {
 // A 32 × 32 round button; the caller attaches the hover text.
 ui::Response row_icon_button(ui::Ui& ui, ui::icons::Icon icon, Accent accent);
 
-// The frame of the home views' popup menus (account and contact menus).
-ui::Frame menu_frame();
-
 // The nickname to show for a record: none when it is absent or blank, so a
 // cleared nickname never stands in for the name.
 std::optional<std::string_view> shown_nickname(records::ContactRow const& row);

@@ -140,7 +140,7 @@ void account_button(app::App& app, Ui& ui, bool narrow)
     options.gap = 8;
     options.align_right = true;
     options.width = 230;
-    options.frame = menu_frame();
+    options.frame = kit::menu_frame();
     Popup(menu, rect, options).show(ui.ctx(), [&](Ui& content) { account_menu(app, content, name, handle); });
 }
 

@@ -10,6 +10,7 @@
 #include "ui/core/widgets.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/kit_paint.h"
+#include "ui/kit/menu_item.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/push_buttons.h"
 #include "views/home/contact_menu.h"
@@ -158,7 +159,7 @@ void contact_row(app::App& app, Ui& ui, records::ContactRow const& row, ActionSl
         options.gap = 4;
         options.align_right = true;
         options.width = 196;
-        options.frame = menu_frame();
+        options.frame = kit::menu_frame();
         Popup(menu, more.rect, options).show(ui.ctx(), [&](Ui& content) { contact_menu(content, from_row, row); });
     });
     if (from_row)

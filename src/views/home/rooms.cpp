@@ -28,9 +28,12 @@ FilteredRooms filtered_rooms(app::App& app, Ui& ui)
 {
     FilteredRooms list;
     std::string query = room_filter_query(app.account.room_filter);
-    if (app::scalar_count(query) >= 2)
+    auto found = app.room_search_results(ui.ctx().time());
+    // Frames come on their own only while a query waits to be sent; its
+    // answer is a network event, which brings a frame of its own.
+    if (app::scalar_count(query) >= 2 && app.account.room_search.changed_at >= 0)
         ui.ctx().request_repaint_after(room_filter_repaint_seconds);
-    if (auto found = app.room_search_results(ui.ctx().time())) {
+    if (found) {
         list.found = std::move(*found);
         list.searching = true;
         list.rooms.reserve(list.found.size());
@@ -66,6 +69,8 @@ RoomRowPlaces room_row_places(Rect row, bool hovered, float time_width, bool unr
 
 float room_name_width(float name_start, float limit) { return std::max(limit - name_start, 30.0f); }
 
+namespace {
+
 void search_results_caption(Ui& ui)
 {
     auto const& p = theme::active_palette();
@@ -73,8 +78,6 @@ void search_results_caption(Ui& ui)
     galley_label(ui, ui.ctx().layout(kit::section_label("Search results", 11.5f, p.text_muted)));
     ui.add_space(4);
 }
-
-namespace {
 
 bool room_row(Ui& ui, records::RoomInfo const& room)
 {
@@ -130,11 +133,17 @@ std::optional<records::RoomInfo> room_rows(FilteredRooms const& list, Ui& ui)
         return std::nullopt;
     }
 
+    return captioned_rooms(list, ui, { ui.make_id("dash-rooms"), 70, 8, std::nullopt }, &room_row);
+}
+
+std::optional<records::RoomInfo> captioned_rooms(FilteredRooms const& list, Ui& ui, RoomListLook const& look,
+    std::function<bool(Ui&, records::RoomInfo const&)> const& room_row)
+{
     // The caption leads the list while it shows the service's answer.
     std::size_t lead = list.searching ? 1 : 0;
     std::optional<records::RoomInfo> chosen;
-    VirtualList(ui.make_id("dash-rooms"))
-        .estimated_row_height(70)
+    VirtualList(look.id)
+        .estimated_row_height(look.estimated_row_height)
         .show(
             ui, list.rooms.size() + lead,
             [&](size_t i) {
@@ -143,15 +152,16 @@ std::optional<records::RoomInfo> room_rows(FilteredRooms const& list, Ui& ui)
                 return RowId { Id::make("room", list.rooms[i - lead]->id), 0 };
             },
             [&](Ui& row, size_t i) {
+                if (look.row_spacing)
+                    row.set_item_spacing_y(*look.row_spacing);
                 if (i < lead) {
                     search_results_caption(row);
-                    row.add_space(8);
-                    return;
+                } else {
+                    auto const& room = *list.rooms[i - lead];
+                    if (room_row(row, room))
+                        chosen = room;
                 }
-                auto const& room = *list.rooms[i - lead];
-                if (room_row(row, room))
-                    chosen = room;
-                row.add_space(8);
+                row.add_space(look.gap);
             });
     return chosen;
 }

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "ui/core/ui.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,7 +34,21 @@ std::string room_filter_query(std::string_view typed);
 
 // The rows in view and the chosen room, if any.
 std::optional<records::RoomInfo> room_rows(FilteredRooms const& list, ui::Ui& ui);
-void search_results_caption(ui::Ui& ui);
+
+// How a list of rooms is laid out: its virtual list's id and estimated row
+// height, the space below each row (the caption's too), and the rows' own
+// item spacing where it differs from the list's.
+struct RoomListLook {
+    ui::Id id;
+    float estimated_row_height { 0 };
+    float gap { 0 };
+    std::optional<float> row_spacing;
+};
+// The rooms of `list` as one virtual list, led by the "Search results"
+// caption while it shows the service's answer. `room_row` draws a room and
+// says whether it was clicked; gives the room clicked, if any.
+std::optional<records::RoomInfo> captioned_rooms(FilteredRooms const& list, ui::Ui& ui, RoomListLook const& look,
+    std::function<bool(ui::Ui&, records::RoomInfo const&)> const& room_row);
 
 // Where the parts of a room row go. The badge goes right of `badge_right`;
 // the name starts at `name_start` and ends at the badge (less 10) or at

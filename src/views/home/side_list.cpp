@@ -3,7 +3,6 @@
 #include "ui/core/frame.h"
 #include "ui/core/paint/painter.h"
 #include "ui/core/panels.h"
-#include "ui/core/virtual_list.h"
 #include "ui/core/widgets.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/kit_paint.h"
@@ -80,29 +79,8 @@ void room_entries(app::App& app, Ui& ui)
         return;
     }
     auto open = app.conversation.open_chat.room_id();
-    std::size_t lead = list.searching ? 1 : 0;
-    std::optional<records::RoomInfo> chosen;
-    VirtualList(ui.make_id("side-list"))
-        .estimated_row_height(45)
-        .show(
-            ui, list.rooms.size() + lead,
-            [&](size_t i) {
-                if (i < lead)
-                    return RowId { Id::make("search-results-caption"), 0 };
-                return RowId { Id::make("room", list.rooms[i - lead]->id), 0 };
-            },
-            [&](Ui& row, size_t i) {
-                row.set_item_spacing_y(0);
-                if (i < lead) {
-                    search_results_caption(row);
-                    row.add_space(3);
-                    return;
-                }
-                auto const& room = *list.rooms[i - lead];
-                if (side_room_row(row, room, open && *open == room.id))
-                    chosen = room;
-                row.add_space(3);
-            });
+    auto chosen = captioned_rooms(list, ui, { ui.make_id("side-list"), 45, 3, 0.0f },
+        [&](Ui& row, records::RoomInfo const& room) { return side_room_row(row, room, open && *open == room.id); });
     if (chosen)
         app.open_room(*chosen);
 }

@@ -142,21 +142,17 @@ void draw_root(app::App& app, Ui& ui)
             });
             return;
         }
-        if constexpr (incoming_call_banner_built) {
-            Panel::top("incoming-call").frame(banner_frame(theme::active_palette().border_focus)).show_inside(ui, [&](Ui& banner) {
-                incoming_call_banner(app, banner);
-            });
-        }
+        Panel::top("incoming-call").frame(banner_frame(theme::active_palette().border_focus)).show_inside(ui, [&](Ui& banner) {
+            incoming_call_banner(app, banner);
+        });
     }
 
     status_toast(app, ctx);
 
-    if constexpr (email_reminder_built) {
-        if (email_reminder_due(app, unix_now(app))) {
-            Panel::top("email-reminder").frame(banner_frame(theme::active_palette().border)).show_inside(ui, [&](Ui& banner) {
-                email_reminder(app, banner);
-            });
-        }
+    if (email_reminder_due(app, unix_now(app))) {
+        Panel::top("email-reminder").frame(banner_frame(theme::active_palette().border)).show_inside(ui, [&](Ui& banner) {
+            email_reminder(app, banner);
+        });
     }
 
     // Read again: "Add email" in the reminder opens the settings page in

@@ -1,20 +1,12 @@
 #pragma once
 
-// The screens and panels draw_root places, one function each. The views of
-// later folders define them; until a view exists its definition in
-// screens_pending.cpp draws nothing, so the place stays empty rather than
-// showing a stand-in. To add a view: delete its definition there, define it
-// in the view's own file, and set its `*_built` flag below when draw_root
-// must open a banner panel for it.
+// The screens and panels draw_root places, one function each; every one is
+// defined in its view's own folder.
 
 #include "app/app.h"
 #include "ui/core/ui.h"
 
 namespace ui {
-
-// Banners get a panel of their own only once their view draws into it.
-inline constexpr bool incoming_call_banner_built = true;
-inline constexpr bool email_reminder_built = true;
 
 // The full-window call screen (inside a 24-point margin).
 void call_screen(app::App& app, Ui& ui);

@@ -92,7 +92,7 @@ TEST(SdlBackend, DummyDriverOpensPacesAndClosesBothDirections)
             R"({"input":{"channels":2,"device":"System audio capture device","format":"I16","rate":48000},)"
             R"("output":{"channels":2,"device":"System audio output device","format":"I16","rate":48000}})");
         EXPECT_TRUE(eventually([&] { return captured > 5 && played > 5; }));
-        EXPECT_EQ(block.load(), 480U); // 10 ms of mono per callback
+        EXPECT_EQ(block.load(), 960U); // 20 ms of mono per callback
         streams = audio::OpenResult(audio::AudioStreams());
         int const after_close = captured + played;
         std::this_thread::sleep_for(100ms);
@@ -191,14 +191,14 @@ TEST(SdlBackend, MicrophoneFileIsDownmixedAndItsEndGivesMicZero)
 
         auto first = call.capture_blocks.receive_for(2s);
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->size(), 480U);
+        EXPECT_EQ(first->size(), 960U);
         EXPECT_EQ(first->front(), 2000); // the mean of the two channels
 
         audio::AudioWatch watch;
         audio::CandidateCounts remote;
         std::vector<std::string> events;
         audio::DiagSender diag = [&](std::string_view event, json::JsonValue) { events.emplace_back(event); };
-        // Ticks 100 ms apart: each sees about ten callbacks.
+        // Ticks 100 ms apart: each sees about five callbacks.
         std::uint32_t last_sound_tick = 0;
         std::uint32_t mic_zero_tick = 0;
         for (int i = 0; i < 25; ++i) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -88,12 +89,31 @@ std::vector<std::pair<long, long>> stats_counts(std::string const& log)
     return out;
 }
 
+// Prints a side's own CPU measurement (a share of one core, in all and by
+// thread); the figures are for reading, never a pass mark. Returns false
+// when the side made none.
+bool report_cpu(std::string const& log, char const* side)
+{
+    std::smatch match;
+    if (!std::regex_search(log, match, std::regex(R"(\ncpu ([0-9.]+) over ([0-9.]+) s)")))
+        return false;
+    std::string threads;
+    std::regex thread(R"(\ncpu_thread (\S+) ([0-9.]+))");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), thread); it != std::sregex_iterator(); ++it)
+        threads += " " + (*it)[1].str() + "=" + (*it)[2].str();
+    std::cout << "cpu " << side << ": " << match[1] << " % of a core over " << match[2] << " s;" << threads << "\n";
+    return true;
+}
+
 class Call {
 public:
     struct Options {
         int seconds { 20 };
         bool tamper_callee { false };
         int call_grace { 10 };
+        // Seconds of each side's CPU measurement, from 2 s after it
+        // connected; 0 measures to the end of the call.
+        int cpu_seconds { 0 };
     };
 
     explicit Call(Options options)
@@ -183,7 +203,8 @@ private:
     {
         return std::string(MORAVINE_CALL_PEER) + " --base-url " + m_base_url + " --login " + login + " --password "
             + login + "-pass " + role + " --call-id c-1 --ice [] --tone " + std::to_string(tone) + " --dir "
-            + (m_dir / side).string() + " --seconds " + std::to_string(m_options.seconds);
+            + (m_dir / side).string() + " --seconds " + std::to_string(m_options.seconds)
+            + (m_options.cpu_seconds > 0 ? " --cpu-seconds " + std::to_string(m_options.cpu_seconds) : "");
     }
 
     Options m_options;
@@ -207,7 +228,8 @@ private:
 TEST(RealCall, TonesCrossASessionResumesAndAFiveSecondOutageRecovers)
 {
     IN_NAMESPACE("TonesCrossASessionResumesAndAFiveSecondOutageRecovers");
-    Call call({ .seconds = 46 });
+    // The CPU window ends before the session drop and the outage.
+    Call call({ .seconds = 46, .cpu_seconds = 18 });
     call.start();
     ASSERT_TRUE(call.connected("a", 30s)) << call.log("a") << call.log("b");
     ASSERT_TRUE(call.connected("b", 10s)) << call.log("b");
@@ -222,6 +244,9 @@ TEST(RealCall, TonesCrossASessionResumesAndAFiveSecondOutageRecovers)
     auto a = call.log("a");
     auto b = call.log("b");
 
+    EXPECT_TRUE(report_cpu(a, "caller")) << a;
+    EXPECT_TRUE(report_cpu(b, "callee")) << b;
+
     // Each side hears the other's tone, not its own.
     EXPECT_GT(tone_share(a, 1000), 0.5) << a;
     EXPECT_LT(tone_share(a, 440), 0.05) << a;
@@ -233,7 +258,7 @@ TEST(RealCall, TonesCrossASessionResumesAndAFiveSecondOutageRecovers)
     for (auto const* log : { &a, &b }) {
         auto counts = stats_counts(*log);
         ASSERT_GE(counts.size(), 2u) << *log;
-        // The disk driver paces its 10 ms blocks a little slowly.
+        // The disk driver paces its blocks a little slowly.
         auto [sent, received] = counts[1];
         EXPECT_GE(sent, 400) << *log;
         EXPECT_LE(sent, 560) << *log;

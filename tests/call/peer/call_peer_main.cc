@@ -3,12 +3,15 @@
 // webrtcbin and SDL's disk audio driver, and reports on stdout:
 //   "status <connected|lost|ended: reason>" for each call status,
 //   the engine's diagnostics (its log lines "call <id>: <event> <data>"),
-//   "tone <hz> <energy share>" for 440 Hz and 1000 Hz in what it played.
+//   "tone <hz> <energy share>" for 440 Hz and 1000 Hz in what it played,
+//   "cpu <pct> over <s> s" and "cpu_thread <name> <pct>": its CPU time as a
+//   share of one core, from 2 s after the call connected to its end (or for
+//   --cpu-seconds S), in all and by thread name.
 // Its microphone is a sine of --tone Hz read from a file it writes first.
 //
 //   call_peer --base-url URL --login NAME --password PW (--call KEY | --answer)
 //             --call-id ID --ice JSON --tone HZ --dir DIR --seconds N [--tamper-fingerprint]
-//             [--paced]
+//             [--paced] [--cpu-seconds S]
 // With --paced the disk driver's files are pipes that this program feeds and
 // drains at the wall clock's rate: the driver's own pacing sleeps a fixed
 // time per block and so runs some per cent slow, which a peer that measures
@@ -23,6 +26,7 @@
 #include "log/log.h"
 #include "net/net.h"
 #include "records/ice_server.h"
+#include "util/thread_cpu.h"
 
 #include <atomic>
 #include <chrono>
@@ -198,6 +202,33 @@ void drain_pipe(std::string path, std::string target, std::size_t block, std::at
     }
 }
 
+// The process's CPU time over a window of the call, by thread.
+struct CpuWindow {
+    std::chrono::steady_clock::time_point since;
+    double process { 0 };
+    std::map<std::string, double> threads;
+
+    static CpuWindow now()
+    {
+        return { std::chrono::steady_clock::now(), util::process_cpu_seconds(), util::cpu_seconds_by_thread() };
+    }
+
+    void report(CpuWindow const& end) const
+    {
+        double wall = std::chrono::duration<double>(end.since - since).count();
+        if (wall <= 0)
+            return;
+        std::printf("cpu %.2f over %.1f s\n", (end.process - process) / wall * 100, wall);
+        for (auto const& [name, seconds] : end.threads) {
+            auto start = threads.find(name);
+            double used = seconds - (start == threads.end() ? 0 : start->second);
+            if (used > 0)
+                std::printf("cpu_thread %s %.2f\n", name.c_str(), used / wall * 100);
+        }
+        std::fflush(stdout);
+    }
+};
+
 class NoGui final : public net::Gui {
 public:
     void request_repaint() override { }
@@ -289,6 +320,12 @@ int main(int argc, char** argv)
 
     auto deadline = std::chrono::steady_clock::now() + call_length + 20s;
     std::optional<std::chrono::steady_clock::time_point> call_end;
+    std::optional<std::chrono::steady_clock::time_point> connected_at;
+    std::optional<CpuWindow> cpu_start;
+    bool cpu_reported = false;
+    std::optional<std::chrono::milliseconds> cpu_length;
+    if (args.contains("cpu-seconds"))
+        cpu_length = std::chrono::milliseconds(static_cast<long>(std::stod(args["cpu-seconds"]) * 1000));
     int exit_code = 0;
     bool ended = false;
     while (std::chrono::steady_clock::now() < deadline && !ended) {
@@ -315,14 +352,24 @@ int main(int argc, char** argv)
             if (!call_end)
                 call_end = std::chrono::steady_clock::now() + call_length;
             for (auto& status : call_handle->drain_status()) {
-                if (std::holds_alternative<call::status::Connected>(status))
+                if (std::holds_alternative<call::status::Connected>(status)) {
                     std::cout << "status connected\n";
+                    if (!connected_at)
+                        connected_at = std::chrono::steady_clock::now();
+                }
                 else if (std::holds_alternative<call::status::Lost>(status))
                     std::cout << "status lost\n";
                 else {
                     std::cout << "status ended: " << std::get<call::status::Ended>(status).reason << "\n";
                     ended = true;
                 }
+            }
+            if (connected_at && !cpu_start && std::chrono::steady_clock::now() >= *connected_at + 2s)
+                cpu_start = CpuWindow::now();
+            if (cpu_start && cpu_length && !cpu_reported
+                && std::chrono::steady_clock::now() >= cpu_start->since + *cpu_length) {
+                cpu_start->report(CpuWindow::now());
+                cpu_reported = true;
             }
             if (std::chrono::steady_clock::now() >= *call_end)
                 break;
@@ -333,6 +380,8 @@ int main(int argc, char** argv)
         std::cout << "no call\n";
         exit_code = 2;
     }
+    if (cpu_start && !ended && !cpu_reported)
+        cpu_start->report(CpuWindow::now());
     // As the App does: the service hears the hang-up, and letting the handle
     // go stops the engine; it gets a moment for its orderly end.
     if (call_handle)

@@ -2,9 +2,6 @@
 
 #include <pthread.h>
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 namespace call_testing {
 
 namespace {
@@ -21,13 +18,8 @@ boost::asio::awaitable<call::EngineResult> run_fake(
         log->call_id = inputs.call_id;
         log->role = inputs.role;
         log->ice_server_count = inputs.ice_servers.size();
-        log->had_workers = static_cast<bool>(inputs.workers);
     }
     log->changed.notify_all();
-    if (inputs.workers) {
-        // The worker pool runs what the engine spawns on it.
-        co_await boost::asio::post(inputs.workers, boost::asio::use_awaitable);
-    }
     for (auto& [kind, data] : script.signals)
         inputs.signal(kind, data);
     for (auto& status : script.report)

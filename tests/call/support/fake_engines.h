@@ -25,7 +25,6 @@ struct EngineLog {
     std::string call_id;
     call::CallRole role { call::CallRole::Caller };
     std::size_t ice_server_count { 0 };
-    bool had_workers { false };
     std::vector<call::CallCommand> commands;
 
     // Waits until the engine has returned.

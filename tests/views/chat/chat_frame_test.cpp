@@ -123,24 +123,27 @@ TEST(RoomHeader, StatusFollowsTheSession)
         ui::Color dot;
         std::optional<std::string> tooltip;
         std::optional<std::string> label;
+        std::optional<double> repaint_after;
     };
     std::vector<Case> const cases = {
-        { { S::Offline, 0, {}, {}, 0 }, p.text_muted, "Offline", {} },
-        { { S::Connected, 0, {}, {}, 0 }, p.success, "Connected", {} },
-        { { S::Connected, 0, 10, {}, 0 }, p.success, "Last ping received: 10s ago", {} },
-        { { S::Connected, 0, 11, {}, 0 }, p.warning, "Last ping received: 11s ago", {} },
-        { { S::Connected, 0, 13, {}, 0 }, p.warning, "Last ping received: 13s ago", "Connection is slow\u2026" },
-        { { S::Connected, 0, 21, {}, 0 }, p.danger, "Last ping received: 21s ago", "Connection is slow\u2026" },
+        { { S::Offline, 0, {}, {}, 0 }, p.text_muted, "Offline", {}, {} },
+        // Connected, the tooltip's count of seconds is kept current.
+        { { S::Connected, 0, {}, {}, 0 }, p.success, "Connected", {}, 1.0 },
+        { { S::Connected, 0, 10, {}, 0 }, p.success, "Last ping received: 10s ago", {}, 1.0 },
+        { { S::Connected, 0, 11, {}, 0 }, p.warning, "Last ping received: 11s ago", {}, 1.0 },
+        { { S::Connected, 0, 13, {}, 0 }, p.warning, "Last ping received: 13s ago", "Connection is slow\u2026", 1.0 },
+        { { S::Connected, 0, 21, {}, 0 }, p.danger, "Last ping received: 21s ago", "Connection is slow\u2026", 1.0 },
         // The first attempt counts as 1 before any failure; the dot blinks.
-        { { S::Connecting, 0, {}, {}, 0.2 }, p.warning, {}, "Reconnecting... (1/10)" },
-        { { S::Disconnected, 9, {}, "refused", 0.7 }, p.warning.scaled(0.25f), "refused", "Reconnecting... (9/10)" },
-        { { S::Disconnected, 10, {}, "refused", 0.2 }, p.danger, "refused", "Connection lost" },
+        { { S::Connecting, 0, {}, {}, 0.2 }, p.warning, {}, "Reconnecting... (1/10)", 0.25 },
+        { { S::Disconnected, 9, {}, "refused", 0.7 }, p.warning.scaled(0.25f), "refused", "Reconnecting... (9/10)", 0.25 },
+        { { S::Disconnected, 10, {}, "refused", 0.2 }, p.danger, "refused", "Connection lost", {} },
     };
     for (auto const& c : cases) {
         auto s = chat::header_status(c.in);
         EXPECT_EQ(s.dot, c.dot) << c.label.value_or("-");
         EXPECT_EQ(s.tooltip, c.tooltip);
         EXPECT_EQ(s.label, c.label);
+        EXPECT_EQ(s.repaint_after, c.repaint_after) << c.label.value_or("-");
     }
 }
 

@@ -11,12 +11,45 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace views_test {
 namespace {
 
-void show_dialogs(ViewFixture& f)
+// The dialog host in General, with what `open` set and the first frames
+// drawn.
+struct DialogFixture : ViewFixture {
+    explicit DialogFixture(std::function<void(app::AccountState&)> const& open)
+    {
+        in_general(app());
+        open(app().account);
+        show([](app::App& app, ui::Ui& ui) { ui::dialogs(app, ui); });
+        frames(3);
+    }
+};
+
+TEST(Dialogs, AFieldTakesTheFocusOnOpeningButTheRoomName)
 {
-    f.show([](app::App& app, ui::Ui& ui) { ui::dialogs(app, ui); });
+    struct Case {
+        char const* field;
+        bool focused;
+        std::function<void(app::AccountState&)> open;
+    };
+    Case const cases[] = {
+        { "invite-field", true, [](app::AccountState& a) { a.invite_open = true; } },
+        { "new-room-name", true, [](app::AccountState& a) { a.new_room_open = true; } },
+        { "room-password-field", true,
+            [](app::AccountState& a) {
+                a.rooms.push_back(details_room(4, "Locked"));
+                a.password_dialog_room = 4;
+            } },
+        // The rename field holds the name as it is and waits for a click.
+        { "rename-room-name", false, [](app::AccountState& a) { a.rename_room_text = app::RenameDraft { 1, "General" }; } },
+    };
+    for (auto const& c : cases) {
+        DialogFixture f(c.open);
+        EXPECT_EQ(f.has_focus(c.field), c.focused) << c.field;
+    }
 }
 
 TEST(InviteDialog, WhatASubmittedTextInvites)
@@ -48,12 +81,7 @@ TEST(InviteDialog, WhatASubmittedTextInvites)
 
 TEST(InviteDialog, InviteIsEnabledByATrimmedQueryAndSendsByKind)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.invite_open = true;
-    show_dialogs(f);
-    f.frames(3);
-    EXPECT_TRUE(f.has_focus("invite-field"));
+    DialogFixture f([](app::AccountState& a) { a.invite_open = true; });
     f.type("   ");
     ASSERT_TRUE(f.click("Invite"));
     EXPECT_TRUE(f.app().account.invite_open) << "a disabled Invite";
@@ -85,11 +113,7 @@ TEST(InviteDialog, InviteIsEnabledByATrimmedQueryAndSendsByKind)
 
 TEST(InviteDialog, AnInvalidUsernameIsRefusedAndTheDialogStays)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.invite_open = true;
-    show_dialogs(f);
-    f.frames(3);
+    DialogFixture f([](app::AccountState& a) { a.invite_open = true; });
     f.type("@bob@host");
     ASSERT_TRUE(f.click("Invite"));
     EXPECT_TRUE(f.app().account.invite_open);
@@ -102,11 +126,7 @@ TEST(InviteDialog, AnInvalidUsernameIsRefusedAndTheDialogStays)
 
 TEST(InviteDialog, SearchesFromTwoCharactersAndAHitInvitesByUsername)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.invite_open = true;
-    show_dialogs(f);
-    f.frames(3);
+    DialogFixture f([](app::AccountState& a) { a.invite_open = true; });
     f.type("b");
     EXPECT_TRUE(f.net().requests<net::rest::SearchInvitees>().empty());
     f.type("o");
@@ -142,12 +162,7 @@ TEST(NewRoomDialog, RequestTrimsTheNameAndKeepsThePasswordAsTyped)
 
 TEST(NewRoomDialog, BlanksKeepCreateDisabledAndTheNameTakesTheFocusBack)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.new_room_open = true;
-    show_dialogs(f);
-    f.frames(3);
-    EXPECT_TRUE(f.has_focus("new-room-name"));
+    DialogFixture f([](app::AccountState& a) { a.new_room_open = true; });
     ASSERT_TRUE(f.click_id("new-room-password"));
     f.frames(2);
     EXPECT_TRUE(f.has_focus("new-room-name")) << "both empty: the name field takes the focus back";
@@ -176,11 +191,7 @@ TEST(NewRoomDialog, BlanksKeepCreateDisabledAndTheNameTakesTheFocusBack)
 
 TEST(NewRoomDialog, ACloseKeepsWhatWasTyped)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.new_room_open = true;
-    show_dialogs(f);
-    f.frames(3);
+    DialogFixture f([](app::AccountState& a) { a.new_room_open = true; });
     f.type("Half typed");
     ASSERT_TRUE(f.click("Cancel"));
     EXPECT_FALSE(f.app().account.new_room_open);
@@ -189,12 +200,10 @@ TEST(NewRoomDialog, ACloseKeepsWhatWasTyped)
 
 TEST(NewRoomDialog, ATenThousandCharacterNameStaysBounded)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.new_room_open = true;
-    f.app().account.new_room_name = std::string(10000, 'n');
-    show_dialogs(f);
-    f.frames(3);
+    DialogFixture f([](app::AccountState& a) {
+        a.new_room_open = true;
+        a.new_room_name = std::string(10000, 'n');
+    });
     auto create = f.screen().rect_of("Create");
     ASSERT_TRUE(create);
     EXPECT_LT(create->right(), 1180) << "the dialog keeps its width";
@@ -221,12 +230,7 @@ TEST(RenameRoomDialog, ValidityAndTheUnchangedName)
 
 TEST(RenameRoomDialog, SaveSendsOnlyANewName)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.rename_room_text = app::RenameDraft { 1, "General" };
-    show_dialogs(f);
-    f.frames(3);
-    EXPECT_FALSE(f.has_focus("rename-room-name")) << "the field does not take the focus by itself";
+    DialogFixture f([](app::AccountState& a) { a.rename_room_text = app::RenameDraft { 1, "General" }; });
     ASSERT_TRUE(f.click("Save"));
     EXPECT_FALSE(f.app().account.rename_room_text);
     EXPECT_TRUE(f.net().requests<net::rest::RenameRoom>().empty());
@@ -249,14 +253,11 @@ TEST(RenameRoomDialog, SaveSendsOnlyANewName)
 
 TEST(RoomPasswordDialog, JoinsWithWhatWasTypedEvenEmptyAndFocusesOnEveryOpening)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.rooms.push_back(details_room(4, "Locked"));
-    f.app().account.password_dialog_room = 4;
-    show_dialogs(f);
-    f.frames(3);
+    DialogFixture f([](app::AccountState& a) {
+        a.rooms.push_back(details_room(4, "Locked"));
+        a.password_dialog_room = 4;
+    });
     EXPECT_TRUE(f.shows("Enter password for \u201CLocked\u201D:"));
-    EXPECT_TRUE(f.has_focus("room-password-field"));
     ASSERT_TRUE(f.click("Cancel"));
     EXPECT_FALSE(f.app().account.password_dialog_room);
     EXPECT_TRUE(f.net().messages<protocol::client::JoinRoom>().empty());
@@ -274,11 +275,7 @@ TEST(RoomPasswordDialog, JoinsWithWhatWasTypedEvenEmptyAndFocusesOnEveryOpening)
 
 TEST(ClearRoomDialog, ConfirmSendsAndRemembersTheRoom)
 {
-    ViewFixture f;
-    in_general(f.app());
-    f.app().account.clear_room_dialog = 9;
-    show_dialogs(f);
-    f.frames(3);
+    DialogFixture f([](app::AccountState& a) { a.clear_room_dialog = 9; });
     EXPECT_TRUE(f.screen().shows_containing("\u201CRoom 9\u201D")) << "a room not listed is named by its id";
     ASSERT_TRUE(f.click("Cancel"));
     EXPECT_TRUE(f.net().requests<net::rest::ClearRoomHistory>().empty());
@@ -298,15 +295,13 @@ TEST(ClearRoomDialog, ConfirmSendsAndRemembersTheRoom)
 
 TEST(ContactRequestsDialog, ListsOnlyIncomingRequestsAndAnswersEach)
 {
-    ViewFixture f;
-    in_general(f.app());
+    DialogFixture f([](app::AccountState& a) {
+        a.contacts = { contact(10, 20, "Gina", "pending", "incoming", "gina"),
+            contact(11, 21, std::string(300, 'L'), "pending", "incoming"),
+            contact(12, 22, "Out Going", "pending", "outgoing"), contact(13, 23, "Friend", "accepted", "incoming") };
+        a.contact_requests_open = true;
+    });
     auto& a = f.app().account;
-    std::string long_name(300, 'L');
-    a.contacts = { contact(10, 20, "Gina", "pending", "incoming", "gina"), contact(11, 21, long_name, "pending", "incoming"),
-        contact(12, 22, "Out Going", "pending", "outgoing"), contact(13, 23, "Friend", "accepted", "incoming") };
-    a.contact_requests_open = true;
-    show_dialogs(f);
-    f.frames(3);
     EXPECT_TRUE(f.shows("Gina"));
     EXPECT_TRUE(f.shows("@gina"));
     EXPECT_FALSE(f.shows("Out Going"));
@@ -337,13 +332,11 @@ TEST(ContactRequestsDialog, ListsOnlyIncomingRequestsAndAnswersEach)
 
 TEST(ContactRequestsDialog, ManyRequestsScrollInsideTheWindow)
 {
-    ViewFixture f;
-    in_general(f.app());
-    for (int i = 0; i < 40; ++i)
-        f.app().account.contacts.push_back(contact(100 + i, 200 + i, "Person " + std::to_string(i), "pending", "incoming"));
-    f.app().account.contact_requests_open = true;
-    show_dialogs(f);
-    f.frames(3);
+    DialogFixture f([](app::AccountState& a) {
+        for (int i = 0; i < 40; ++i)
+            a.contacts.push_back(contact(100 + i, 200 + i, "Person " + std::to_string(i), "pending", "incoming"));
+        a.contact_requests_open = true;
+    });
     auto first = f.screen().rect_of_test_id("accept-100");
     ASSERT_TRUE(first);
     EXPECT_FALSE(f.shows("Person 39")) << "the last rows wait below, inside the dialog";

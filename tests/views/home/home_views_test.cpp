@@ -203,6 +203,8 @@ TEST(RoomFilter, LocalFilterThenDebouncedSearchWithRepaints)
     f.frame();
     ASSERT_EQ(searches(), 1u);
     EXPECT_EQ(f.net().requests<net::rest::SearchRooms>()[0].query, "DE");
+    f.frame();
+    EXPECT_GT(f.screen().last_output().repaint_after, 0.12) << "no repaints once the query is sent";
     f.screen().advance_time(1);
     f.frames(3);
     EXPECT_EQ(searches(), 1u) << "sent once";
@@ -214,7 +216,7 @@ TEST(RoomFilter, LocalFilterThenDebouncedSearchWithRepaints)
     f.frame();
     EXPECT_TRUE(f.shows("SEARCH RESULTS"));
     EXPECT_TRUE(f.shows("Deep Space"));
-    EXPECT_LE(f.screen().last_output().repaint_after, 0.12) << "repaints go on while the query stands";
+    EXPECT_GT(f.screen().last_output().repaint_after, 0.12) << "the answer needs no repaints after its own frame";
 
     f.app().account.room_search.results.clear();
     f.frame();

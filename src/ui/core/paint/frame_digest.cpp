@@ -30,6 +30,26 @@ private:
 
 }
 
+FrameDigest digest_draw_list(ImDrawList const& list)
+{
+    Hasher h;
+    h.value(list.VtxBuffer.Size);
+    h.value(list.IdxBuffer.Size);
+    h.bytes(list.VtxBuffer.Data, sizeof(ImDrawVert) * static_cast<std::size_t>(list.VtxBuffer.Size));
+    h.bytes(list.IdxBuffer.Data, sizeof(ImDrawIdx) * static_cast<std::size_t>(list.IdxBuffer.Size));
+    // Field by field: the struct has padding whose bytes mean nothing.
+    for (ImDrawCmd const& cmd : list.CmdBuffer) {
+        h.value(cmd.ClipRect);
+        h.value(cmd.TextureId);
+        h.value(cmd.VtxOffset);
+        h.value(cmd.IdxOffset);
+        h.value(cmd.ElemCount);
+        h.value(cmd.UserCallback);
+        h.value(cmd.UserCallbackData);
+    }
+    return h.digest();
+}
+
 FrameDigest digest_frame(FrameOutput const& frame, DigestTarget target)
 {
     Hasher h;
@@ -39,23 +59,16 @@ FrameDigest digest_frame(FrameOutput const& frame, DigestTarget target)
     h.value(frame.screen_rect);
     h.value(frame.pixels_per_point);
     h.value(frame.draw_lists.size());
-    for (ImDrawList const* list : frame.draw_lists) {
-        h.value(list->VtxBuffer.Size);
-        h.value(list->IdxBuffer.Size);
-        h.bytes(list->VtxBuffer.Data, sizeof(ImDrawVert) * static_cast<std::size_t>(list->VtxBuffer.Size));
-        h.bytes(list->IdxBuffer.Data, sizeof(ImDrawIdx) * static_cast<std::size_t>(list->IdxBuffer.Size));
-        // Field by field: the struct has padding whose bytes mean nothing.
-        for (ImDrawCmd const& cmd : list->CmdBuffer) {
-            h.value(cmd.ClipRect);
-            h.value(cmd.TextureId);
-            h.value(cmd.VtxOffset);
-            h.value(cmd.IdxOffset);
-            h.value(cmd.ElemCount);
-            h.value(cmd.UserCallback);
-            h.value(cmd.UserCallbackData);
-        }
+    // The lists' own digests were taken when they were tessellated; a list
+    // kept from an earlier frame is not read again.
+    for (FrameDigest const& list : frame.draw_list_digests) {
+        h.value(list.hash);
+        h.value(list.bytes);
     }
-    return h.digest();
+    FrameDigest d = h.digest();
+    for (FrameDigest const& list : frame.draw_list_digests)
+        d.bytes += list.bytes;
+    return d;
 }
 
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+struct ImDrawList;
+
 namespace ui {
 
 struct FrameOutput;
@@ -33,6 +35,9 @@ struct DigestTarget {
     std::uint64_t texture_generation { 0 };
 };
 
+// One draw list's fingerprint, taken when it is tessellated.
+FrameDigest digest_draw_list(ImDrawList const& list);
+// The frame's, from its lists' fingerprints and what it is drawn into.
 FrameDigest digest_frame(FrameOutput const& frame, DigestTarget target);
 
 // Remembers what the screen holds and tells whether a new frame changes it.

@@ -2,12 +2,29 @@
 
 #include "ui/core/context.h"
 #include "ui/core/paint/tessellator.h"
+#include "ui/core/text/font_atlas.h"
 
 #include <algorithm>
 
 namespace ui {
 
-Mesh diagonal_gradient(Context& ctx, Rect rect, CornerRadii radii, Color from, Color to)
+namespace {
+
+enum class Kept : uint32_t {
+    DiagonalGradient,
+    RoundImage,
+};
+
+// What every kept mesh depends on besides its own values: the display
+// scale (corner points) and the atlas (its white texel).
+MeshKey key_of(Context& ctx, Kept kind)
+{
+    MeshKey key;
+    key.add(static_cast<uint32_t>(kind)).add(ctx.pixels_per_point()).add(ctx.fonts().generation());
+    return key;
+}
+
+Mesh build_diagonal_gradient(Context& ctx, Rect rect, CornerRadii radii, Color from, Color to)
 {
     RectShape shape;
     shape.rect = rect;
@@ -23,7 +40,7 @@ Mesh diagonal_gradient(Context& ctx, Rect rect, CornerRadii radii, Color from, C
     return mesh;
 }
 
-Mesh round_image(Context& ctx, Rect rect, TextureId texture, int width, int height, Color tint)
+Mesh build_round_image(Context& ctx, Rect rect, TextureId texture, int width, int height, Color tint)
 {
     float radius = rect.width() / 2;
     Rect circle = Rect::from_center_size(rect.center(), { radius * 2, radius * 2 });
@@ -46,6 +63,25 @@ Mesh round_image(Context& ctx, Rect rect, TextureId texture, int width, int heig
         v.color = tint.scaled(v.color.a / 255.0f);
     }
     return mesh;
+}
+
+}
+
+Mesh const& diagonal_gradient(Context& ctx, Rect rect, CornerRadii radii, Color from, Color to)
+{
+    MeshKey key = key_of(ctx, Kept::DiagonalGradient).add(rect).add(radii).add(from).add(to);
+    return ctx.meshes().get(key, [&] { return build_diagonal_gradient(ctx, rect, radii, from, to); });
+}
+
+Mesh const& round_image(Context& ctx, Rect rect, TextureId texture, int width, int height, Color tint)
+{
+    MeshKey key = key_of(ctx, Kept::RoundImage)
+                      .add(rect)
+                      .add(static_cast<uint64_t>(texture.value))
+                      .add(static_cast<uint32_t>(width))
+                      .add(static_cast<uint32_t>(height))
+                      .add(tint);
+    return ctx.meshes().get(key, [&] { return build_round_image(ctx, rect, texture, width, height, tint); });
 }
 
 }

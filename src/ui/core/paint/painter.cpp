@@ -285,9 +285,13 @@ MeshShape Painter::append_mesh(LayerShapes& layer, Mesh const& mesh) const
     s.first_index = static_cast<uint32_t>(layer.indices.size());
     s.index_count = static_cast<uint32_t>(mesh.indices.size());
     s.texture = mesh.texture;
-    for (auto v : mesh.vertices) {
-        v.color = v.color.scaled(m_opacity);
-        layer.vertices.push_back(v);
+    if (m_opacity == 1) {
+        layer.vertices.insert(layer.vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
+    } else {
+        for (auto v : mesh.vertices) {
+            v.color = v.color.scaled(m_opacity);
+            layer.vertices.push_back(v);
+        }
     }
     layer.indices.insert(layer.indices.end(), mesh.indices.begin(), mesh.indices.end());
     return s;

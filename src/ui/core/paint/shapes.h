@@ -53,6 +53,8 @@ struct RectShape {
     // A texture mapped over the rectangle through `uv`, tinted by `fill`.
     TextureId texture;
     Rect uv { { 0, 0 }, { 1, 1 } };
+
+    bool operator==(RectShape const&) const = default;
 };
 
 struct CircleShape {
@@ -60,6 +62,8 @@ struct CircleShape {
     float radius { 0 };
     Color fill;
     Stroke stroke;
+
+    bool operator==(CircleShape const&) const = default;
 };
 
 // A polyline or polygon whose points live in the layer's point pool. Filled
@@ -70,12 +74,16 @@ struct PathShape {
     bool closed { false };
     Color fill;
     Stroke stroke;
+
+    bool operator==(PathShape const&) const = default;
 };
 
 struct Vertex {
     Vec2 pos;
     Vec2 uv;
     Color color;
+
+    bool operator==(Vertex const&) const = default;
 };
 
 // Triangles whose vertices and indices live in the layer's mesh pool;
@@ -86,6 +94,8 @@ struct MeshShape {
     uint32_t first_index { 0 };
     uint32_t index_count { 0 };
     TextureId texture;
+
+    bool operator==(MeshShape const&) const = default;
 };
 
 struct TextShape {
@@ -94,13 +104,21 @@ struct TextShape {
     // Replaces every section's colour when set.
     std::optional<Color> override_color;
     float opacity { 1 };
+
+    // The same galley, not merely the same text: a galley is immutable and
+    // the cache hands out one per layout.
+    bool operator==(TextShape const&) const = default;
 };
 
-struct NoShape { };
+struct NoShape {
+    bool operator==(NoShape const&) const = default;
+};
 
 struct Shape {
     std::variant<NoShape, RectShape, CircleShape, PathShape, MeshShape, TextShape> kind;
     Rect clip;
+
+    bool operator==(Shape const&) const = default;
 };
 
 // A caller-owned mesh, handed to Painter::mesh.
