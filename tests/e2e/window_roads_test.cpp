@@ -41,8 +41,7 @@ TEST_F(WindowRoads, TheKeyboardStaysInsideAConfirmationAndItsDeleteActsInItsRoom
 {
     Client alice(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
     ASSERT_TRUE(send(alice, "A typo I regret"));
     ASSERT_TRUE(hover(alice, "A typo I regret"));
     ASSERT_TRUE(alice.click("Delete"));
@@ -93,8 +92,7 @@ TEST_F(WindowRoads, TypingUnderTheMediaViewerReachesNoField)
 {
     Client alice(service);
     ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(alice.click("General"));
-    ASSERT_TRUE(in_room(alice, 1));
+    ASSERT_TRUE(alice.enter_general());
     ASSERT_TRUE(alice.click_id("composer-field"));
     alice.type("draft");
     ASSERT_EQ(alice.app().conversation.composer_text, "draft");
