@@ -5,15 +5,20 @@
 // writes them, the reader's best case) and with each message's keys in a
 // shuffled order. The *VsRapidJsonDom benchmarks time a reader and
 // RapidJSON's DOM on the same page in alternate repetitions and print the
-// ratio of the two.
+// ratio of the two; where simdjson is installed, *VsSimdjsonOnDemand does
+// the same against simdjson's On-Demand API reading into the same records.
 
 #include "interleaved.h"
 #include "json/json.h"
+#include "ratio_report.h"
 #include "records/message_entry.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
+#ifdef MORAVINE_HAVE_SIMDJSON
+#    include "simdjson_page.h"
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -281,6 +286,28 @@ void versus_rapidjson(benchmark::State& state, Read read)
 }
 
 void TextPathRecordsVsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, text_path_records); }
+
+#ifdef MORAVINE_HAVE_SIMDJSON
+// The text path against simdjson On-Demand, both reading the page into the
+// same records. simdjson wants its input padded; the padded copy is made
+// once, outside the clock, and its parser is kept from one read to the next,
+// as that library is meant to be used.
+void TextPathRecordsVsSimdjsonOnDemand(benchmark::State& state)
+{
+    auto const& text = page_of(state);
+    simdjson::padded_string padded(text);
+    simdjson::ondemand::parser parser;
+    auto check = bench::simd::page<Page>(parser, padded);
+    auto ours = text_path_records(text);
+    if (!check || !ours || check->messages != ours->messages) {
+        state.SkipWithError("simdjson does not read the page as the text path does");
+        return;
+    }
+    int repeat = bench::run_interleaved(state, "simdjson_ondemand", [&] { return text_path_records(text); },
+        [&] { return bench::simd::page<Page>(parser, padded); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * repeat * text.size()));
+}
+#endif
 void BufferedValueThenRecordsVsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, buffered_value_then_records); }
 
 // The arguments: messages on the page, and the key order (0 declared, 1 shuffled).
@@ -305,5 +332,20 @@ BENCHMARK(RapidJsonDomAndDrop)->Apply(pages);
 BENCHMARK(RapidJsonDomValidatingUtf8)->Apply(pages);
 BENCHMARK(TextPathRecordsVsRapidJsonDom)->Apply(pages)->UseManualTime();
 BENCHMARK(BufferedValueThenRecordsVsRapidJsonDom)->Apply(pages)->UseManualTime();
+#ifdef MORAVINE_HAVE_SIMDJSON
+BENCHMARK(TextPathRecordsVsSimdjsonOnDemand)->Apply(pages)->UseManualTime();
+#endif
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<bench::Ratio> ratios;
+    for (int count : { 100, 10000 }) {
+        for (int shuffled : { 0, 1 }) {
+            auto args = "/messages:" + std::to_string(count) + "/shuffled:" + std::to_string(shuffled) + "/manual_time";
+            auto what = std::to_string(count) + " messages, " + (shuffled ? "shuffled" : "declared") + " keys";
+            ratios.push_back({ "TextPathRecordsVsRapidJsonDom" + args, {}, "page -> records vs RapidJSON DOM, " + what, "ratio_to_rapidjson_dom" });
+            ratios.push_back({ "TextPathRecordsVsSimdjsonOnDemand" + args, {}, "page -> records vs simdjson On-Demand, " + what, "ratio_to_simdjson_ondemand" });
+        }
+    }
+    return bench::run_with_ratios(argc, argv, ratios);
+}

@@ -7,9 +7,14 @@
 // that takes the events; the session's own threads are the counter
 // session_cpu/frame. Each run also reports frames per second and the
 // process's peak resident memory, and fails when a single frame is lost.
+// The session's CPU per frame is printed at the end against the reading of
+// one such frame alone, which is the least a session can spend on it.
 
 #include "net/runtime.h"
 #include "net/session.h"
+#include "protocol/server_message.h"
+
+#include "ratio_report.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -290,8 +295,9 @@ void report(benchmark::State& state, std::size_t frames, std::size_t received, O
     if (received != frames)
         state.SkipWithError(fmt::format("lost {} of {} frames", frames - received, frames).c_str());
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
-    state.counters["session_cpu/frame"]
-        = std::chrono::duration<double>(cpu.total()).count() / static_cast<double>(std::max<std::size_t>(received, 1));
+    double per_frame = std::chrono::duration<double>(cpu.total()).count() / static_cast<double>(std::max<std::size_t>(received, 1));
+    state.counters["session_cpu/frame"] = per_frame;
+    state.counters["session_us/frame"] = per_frame * 1e6;
     state.counters["peak_MiB"] = peak_resident_mib();
 }
 
@@ -330,10 +336,35 @@ void BM_SessionFlood_WebSocket(benchmark::State& state)
     report(state, frames * static_cast<std::size_t>(state.iterations()), received, cpu);
 }
 
+// The reading of one flood frame, the floor of the session's cost per frame.
+void BM_FrameParse(benchmark::State& state)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 64; ++i)
+        texts.push_back(user_chat(i));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto message = protocol::deserialize(texts[next++ % texts.size()]);
+        benchmark::DoNotOptimize(message);
+    }
+}
+
+BENCHMARK(BM_FrameParse);
 // Several whole sessions a run, each with a flood of 20,000 frames.
 BENCHMARK(BM_SessionFlood_InMemory)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SessionFlood_WebSocket)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::string const memory = "BM_SessionFlood_InMemory/20000/iterations:5/real_time";
+    std::string const socket = "BM_SessionFlood_WebSocket/20000/iterations:5/real_time";
+    return bench::run_with_ratios(argc, argv,
+        {
+            { socket, "BM_FrameParse", "session CPU per frame over a WebSocket vs its parse", "session_cpu/frame" },
+            { memory, "BM_FrameParse", "session CPU per frame in memory vs its parse", "session_cpu/frame" },
+            { socket, {}, "session CPU per frame over a WebSocket, us", "session_us/frame" },
+            { memory, {}, "session CPU per frame in memory, us", "session_us/frame" },
+        });
+}

@@ -11,7 +11,8 @@
 #   defaults: build 60 1000; with SHOTS=DIR a screenshot of each state is
 #   written there, with PERF=PREFIX a perf profile of the main thread in
 #   each idle state (PREFIX.signed_out and so on); with FRAMES=1 the frames
-#   run in each idle state are counted by a perf probe on the end of a frame.
+#   run and presented in each state are counted by perf probes on the end
+#   of a frame and on its drawing.
 set -euo pipefail
 
 if [[ -z ${MORAVINE_BENCH_PRIVATE-} ]]; then
@@ -41,9 +42,13 @@ trap cleanup EXIT
 
 probe_group=moravine_bench_$$
 if [[ -n ${FRAMES-} ]]; then
-  perf probe -q -x "$program" -a "$probe_group:frame=_ZN2ui7Context9end_frameEv" ||
-    { echo "no perf probe on the end of a frame" >&2; exit 1; }
-  trap 'cleanup; perf probe -q -d "$probe_group:*" || true' EXIT
+  trap 'cleanup; perf probe -q -d "$probe_group:*" 2>/dev/null || true' EXIT
+  # A frame ends in the context; a presented one is also drawn by GL (that
+  # function has no debugging information: it is found by its address).
+  draw=$(nm "$program" | awk '$2 == "T" && $3 == "_Z32ImGui_ImplOpenGL3_RenderDrawDataP10ImDrawData" { print "0x" $1 }')
+  { [[ -n $draw ]] && perf probe -q -x "$program" -a "$probe_group:frame=_ZN2ui7Context9end_frameEv" &&
+    perf probe -q -x "$program" -a "$probe_group:presented=$draw"; } ||
+    { echo "no perf probes on the frames" >&2; exit 1; }
 fi
 trap 'exit 1' INT TERM
 
@@ -106,6 +111,11 @@ breakdown() {
     END { for (k in a) if (a[k] >= 100) printf "    %-14s %7.1f MB\n", k, a[k] / 1024 }
   ' "/proc/$1/smaps" | sort -k2 -t' ' -r
 }
+# Frames run and presented by the program while a command runs.
+count_frames() {
+  perf stat -x, -e "$probe_group:frame,$probe_group:presented" -p "$pid" -o "$work/frames" -- "$@"
+}
+frames_counted() { awk -F, '/:frame/ { run = $1 } /:presented/ { shown = $1 } END { printf "%d run, %d presented", run, shown }' "$work/frames"; }
 per_minute() { awk -v t="$1" -v s="$2" 'BEGIN { printf "%.1f", t * 60 / s }'; }
 hz=$(getconf CLK_TCK)
 
@@ -121,7 +131,7 @@ idle() {
     perf_pid=$!
   fi
   if [[ -n ${FRAMES-} ]]; then
-    perf stat -x, -e "$probe_group:frame" -p "$pid" -o "$work/frames" -- sleep "$seconds" &
+    count_frames sleep "$seconds" &
     frames_pid=$!
   fi
   sleep "$seconds"
@@ -130,7 +140,7 @@ idle() {
   [[ -z $perf_pid ]] || wait "$perf_pid" || true
   if [[ -n $frames_pid ]]; then
     wait "$frames_pid" || true
-    frames=", $(per_minute "$(awk -F, '/frame/ { print $1 }' "$work/frames")" "$seconds") frames/min"
+    frames=", frames in ${seconds} s: $(frames_counted)"
   fi
   printf '%-28s %6s ticks/min (main thread %s; %s ticks/s)%s, %s\n' "$label" "$(per_minute $((after - before)) "$seconds")" \
     "$(per_minute $((main_after - main_before)) "$seconds")" "$hz" "$frames" "$(memory "$pid")"
@@ -210,12 +220,23 @@ for n in $(seq 1 10); do
   back_home
   find_room "$n"
   sleep 2
+  frames_pid= frames=
+  if [[ -n ${FRAMES-} ]]; then
+    # perf takes a moment to attach: it starts before the click.
+    count_frames sleep 16 &
+    frames_pid=$!
+    sleep 1
+  fi
   before=$(ticks "$pid")
   open_hit
   sleep 15
   after=$(ticks "$pid")
   total=$((total + after - before))
-  printf 'opening room %-2d               %6s CPU-seconds\n' "$n" "$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')"
+  if [[ -n $frames_pid ]]; then
+    wait "$frames_pid" || true
+    frames=", frames: $(frames_counted)"
+  fi
+  printf 'opening room %-2d               %6s CPU-seconds%s\n' "$n" "$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')" "$frames"
 done
 printf 'opening a room, mean          %6s CPU-seconds\n' "$(awk -v t="$total" -v hz="$hz" 'BEGIN { printf "%.2f", t / hz / 10 }')"
 sleep 5

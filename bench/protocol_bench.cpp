@@ -2,9 +2,13 @@
 // session carries most, side by side with independent JSON libraries that
 // only parse the same frames into a document tree (no kinds, no checks).
 // The *VsRapidJsonDom benchmarks time the reader and RapidJSON's DOM on the
-// same frames in alternate repetitions and print the ratio of the two.
+// same frames in alternate repetitions and print the ratio of the two, for
+// the frames as the service writes them ("type" first) and for the same
+// frames with "type" last, as a serializer that orders keys otherwise or a
+// proxy that rewrites frames sends them.
 
 #include "interleaved.h"
+#include "ratio_report.h"
 #include "protocol/payload_reader.h"
 #include "protocol/server_message.h"
 
@@ -61,14 +65,32 @@ std::string private_history_frame(int count)
     return frame;
 }
 
+// The same frame with its leading "type" member moved to the end.
+std::string type_last(std::string const& frame)
+{
+    constexpr std::string_view head = R"({"type":")";
+    auto name_end = frame.find('"', head.size());
+    if (!frame.starts_with(head) || name_end == std::string::npos || frame[name_end + 1] != ',' || frame.back() != '}') {
+        fmt::print(stderr, "bench frame does not start with its type\n");
+        std::abort();
+    }
+    auto member = frame.substr(1, name_end);
+    return "{" + frame.substr(name_end + 2, frame.size() - name_end - 3) + "," + member + "}";
+}
+
 struct Frames {
     std::string user_chat = user_chat_frame();
     std::string typing = typing_frame();
     std::string users = users_frame(25);
     std::string history = private_history_frame(50);
+    std::string user_chat_last = type_last(user_chat);
+    std::string typing_last = type_last(typing);
+    std::string users_last = type_last(users);
+    std::string history_last = type_last(history);
     // A live session's traffic: mostly chat and typing, now and then a user
-    // list or a history page.
+    // list or a history page; and the same with "type" last.
     std::vector<std::string const*> mix;
+    std::vector<std::string const*> mix_type_last;
 
     Frames()
     {
@@ -76,9 +98,14 @@ struct Frames {
             mix.push_back(&user_chat);
             mix.push_back(&typing);
             mix.push_back(&typing);
+            mix_type_last.push_back(&user_chat_last);
+            mix_type_last.push_back(&typing_last);
+            mix_type_last.push_back(&typing_last);
         }
         mix.push_back(&users);
         mix.push_back(&history);
+        mix_type_last.push_back(&users_last);
+        mix_type_last.push_back(&history_last);
     }
 };
 
@@ -93,6 +120,14 @@ void check_reads(std::string const& frame)
     auto message = protocol::deserialize(frame);
     if (!message.has_value()) {
         fmt::print(stderr, "bench frame does not read: {}\n", message.error().message);
+        std::abort();
+    }
+    // Moving "type" must not change what the frame says.
+    if (frame.starts_with(R"({"type":")")) {
+        auto moved = protocol::deserialize(type_last(frame));
+        if (moved && *moved == *message)
+            return;
+        fmt::print(stderr, "bench frame reads otherwise with its type last\n");
         std::abort();
     }
 }
@@ -187,7 +222,11 @@ void BM_Users25_Deserialize(benchmark::State& state) { run(state, one(frames().u
 void BM_Users25_NlohmannDom(benchmark::State& state) { run(state, one(frames().users), theirs); }
 void BM_PrivateHistory50_Deserialize(benchmark::State& state) { run(state, one(frames().history), ours); }
 void BM_PrivateHistory50_NlohmannDom(benchmark::State& state) { run(state, one(frames().history), theirs); }
+void BM_MixTypeLast_Deserialize(benchmark::State& state) { run(state, frames().mix_type_last, ours); }
 void BM_Mix_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, frames().mix); }
+void BM_MixTypeLast_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, frames().mix_type_last); }
+void BM_UserChatTypeLast_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().user_chat_last)); }
+void BM_PrivateHistory50TypeLast_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().history_last)); }
 void BM_UserChat_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().user_chat)); }
 void BM_Typing_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().typing)); }
 void BM_Users25_VsRapidJsonDom(benchmark::State& state) { versus_rapidjson(state, one(frames().users)); }
@@ -198,6 +237,7 @@ void BM_PrivateHistory50_VsRapidJsonDom(benchmark::State& state) { versus_rapidj
 BENCHMARK(BM_Mix_Deserialize);
 BENCHMARK(BM_Mix_NlohmannDom);
 BENCHMARK(BM_Mix_BufferedRoad);
+BENCHMARK(BM_MixTypeLast_Deserialize);
 BENCHMARK(BM_UserChat_Deserialize);
 BENCHMARK(BM_UserChat_NlohmannDom);
 BENCHMARK(BM_Typing_Deserialize);
@@ -211,5 +251,22 @@ BENCHMARK(BM_UserChat_VsRapidJsonDom)->UseManualTime();
 BENCHMARK(BM_Typing_VsRapidJsonDom)->UseManualTime();
 BENCHMARK(BM_Users25_VsRapidJsonDom)->UseManualTime();
 BENCHMARK(BM_PrivateHistory50_VsRapidJsonDom)->UseManualTime();
+BENCHMARK(BM_MixTypeLast_VsRapidJsonDom)->UseManualTime();
+BENCHMARK(BM_UserChatTypeLast_VsRapidJsonDom)->UseManualTime();
+BENCHMARK(BM_PrivateHistory50TypeLast_VsRapidJsonDom)->UseManualTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    auto ratio = [](std::string run, std::string label) {
+        return bench::Ratio { "BM_" + run + "_VsRapidJsonDom/manual_time", {}, label, "ratio_to_rapidjson_dom" };
+    };
+    return bench::run_with_ratios(argc, argv,
+        {
+            ratio("Mix", "frame mix, \"type\" first vs RapidJSON DOM"),
+            ratio("MixTypeLast", "frame mix, \"type\" last vs RapidJSON DOM"),
+            ratio("UserChat", "UserChat, \"type\" first vs RapidJSON DOM"),
+            ratio("UserChatTypeLast", "UserChat, \"type\" last vs RapidJSON DOM"),
+            ratio("PrivateHistory50", "PrivateHistory 50, \"type\" first vs RapidJSON DOM"),
+            ratio("PrivateHistory50TypeLast", "PrivateHistory 50, \"type\" last vs RapidJSON DOM"),
+        });
+}

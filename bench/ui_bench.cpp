@@ -5,7 +5,8 @@
 // every block is laid out from scratch (a window being resized). Then one
 // frame of a 200-message timeline that is all on screen, and one frame of a
 // resize of a full conversation window over a long history. The ratios
-// against plain ImGui are printed at the end.
+// against plain ImGui are printed at the end, both from separate runs and
+// from runs that time the two alternately on the same frames.
 
 #include "ui/core/paint/meshes.h"
 #include "ui/core/scroll_area.h"
@@ -16,6 +17,7 @@
 #include "ui/rich/split_runs.h"
 #include "ui/testing/harness.h"
 
+#include "interleaved.h"
 #include "ratio_report.h"
 #include "sample_texts.h"
 
@@ -44,65 +46,123 @@ float frame_wrap(Cache cache, int frame)
     return cache == Cache::Warm ? wrap_width : wrap_width - static_cast<float>(frame % 32);
 }
 
+// The core's frame of `count` wrapped blocks.
+class CoreBlocks {
+public:
+    CoreBlocks(size_t count, Cache cache)
+        : m_count(count)
+        , m_cache(cache)
+    {
+        m_harness.frames(3, [this](ui::Ui& root) { draw(root); });
+    }
+
+    int frame()
+    {
+        m_harness.frame([this](ui::Ui& root) { draw(root); });
+        return m_frame;
+    }
+    size_t galleys() { return m_harness.ctx().galleys().size(); }
+
+private:
+    void draw(ui::Ui& root)
+    {
+        float wrap = frame_wrap(m_cache, m_frame++);
+        ui::Ui column = root.child(ui::Rect::from_min_size({ 10, 0 }, { wrap, 1e7f }), ui::Layout::top_down());
+        for (size_t i = 0; i < m_count; ++i)
+            ui::galley_label(column, root.ctx().layout_simple(blocks()[i], m_format, wrap));
+    }
+
+    size_t m_count;
+    Cache m_cache;
+    ui::testkit::Harness m_harness { { 1180, 780 } };
+    ui::TextFormat m_format = ui::TextFormat::simple(15, 400, ui::Color::white());
+    int m_frame { 0 };
+};
+
 void core_blocks(benchmark::State& state, Cache cache)
 {
-    auto count = static_cast<size_t>(state.range(0));
-    ui::testkit::Harness h({ 1180, 780 });
-    ui::TextFormat format = ui::TextFormat::simple(15, 400, ui::Color::white());
-    int frame = 0;
-    auto draw = [&](ui::Ui& root) {
-        float wrap = frame_wrap(cache, frame++);
-        ui::Ui column = root.child(ui::Rect::from_min_size({ 10, 0 }, { wrap, 1e7f }), ui::Layout::top_down());
-        for (size_t i = 0; i < count; ++i)
-            ui::galley_label(column, root.ctx().layout_simple(blocks()[i], format, wrap));
-    };
-    h.frames(3, draw);
+    CoreBlocks scene(static_cast<size_t>(state.range(0)), cache);
     for (auto _ : state)
-        h.frame(draw);
-    state.counters["galleys"] = static_cast<double>(h.ctx().galleys().size());
+        benchmark::DoNotOptimize(scene.frame());
+    state.counters["galleys"] = static_cast<double>(scene.galleys());
 }
 
 // Plain ImGui: the same blocks with TextWrapped in a window of the same
 // size, a full frame including its tessellation.
-void imgui_blocks(benchmark::State& state, Cache cache)
-{
-    auto count = static_cast<size_t>(state.range(0));
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGui::SetCurrentContext(context);
-    auto& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = { 1180, 780 };
-    io.DeltaTime = 1.0f / 60;
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    auto bytes = ui::face_bytes(ui::FaceId::InterRegular);
-    ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
-    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), 15, &cfg);
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(uintptr_t(1)));
-    int frame_number = 0;
-    auto frame = [&] {
+class ImGuiBlocks {
+public:
+    explicit ImGuiBlocks(size_t count)
+        : m_count(count)
+        , m_previous(ImGui::GetCurrentContext())
+        , m_context(ImGui::CreateContext())
+    {
+        ImGui::SetCurrentContext(m_context);
+        auto& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = { 1180, 780 };
+        io.DeltaTime = 1.0f / 60;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        auto bytes = ui::face_bytes(ui::FaceId::InterRegular);
+        ImFontConfig cfg;
+        cfg.FontDataOwnedByAtlas = false;
+        io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+        io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), 15, &cfg);
+        unsigned char* pixels;
+        int w, h;
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(uintptr_t(1)));
+    }
+    ImGuiBlocks(ImGuiBlocks const&) = delete;
+    ImGuiBlocks& operator=(ImGuiBlocks const&) = delete;
+    ~ImGuiBlocks()
+    {
+        ImGui::DestroyContext(m_context);
+        ImGui::SetCurrentContext(m_previous);
+    }
+
+    int frame(float wrap)
+    {
+        ImGui::SetCurrentContext(m_context);
         ImGui::NewFrame();
         ImGui::SetNextWindowPos({ 0, 0 });
         ImGui::SetNextWindowSize({ 1180, 780 });
         ImGui::Begin("bench", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + frame_wrap(cache, frame_number++));
-        for (size_t i = 0; i < count; ++i)
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+        for (size_t i = 0; i < m_count; ++i)
             ImGui::TextUnformatted(blocks()[i].c_str(), blocks()[i].c_str() + blocks()[i].size());
         ImGui::PopTextWrapPos();
         ImGui::End();
         ImGui::Render();
-    };
+        return ImGui::GetDrawData()->TotalVtxCount;
+    }
+
+private:
+    size_t m_count;
+    ImGuiContext* m_previous;
+    ImGuiContext* m_context;
+};
+
+void imgui_blocks(benchmark::State& state, Cache cache)
+{
+    ImGuiBlocks scene(static_cast<size_t>(state.range(0)));
+    int frame_number = 0;
     for (int i = 0; i < 3; ++i)
-        frame();
+        scene.frame(frame_wrap(cache, frame_number++));
     for (auto _ : state)
-        frame();
-    ImGui::DestroyContext(context);
-    ImGui::SetCurrentContext(previous);
+        benchmark::DoNotOptimize(scene.frame(frame_wrap(cache, frame_number++)));
+}
+
+// The core and plain ImGui on the same frames, timed alternately in one
+// run (see interleaved.h): both see the same wrap width in each frame.
+void core_vs_imgui(benchmark::State& state, Cache cache)
+{
+    auto count = static_cast<size_t>(state.range(0));
+    CoreBlocks core(count, cache);
+    ImGuiBlocks scene(count);
+    int imgui_frame = 0;
+    for (int i = 0; i < 3; ++i)
+        scene.frame(frame_wrap(cache, imgui_frame++));
+    bench::run_interleaved(state, "imgui", [&] { return core.frame(); }, [&] { return scene.frame(frame_wrap(cache, imgui_frame++)); });
 }
 
 // A timeline of 200 messages that are all visible: a bubble (rounded,
@@ -170,6 +230,8 @@ void core_blocks_warm(benchmark::State& state) { core_blocks(state, Cache::Warm)
 void core_blocks_cold(benchmark::State& state) { core_blocks(state, Cache::Cold); }
 void imgui_blocks_warm(benchmark::State& state) { imgui_blocks(state, Cache::Warm); }
 void imgui_blocks_cold(benchmark::State& state) { imgui_blocks(state, Cache::Cold); }
+void core_vs_imgui_warm(benchmark::State& state) { core_vs_imgui(state, Cache::Warm); }
+void core_vs_imgui_cold(benchmark::State& state) { core_vs_imgui(state, Cache::Cold); }
 
 }
 
@@ -177,6 +239,8 @@ BENCHMARK(core_blocks_warm)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(imgui_blocks_warm)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(core_blocks_cold)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(imgui_blocks_cold)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(core_vs_imgui_warm)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(core_vs_imgui_cold)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(core_timeline)->Unit(benchmark::kMillisecond);
 BENCHMARK(core_resize_conversation)->Unit(benchmark::kMillisecond);
 
@@ -187,5 +251,8 @@ int main(int argc, char** argv)
             { "core_blocks_warm/5000", "imgui_blocks_warm/5000", "warm, 5,000 blocks: core vs plain ImGui" },
             { "core_blocks_cold/200", "imgui_blocks_cold/200", "cold, 200 blocks: core vs plain ImGui" },
             { "core_blocks_cold/5000", "imgui_blocks_cold/5000", "cold, 5,000 blocks: core vs plain ImGui" },
+            { "core_vs_imgui_warm/5000/manual_time", {}, "warm, 5,000 blocks, alternately: core vs plain ImGui", "ratio_to_imgui" },
+            { "core_vs_imgui_cold/200/manual_time", {}, "cold, 200 blocks, alternately: core vs plain ImGui", "ratio_to_imgui" },
+            { "core_vs_imgui_cold/5000/manual_time", {}, "cold, 5,000 blocks, alternately: core vs plain ImGui", "ratio_to_imgui" },
         });
 }

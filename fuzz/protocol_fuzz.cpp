@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the live-session frame reader. Beyond not
 // crashing, the reader's two roads (straight from the text, and through the
-// buffered frame) must agree on every input, and call-signalling data that
+// buffered frame) must agree on every input, an object frame that reads must
+// never need the buffered road, and call-signalling data that
 // was read must come back unchanged when the client writes it and the frame
 // is read again.
 
@@ -46,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     check(message->index() < protocol::server_kind_count);
     check(*message == *buffered);
+    // An object frame that reads is read straight from the text, whatever
+    // the order of its members.
+    auto first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '{') {
+        auto straight = protocol::detail::read_straight(text);
+        check(straight.has_value() && *straight == *message);
+    }
     if (auto const* signal = std::get_if<protocol::server::CallSignal>(&*message))
         check_signal_round_trip(*signal);
     return 0;

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # Independent JSON parsers used only by tests and benchmarks
-  nlohmann-json3-dev rapidjson-dev
+  nlohmann-json3-dev rapidjson-dev libsimdjson-dev
   # Logging, text, time
   libspdlog-dev libfmt-dev libicu-dev libhowardhinnant-date-dev
   # Network

@@ -15,7 +15,7 @@ run=$(mkdir -p "$build/run" && cd "$build/run" && pwd)
 ready=$run/service.ready
 rm -f "$ready"
 
-/usr/bin/python3 "$root/tests/service/server.py" --port 0 --seed demo --ready-file "$ready" >"$run/service.log" 2>&1 &
+/usr/bin/python3 "$root/tests/service/server.py" --port 0 --seed demo --ready-file "$ready" --emoji-cache "$run/emoji" >"$run/service.log" 2>&1 &
 service=$!
 trap 'kill $service 2>/dev/null || true; wait $service 2>/dev/null || true' EXIT
 

@@ -1,6 +1,7 @@
 #include "json/json_value.h"
 
 #include "json/reader.h"
+#include "json/tree_reader.h"
 #include "json/value.h"
 
 #include <algorithm>
@@ -97,74 +98,38 @@ JsonValue to_json_value(Value&& value)
     return {};
 }
 
-bool read_json_value(Reader& reader, JsonValue& out)
-{
-    switch (reader.peek()) {
-    case Token::Null:
-        out = JsonValue();
-        return reader.read_null();
-    case Token::True:
-    case Token::False: {
-        bool b;
-        if (!reader.read_bool(b))
-            return false;
-        out = JsonValue(b);
-        return true;
-    }
-    case Token::Number: {
-        Number n;
-        if (!reader.read_number(n))
-            return false;
-        out = JsonValue(n);
-        return true;
-    }
-    case Token::String: {
+namespace {
+
+struct OwningTree {
+    using Value = JsonValue;
+    using Elements = JsonValue::Array;
+    using Members = std::vector<std::pair<std::string, JsonValue>>;
+
+    static JsonValue null() { return {}; }
+    static JsonValue boolean(bool b) { return JsonValue(b); }
+    static JsonValue number(Number n) { return JsonValue(n); }
+    static bool read_string(Reader& reader, JsonValue& out)
+    {
         std::string s;
         if (!reader.read_string(s))
             return false;
         out = JsonValue(std::move(s));
         return true;
     }
-    case Token::Array: {
-        if (!reader.begin_array())
-            return false;
-        JsonValue::Array elements;
-        for (;;) {
-            Step step = reader.next_element();
-            if (step == Step::End)
-                break;
-            if (step == Step::Failed)
-                return false;
-            elements.emplace_back();
-            if (!read_json_value(reader, elements.back()))
-                return false;
-        }
-        out = JsonValue::array(std::move(elements));
-        return true;
+    static JsonValue& add_member(Members& members, Reader&, std::string_view key)
+    {
+        members.emplace_back(std::string(key), JsonValue());
+        return members.back().second;
     }
-    case Token::Object: {
-        if (!reader.begin_object())
-            return false;
-        std::vector<std::pair<std::string, JsonValue>> members;
-        std::string_view key;
-        for (;;) {
-            Step step = reader.next_member(key);
-            if (step == Step::End)
-                break;
-            if (step == Step::Failed)
-                return false;
-            members.emplace_back(std::string(key), JsonValue());
-            if (!read_json_value(reader, members.back().second))
-                return false;
-        }
-        out = JsonValue::object(std::move(members));
-        return true;
-    }
-    case Token::End:
-    case Token::Other:
-        break;
-    }
-    return reader.skip_value(); // words the failure
+    static JsonValue array(Elements elements) { return JsonValue::array(std::move(elements)); }
+    static JsonValue object(Members members) { return JsonValue::object(std::move(members)); }
+};
+
+}
+
+bool read_json_value(Reader& reader, JsonValue& out)
+{
+    return detail::read_tree(reader, out, OwningTree {});
 }
 
 util::Expected<JsonValue, Error> parse_json_value(std::string_view text)

@@ -54,6 +54,7 @@
 #include "json/error.h"
 #include "json/json_value.h"
 #include "json/reader.h"
+#include "json/record_keys.h"
 #include "json/value.h"
 #include "util/expected.h"
 
@@ -387,18 +388,19 @@ constexpr bool keys_are_plain(std::array<std::string_view, N> const& keys)
 
 // The field index of a key, or the field count for an unknown key. Keys
 // usually come in declaration order, so the field after the last one
-// matched is tried first.
+// matched is tried first; any other key takes the record's perfect hash
+// (json/record_keys.h).
 template<typename R>
 std::size_t find_key(std::string_view key, std::size_t hint)
 {
-    constexpr auto const& keys = keys_of<R>;
-    if (hint < keys.size() && keys[hint] == key)
-        return hint;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == key)
-            return i;
-    }
-    return keys.size();
+    return find_in_keys<keys_of<R>>(key, hint);
+}
+
+// The same for a key that the text showed is not the one at the hint.
+template<typename R>
+std::size_t find_other_key(std::string_view key)
+{
+    return find_out_of_order<keys_of<R>>(key);
 }
 
 // The first required field at or after `from` (in declaration order) that
@@ -433,9 +435,15 @@ Status read_field(Value&& value, R& out)
 template<typename R, std::size_t... I>
 bool read_field_at(Reader& reader, R& out, std::size_t index, std::index_sequence<I...>)
 {
-    bool ok = false;
-    (void)((index == I ? (ok = read_field<R, I>(reader, out), true) : false) || ...);
-    return ok;
+    // A table rather than a chain of tests: keys in any order cost one
+    // indirect call.
+    if constexpr (sizeof...(I) == 0) {
+        return false;
+    } else {
+        using FieldReader = bool (*)(Reader&, R&);
+        static constexpr FieldReader fields[] = { &read_field<R, I>... };
+        return fields[index](reader, out);
+    }
 }
 
 template<typename R, std::size_t... I>
@@ -483,7 +491,7 @@ bool read_record(Reader& reader, R& out)
                 break;
             if (step == Step::Failed)
                 return false;
-            std::size_t index = !expected.empty() && key.data() == expected.data() ? hint : detail::find_key<R>(key, hint);
+            std::size_t index = !expected.empty() && key.data() == expected.data() ? hint : detail::find_other_key<R>(key);
             if (index == count) {
                 if (!reader.skip_value())
                     return false;

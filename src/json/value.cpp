@@ -1,6 +1,7 @@
 #include "json/value.h"
 
 #include "json/reader.h"
+#include "json/tree_reader.h"
 
 namespace json {
 
@@ -30,86 +31,45 @@ bool operator==(Value const& a, Value const& b)
 
 namespace {
 
-Text make_text(Reader& reader, std::string_view view, Strings strings)
-{
-    if (strings == Strings::Borrow && reader.last_string_was_slice())
-        return Text::borrowed(view);
-    return Text::owned(std::string(view));
-}
+struct BufferedTree {
+    using Value = json::Value;
+    using Elements = json::Elements;
+    using Members = json::Members;
+
+    Strings strings;
+
+    Text make_text(Reader& reader, std::string_view view) const
+    {
+        if (strings == Strings::Borrow && reader.last_string_was_slice())
+            return Text::borrowed(view);
+        return Text::owned(std::string(view));
+    }
+
+    static Value null() { return Value::null(); }
+    static Value boolean(bool b) { return Value::boolean(b); }
+    static Value number(Number n) { return Value::number(n); }
+    bool read_string(Reader& reader, Value& out) const
+    {
+        std::string_view view;
+        if (!reader.read_string(view))
+            return false;
+        out = Value::string(make_text(reader, view));
+        return true;
+    }
+    Value& add_member(Members& members, Reader& reader, std::string_view key) const
+    {
+        members.push_back(Member { make_text(reader, key), Value() });
+        return members.back().value;
+    }
+    static Value array(Elements elements) { return Value::array(std::move(elements)); }
+    static Value object(Members members) { return Value::object(std::move(members)); }
+};
 
 }
 
 bool parse_value(Reader& reader, Value& out, Strings strings)
 {
-    switch (reader.peek()) {
-    case Token::Null:
-        out = Value::null();
-        return reader.read_null();
-    case Token::True:
-    case Token::False: {
-        bool b;
-        if (!reader.read_bool(b))
-            return false;
-        out = Value::boolean(b);
-        return true;
-    }
-    case Token::Number: {
-        Number n;
-        if (!reader.read_number(n))
-            return false;
-        out = Value::number(n);
-        return true;
-    }
-    case Token::String: {
-        std::string_view view;
-        if (!reader.read_string(view))
-            return false;
-        out = Value::string(make_text(reader, view, strings));
-        return true;
-    }
-    case Token::Array: {
-        if (!reader.begin_array())
-            return false;
-        Elements elements;
-        for (;;) {
-            Step step = reader.next_element();
-            if (step == Step::End)
-                break;
-            if (step == Step::Failed)
-                return false;
-            elements.emplace_back();
-            if (!parse_value(reader, elements.back(), strings))
-                return false;
-        }
-        out = Value::array(std::move(elements));
-        return true;
-    }
-    case Token::Object: {
-        if (!reader.begin_object())
-            return false;
-        Members members;
-        std::string_view key;
-        for (;;) {
-            Step step = reader.next_member(key);
-            if (step == Step::End)
-                break;
-            if (step == Step::Failed)
-                return false;
-            // The key may sit in the reader's scratch buffer, which the value
-            // read next reuses: make it a Text first.
-            members.push_back(Member { make_text(reader, key, strings), Value() });
-            if (!parse_value(reader, members.back().value, strings))
-                return false;
-        }
-        out = Value::object(std::move(members));
-        return true;
-    }
-    case Token::End:
-        return reader.fail("EOF while parsing a value");
-    case Token::Other:
-        break;
-    }
-    return reader.skip_value(); // words the unexpected byte as "expected value"
+    return detail::read_tree(reader, out, BufferedTree { strings });
 }
 
 util::Expected<Value, Error> parse(std::string_view text, Strings strings)

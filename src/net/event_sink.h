@@ -1,13 +1,15 @@
 #pragma once
 
-// The one way events leave the network thread: queue the event, then ask the
-// GUI for a repaint so that the App drains the queue within a frame.
+// The one way events leave the network thread: queue the event (or a batch
+// of events that arrived together), then ask the GUI for one repaint so
+// that the App drains the queue within a frame.
 
 #include "net/channel.h"
 #include "net/net_event.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace net {
 
@@ -50,6 +52,21 @@ public:
     void post(NetEvent event) const
     {
         if (!m_events.send(PostedEvent { m_generation, std::move(event) }))
+            return;
+        if (m_gui)
+            m_gui->request_repaint();
+    }
+
+    // Queues the events in order and requests one repaint for them all.
+    void post_all(std::vector<NetEvent> events) const
+    {
+        if (events.empty())
+            return;
+        std::vector<PostedEvent> posted;
+        posted.reserve(events.size());
+        for (auto& event : events)
+            posted.push_back(PostedEvent { m_generation, std::move(event) });
+        if (!m_events.send_all(std::move(posted)))
             return;
         if (m_gui)
             m_gui->request_repaint();

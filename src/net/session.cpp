@@ -13,7 +13,9 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <array>
+#include <mutex>
 #include <random>
+#include <vector>
 
 namespace net {
 
@@ -71,6 +73,10 @@ asio::awaitable<Result> on_strand(Strand strand, Start start)
         asio::use_awaitable);
 }
 
+// After a write on a live connection fails, how long the read gets to tell
+// how the connection ended (the server's Close frame, a reset).
+constexpr std::chrono::milliseconds ended_read_wait { 1000 };
+
 enum class Source {
     Frame,
     Outgoing,
@@ -85,6 +91,28 @@ struct Ending {
     };
     Kind kind;
     std::string reason;
+};
+
+// Frames read ahead of the session's strand, for one connection. The read
+// goes on from its own completion while the session is busy, so frames that
+// arrive together reach the strand with one wake-up and leave as one batch
+// of events with one repaint request; a frame that arrives alone still goes
+// on at once. Reading pauses when this many wait, until the strand took
+// them.
+constexpr std::size_t read_ahead = 64;
+
+using ReadResult = util::Expected<WsFrame, std::string>;
+
+struct Inbox {
+    std::mutex mutex;
+    std::vector<ReadResult> frames;
+    // A wake-up of the strand is on its way.
+    bool posted { false };
+    // The read stopped because `read_ahead` frames wait.
+    bool paused { false };
+    // An error or the connection's end is among the frames: nothing more
+    // is read.
+    bool ended { false };
 };
 
 class SessionTask : public std::enable_shared_from_this<SessionTask> {
@@ -168,6 +196,12 @@ private:
         // Nothing of a session that was closed reaches the App any more.
         if (!signed_out())
             m_params.events.post(std::move(event));
+    }
+
+    void post_all(std::vector<NetEvent> events)
+    {
+        if (!signed_out())
+            m_params.events.post_all(std::move(events));
     }
 
     void wake() { m_wake.cancel(); }
@@ -275,21 +309,65 @@ private:
         co_return util::Expected<void, std::string> {};
     }
 
-    void arm_read()
+    // Starts the read of the connection's next frame; each completed read
+    // starts the next one itself (see Inbox).
+    void arm_read() { read_next(weak_from_this(), m_connection, m_inbox); }
+
+    static void read_next(std::weak_ptr<SessionTask> weak, std::weak_ptr<WsConnection> connection, std::shared_ptr<Inbox> inbox)
     {
-        auto id = m_connection_id;
-        m_connection->read([weak = weak_from_this(), id](util::Expected<WsFrame, std::string> result) {
-            auto task = weak.lock();
-            if (!task)
-                return;
-            asio::post(task->m_strand, [weak, id, result = std::move(result)]() mutable {
-                auto self = weak.lock();
-                if (!self || id != self->m_connection_id)
-                    return;
-                self->m_frame = std::move(result);
-                self->wake();
-            });
+        auto open = connection.lock();
+        if (!open)
+            return;
+        open->read([weak, connection, inbox](ReadResult result) mutable {
+            bool ended = !result || result->kind == FrameKind::Closed;
+            bool wake = false;
+            bool more = false;
+            {
+                std::lock_guard lock(inbox->mutex);
+                inbox->frames.push_back(std::move(result));
+                inbox->ended = inbox->ended || ended;
+                wake = !std::exchange(inbox->posted, true);
+                more = !ended && inbox->frames.size() < read_ahead;
+                inbox->paused = !ended && !more;
+            }
+            if (wake) {
+                if (auto task = weak.lock()) {
+                    asio::post(task->m_strand, [weak, inbox] {
+                        auto self = weak.lock();
+                        if (!self || self->m_inbox != inbox)
+                            return;
+                        self->m_frames_ready = true;
+                        self->wake();
+                    });
+                }
+            }
+            if (more)
+                read_next(std::move(weak), std::move(connection), std::move(inbox));
         });
+    }
+
+    // The frames read since the last call, in order; restarts a read that
+    // paused for them.
+    std::vector<ReadResult> take_frames()
+    {
+        std::vector<ReadResult> frames;
+        bool resume = false;
+        {
+            std::lock_guard lock(m_inbox->mutex);
+            frames.swap(m_inbox->frames);
+            m_inbox->posted = false;
+            resume = std::exchange(m_inbox->paused, false);
+        }
+        m_frames_ready = false;
+        if (resume)
+            arm_read();
+        return frames;
+    }
+
+    bool frames_end_connection()
+    {
+        std::lock_guard lock(m_inbox->mutex);
+        return m_inbox->ended;
     }
 
     void arm_outgoing()
@@ -318,7 +396,8 @@ private:
 
     asio::awaitable<Ending> live()
     {
-        m_frame.reset();
+        m_inbox = std::make_shared<Inbox>();
+        m_frames_ready = false;
         m_outgoing_ready = false;
         m_tick = false;
         m_next_tick = asio::steady_timer::clock_type::now();
@@ -331,7 +410,7 @@ private:
                 co_return Ending { Ending::Kind::SignedOut, {} };
             std::array<Source, 3> ready {};
             std::size_t count = 0;
-            if (m_frame)
+            if (m_frames_ready)
                 ready[count++] = Source::Frame;
             if (m_outgoing_ready)
                 ready[count++] = Source::Outgoing;
@@ -345,20 +424,24 @@ private:
             // the outgoing messages or the heartbeat. A read that found the
             // connection ended goes first, though: nothing sent now could
             // arrive, and its reason is the one to tell.
-            bool ended = m_frame && (!*m_frame || (*m_frame)->kind == FrameKind::Closed);
+            bool ended = m_frames_ready && frames_end_connection();
             auto chosen = ended ? Source::Frame : ready[std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random)];
             switch (chosen) {
             case Source::Frame: {
-                auto frame = std::move(*m_frame);
-                m_frame.reset();
                 m_last_received = now();
-                if (!frame)
-                    co_return Ending { Ending::Kind::Lost, std::move(frame.error()) };
-                if (frame->kind == FrameKind::Closed)
-                    co_return Ending { Ending::Kind::Lost, "closed by server" };
-                if (frame->kind == FrameKind::Text)
-                    deliver(frame->payload);
-                arm_read();
+                std::vector<NetEvent> events;
+                for (auto& frame : take_frames()) {
+                    if (!frame || frame->kind == FrameKind::Closed) {
+                        // What came before the end still reaches the App.
+                        post_all(std::move(events));
+                        if (!frame)
+                            co_return Ending { Ending::Kind::Lost, std::move(frame.error()) };
+                        co_return Ending { Ending::Kind::Lost, "closed by server" };
+                    }
+                    if (frame->kind == FrameKind::Text)
+                        deliver(frame->payload, events);
+                }
+                post_all(std::move(events));
                 break;
             }
             case Source::Outgoing: {
@@ -366,8 +449,10 @@ private:
                 if (signed_out())
                     co_return Ending { Ending::Kind::SignedOut, {} };
                 if (auto message = m_params.outgoing.try_receive()) {
-                    if (auto sent = co_await send(*message); !sent)
-                        co_return Ending { Ending::Kind::Lost, std::move(sent.error()) };
+                    if (auto sent = co_await send(*message); !sent) {
+                        auto reason = co_await reason_after_failed_write(std::move(sent.error()));
+                        co_return Ending { Ending::Kind::Lost, std::move(reason) };
+                    }
                 }
                 arm_outgoing();
                 break;
@@ -377,8 +462,10 @@ private:
                 if (now() - m_last_received > m_params.timings.silence_limit)
                     co_return Ending { Ending::Kind::Lost, "no answer from the server" };
                 protocol::ClientMessage ping = protocol::client::Ping {};
-                if (auto sent = co_await send(ping); !sent)
-                    co_return Ending { Ending::Kind::Lost, std::move(sent.error()) };
+                if (auto sent = co_await send(ping); !sent) {
+                    auto reason = co_await reason_after_failed_write(std::move(sent.error()));
+                    co_return Ending { Ending::Kind::Lost, std::move(reason) };
+                }
                 arm_tick();
                 break;
             }
@@ -386,7 +473,55 @@ private:
         }
     }
 
-    void deliver(std::string const& text)
+    // A write fails when the connection ends under it, often before the
+    // read that sees the end: the transport cancels the write when the
+    // server's Close frame comes in. The read then tells how the connection
+    // ended, and that is the reason to give; frames that came before the
+    // end are still delivered. Without an end from the read within a short
+    // bound, the write's own reason stands.
+    asio::awaitable<std::string> reason_after_failed_write(std::string write_error)
+    {
+        auto expired = std::make_shared<bool>(false);
+        m_pause.expires_after(ended_read_wait);
+        m_pause.async_wait([weak = weak_from_this(), expired](boost::system::error_code error) {
+            auto self = weak.lock();
+            if (!self || error)
+                return;
+            *expired = true;
+            self->wake();
+        });
+        std::string reason = std::move(write_error);
+        bool ended = false;
+        while (!ended) {
+            if (m_frames_ready) {
+                std::vector<NetEvent> events;
+                for (auto& frame : take_frames()) {
+                    if (!frame) {
+                        reason = std::move(frame.error());
+                        ended = true;
+                        break;
+                    }
+                    if (frame->kind == FrameKind::Closed) {
+                        reason = "closed by server";
+                        ended = true;
+                        break;
+                    }
+                    m_last_received = now();
+                    if (frame->kind == FrameKind::Text)
+                        deliver(frame->payload, events);
+                }
+                post_all(std::move(events));
+                continue;
+            }
+            if (*expired || signed_out())
+                break;
+            co_await wait_for_wake();
+        }
+        m_pause.cancel();
+        co_return reason;
+    }
+
+    void deliver(std::string const& text, std::vector<NetEvent>& events)
     {
         auto message = protocol::deserialize(text);
         if (!message) {
@@ -396,7 +531,7 @@ private:
             return;
         }
         m_params.call_hooks->route_server_message(*message);
-        post(event::ServerMessage { std::make_unique<protocol::ServerMessage>(std::move(*message)) });
+        events.push_back(event::ServerMessage { std::make_unique<protocol::ServerMessage>(std::move(*message)) });
     }
 
     // The pause after a failure. Returns false when the task must end
@@ -436,9 +571,12 @@ private:
     asio::steady_timer m_pause;
     std::minstd_rand m_random;
 
-    std::unique_ptr<WsConnection> m_connection;
+    // Shared only with the reads it started, which go on from their own
+    // completions while it lives.
+    std::shared_ptr<WsConnection> m_connection;
     std::uint64_t m_connection_id { 0 };
-    std::optional<util::Expected<WsFrame, std::string>> m_frame;
+    std::shared_ptr<Inbox> m_inbox;
+    bool m_frames_ready { false };
     bool m_outgoing_ready { false };
     bool m_tick { false };
     asio::steady_timer::time_point m_next_tick;

@@ -16,7 +16,7 @@ namespace {
 
 using Result = util::Expected<ServerMessage, json::Error>;
 using PayloadReader = Result (*)(json::Value&&);
-using PayloadStreamer = bool (*)(json::Reader&, ServerMessage&);
+using PayloadStreamer = bool (*)(json::Reader&, ServerMessage&, detail::TagPlace);
 using UnitMaker = ServerMessage (*)();
 
 // The kinds without fields are the empty structs.
@@ -192,39 +192,153 @@ Result dispatch(Frame&& frame)
     return units[frame.index]();
 }
 
-// The short road, for the common frame: an object whose first member is
-// "type". Its payload is read straight from the text into the message, with
-// no buffered value in between. Whatever this road does not read as a whole
-// (any error, a second "type", text after the frame) it leaves to the
-// buffered road, which reads the frame again and words the error; so the
-// two roads agree on every frame, and failures, which are rare, take both.
+// Stands for "no kind found" on the short road.
+constexpr std::size_t no_kind = server_kind_count;
+
+// The kind of a frame whose "type" member comes last, from the end of the
+// text: a serializer that sorts its keys or appends the tag puts it there.
+// It is only a guess (the text is not parsed); the payload's reader checks
+// it at the member itself. no_kind when the end does not look like that.
+std::size_t tag_from_tail(std::string_view text)
+{
+    auto end = text.size();
+    auto back_over_space = [&] {
+        while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == '\t'))
+            --end;
+    };
+    auto back_over = [&](char c) {
+        back_over_space();
+        if (end == 0 || text[end - 1] != c)
+            return false;
+        --end;
+        return true;
+    };
+    if (!back_over('}') || !back_over('"'))
+        return no_kind;
+    auto name_end = end;
+    while (end > 0 && text[end - 1] != '"') {
+        // A name with an escape is left to the member-by-member search.
+        if (text[end - 1] == '\\' || static_cast<unsigned char>(text[end - 1]) < 0x20)
+            return no_kind;
+        --end;
+    }
+    if (end == 0)
+        return no_kind;
+    auto name_begin = end--;
+    if (!back_over(':') || !back_over('"'))
+        return no_kind;
+    if (end < tag_key.size() + 1 || text.substr(end - tag_key.size() - 1, tag_key.size() + 1) != R"("type)")
+        return no_kind;
+    end -= tag_key.size() + 1;
+    back_over_space();
+    if (end == 0 || (text[end - 1] != ',' && text[end - 1] != '{'))
+        return no_kind;
+    return tag_index(text.substr(name_begin, name_end - name_begin));
+}
+
+// The kind of a frame whose "type" member is not its first, found by
+// skipping the members before it; no_kind when there is none or anything
+// on the way fails.
+std::size_t find_tag(std::string_view text)
+{
+    json::Reader reader(text);
+    if (reader.peek() != json::Token::Object || !reader.begin_object())
+        return no_kind;
+    std::string_view key;
+    for (;;) {
+        if (reader.next_member(key) != json::Step::Item)
+            return no_kind;
+        if (key == tag_key) {
+            std::string_view name;
+            if (reader.peek() != json::Token::String || !reader.read_string(name))
+                return no_kind;
+            return tag_index(name);
+        }
+        if (!reader.skip_value())
+            return no_kind;
+    }
+}
+
+// The payload of a frame object of a known kind, up to the end of the text.
+bool stream_payload(json::Reader& reader, std::size_t index, detail::TagPlace place, ServerMessage& out)
+{
+    if (PayloadStreamer stream = streamers[index]) {
+        if (!stream(reader, out, place))
+            return false;
+    } else {
+        bool tag_ahead = place == detail::TagPlace::Ahead;
+        std::string_view key;
+        for (;;) {
+            json::Step step = reader.next_member(key);
+            if (step == json::Step::End)
+                break;
+            if (step == json::Step::Failed)
+                return false;
+            if (key == tag_key) {
+                if (!tag_ahead || !detail::read_tag_in_place(reader, index))
+                    return false;
+                tag_ahead = false;
+                continue;
+            }
+            if (!reader.skip_value())
+                return false;
+        }
+        if (tag_ahead)
+            return false;
+        out = units[index]();
+    }
+    return reader.finish();
+}
+
+// The short road, for the common frame: an object with its "type" member
+// anywhere in it. Its payload is read straight from the text into the
+// message, with no buffered value in between; when "type" is not the first
+// member, the kind is found first and the payload then read from its first
+// member on. Whatever this road does not read as a whole (any error, a
+// second "type", text after the frame) it leaves to the buffered road,
+// which reads the frame again and words the error; so the two roads agree
+// on every frame, and failures, which are rare, take both.
 bool stream_frame(std::string_view text, ServerMessage& out)
 {
     json::Reader reader(text);
     if (reader.peek() != json::Token::Object || !reader.begin_object())
         return false;
     std::string_view key;
-    if (reader.next_member(key) != json::Step::Item || key != tag_key || reader.peek() != json::Token::String)
+    if (reader.next_member(key, tag_key) != json::Step::Item)
         return false;
-    std::string_view name;
-    if (!reader.read_string(name))
-        return false;
-    std::size_t index = tag_index(name);
-
-    if (PayloadStreamer stream = streamers[index]) {
-        if (!stream(reader, out))
+    if (key == tag_key) {
+        std::string_view name;
+        if (reader.peek() != json::Token::String || !reader.read_string(name))
             return false;
-    } else {
-        for (;;) {
-            json::Step step = reader.next_member(key);
-            if (step == json::Step::End)
-                break;
-            if (step == json::Step::Failed || key == tag_key || !reader.skip_value())
-                return false;
-        }
-        out = units[index]();
+        return stream_payload(reader, tag_index(name), detail::TagPlace::Read, out);
     }
-    return reader.finish();
+    std::size_t index = tag_from_tail(text);
+    if (index == no_kind)
+        index = find_tag(text);
+    if (index == no_kind)
+        return false;
+    json::Reader again(text);
+    if (again.peek() != json::Token::Object || !again.begin_object())
+        return false;
+    return stream_payload(again, index, detail::TagPlace::Ahead, out);
+}
+
+}
+
+namespace detail {
+
+std::optional<ServerMessage> read_straight(std::string_view text)
+{
+    ServerMessage message;
+    if (!stream_frame(text, message))
+        return std::nullopt;
+    return message;
+}
+
+bool read_tag_in_place(json::Reader& reader, std::size_t kind)
+{
+    std::string_view name;
+    return reader.peek() == json::Token::String && reader.read_string(name) && tag_index(name) == kind;
 }
 
 }

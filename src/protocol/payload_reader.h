@@ -23,20 +23,41 @@ namespace protocol::detail {
 template<typename Kind>
 util::Expected<ServerMessage, json::Error> read_fields(json::Value&& payload);
 
-// Reads the payload straight from the text, for a frame object whose first
-// member was "type": the reader stands inside the object, after the kind's
-// name, and the rest of the object's members are the payload. Puts the
+// Where the frame object's "type" member stands when its payload is read
+// straight from the text.
+enum class TagPlace {
+    // Already read: any further "type" member is a repeat.
+    Read,
+    // Still ahead among the payload's members: the first "type" member is
+    // the kind's name, checked against the kind found beforehand, and a
+    // second one is a repeat.
+    Ahead,
+};
+
+// Reads the payload straight from the text: the reader stands inside the
+// frame object, after its "type" member or at its first member (see
+// TagPlace), and the rest of the object's members are the payload. Puts the
 // message into `out` and gives true, having consumed the closing brace; or
 // gives false for anything it does not read as a whole (a second "type"
 // member included), and the caller then reads the frame again through the
 // buffered road, which words the error.
 template<typename Kind>
-bool stream_fields(json::Reader& reader, ServerMessage& out);
+bool stream_fields(json::Reader& reader, ServerMessage& out, TagPlace place);
+
+// Reads the kind's name where the payload's members hold it (TagPlace::
+// Ahead): it must name the kind found beforehand.
+bool read_tag_in_place(json::Reader& reader, std::size_t kind);
 
 // The frame reader that buffers the whole frame before it reads the
 // payload. deserialize gives exactly what this gives; it only takes the
 // shorter road first where it can. Tests and the fuzz target compare the
 // two.
 util::Expected<ServerMessage, json::Error> deserialize_buffered(std::string_view text);
+
+// The short road alone: the message of an object frame read straight from
+// the text, with "type" anywhere in it, or nothing where that road gives
+// up. Tests check that well-formed object frames never need the buffered
+// road.
+std::optional<ServerMessage> read_straight(std::string_view text);
 
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace protocol::detail {
@@ -86,25 +87,59 @@ bool stream_field_at(json::Reader& reader, Kind& out, std::size_t index, std::in
     return fields[index](reader, out);
 }
 
+template<typename Kind, typename Message>
+struct IndexIn;
+template<typename Kind, typename... Kinds>
+struct IndexIn<Kind, std::variant<Kinds...>> {
+    static constexpr std::size_t value = [] {
+        std::size_t i = 0;
+        (void)((std::is_same_v<Kind, Kinds> ? false : (++i, true)) && ...);
+        return i;
+    }();
+};
+
+template<typename Kind>
+inline constexpr std::size_t server_index = IndexIn<Kind, ServerMessage>::value;
+
+// The payload's members never include "type", which names the kind.
+template<typename Kind>
+constexpr bool no_type_field()
+{
+    for (auto key : json::detail::keys_of<Kind>) {
+        if (key == "type")
+            return false;
+    }
+    return true;
+}
+
 // The object form of the buffered road, member by member from the text.
 // Every rule that can refuse a payload only makes this give up; then the
 // buffered road reads the frame and decides.
 template<typename Kind>
-bool stream_fields(json::Reader& reader, ServerMessage& message)
+bool stream_fields(json::Reader& reader, ServerMessage& message, TagPlace place)
 {
     constexpr std::size_t count = json::detail::field_count<Kind>;
+    static_assert(no_type_field<Kind>(), "a kind's field named \"type\" would hide its name");
     Kind& out = message.emplace<Kind>();
+    bool tag_ahead = place == TagPlace::Ahead;
     std::uint64_t seen = 0;
     std::size_t hint = 0;
     std::string_view key;
     for (;;) {
-        json::Step step = reader.next_member(key);
+        std::string_view expected = hint < count ? json::detail::keys_of<Kind>[hint] : std::string_view();
+        json::Step step = reader.next_member(key, expected);
         if (step == json::Step::End)
             break;
-        if (step == json::Step::Failed || key == "type")
+        if (step == json::Step::Failed)
             return false;
-        std::size_t index = json::detail::find_key<Kind>(key, hint);
+        std::size_t index = !expected.empty() && key.data() == expected.data() ? hint : json::detail::find_other_key<Kind>(key);
         if (index == count) {
+            if (key == "type") {
+                if (!tag_ahead || !read_tag_in_place(reader, server_index<Kind>))
+                    return false;
+                tag_ahead = false;
+                continue;
+            }
             if (!reader.skip_value())
                 return false;
             continue;
@@ -117,7 +152,7 @@ bool stream_fields(json::Reader& reader, ServerMessage& message)
         if (!stream_field_at(reader, out, index, std::make_index_sequence<count> {}))
             return false;
     }
-    return json::detail::first_missing<Kind>(seen) == count;
+    return !tag_ahead && json::detail::first_missing<Kind>(seen) == count;
 }
 
 }
@@ -125,4 +160,4 @@ bool stream_fields(json::Reader& reader, ServerMessage& message)
 // Each area's unit instantiates both roads of its kinds with this.
 #define PROTOCOL_PAYLOAD_READERS(Kind)                                                                             \
     template util::Expected<ServerMessage, json::Error> read_fields<server::Kind>(json::Value&&); \
-    template bool stream_fields<server::Kind>(json::Reader&, ServerMessage&)
+    template bool stream_fields<server::Kind>(json::Reader&, ServerMessage&, TagPlace)

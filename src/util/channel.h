@@ -102,20 +102,18 @@ public:
     // receiver is gone or the queue was closed.
     bool send(T value) const
     {
-        if (!m_state)
-            return false;
-        std::function<void()> waiter;
-        {
-            std::lock_guard lock(m_state->mutex);
-            if (!m_state->receiver_alive || m_state->closed)
-                return false;
-            m_state->items.push_back(std::move(value));
-            waiter = m_state->take_waiter_if_ready();
-        }
-        m_state->ready.notify_one();
-        if (waiter)
-            waiter();
-        return true;
+        return queue([&](std::deque<T>& items) { items.push_back(std::move(value)); });
+    }
+
+    // Queues the values in order under one lock, with one wake-up of the
+    // receiver. Returns false, and destroys them, when the receiver is gone
+    // or the queue was closed.
+    bool send_all(std::vector<T> values) const
+    {
+        return queue([&](std::deque<T>& items) {
+            for (auto& value : values)
+                items.push_back(std::move(value));
+        });
     }
 
     // Queues the value only while the queue is empty: a burst of requests
@@ -183,6 +181,26 @@ private:
         : m_state(std::move(state))
     {
         retain();
+    }
+
+    // Adds to the queue under its lock, then wakes the receiver once.
+    template<typename Add>
+    bool queue(Add add) const
+    {
+        if (!m_state)
+            return false;
+        std::function<void()> waiter;
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (!m_state->receiver_alive || m_state->closed)
+                return false;
+            add(m_state->items);
+            waiter = m_state->take_waiter_if_ready();
+        }
+        m_state->ready.notify_one();
+        if (waiter)
+            waiter();
+        return true;
     }
 
     static void close_state(detail::ChannelState<T>& state)

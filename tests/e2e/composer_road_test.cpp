@@ -4,6 +4,7 @@
 
 #include "app/png_encode.h"
 #include "e2e/client.h"
+#include "e2e/room_roads.h"
 #include "support/x11_selection_owner.h"
 #include "ui/kit/palette.h"
 
@@ -20,15 +21,6 @@ namespace {
 
 class ComposerRoads : public test_support::TestServiceFixture { };
 
-app::TimelineMessage const* message_with(Client& c, std::string_view text)
-{
-    for (auto const& m : c.app().account.room_messages) {
-        if (m.text == text)
-            return &m;
-    }
-    return nullptr;
-}
-
 bool send(Client& c, std::string text)
 {
     if (!c.click_id("composer-field"))
@@ -36,14 +28,6 @@ bool send(Client& c, std::string text)
     c.type(std::move(text));
     c.press(ui::Key::Enter);
     return c.app().conversation.composer_text.empty();
-}
-
-// Rests the pointer on a message so that its action bar comes up.
-[[nodiscard]] bool hover(Client& c, std::string_view text)
-{
-    if (!c.screen().hover(text))
-        return false;
-    return c.run_until([&] { return c.screen().widget_of("Reply").has_value(); }, std::chrono::seconds(2));
 }
 
 // Whether the painted message holding `part` shows the accent pill that
@@ -63,18 +47,7 @@ bool own_mention_shown(Client& c, std::string_view part)
     return false;
 }
 
-// Frames for both until the condition holds.
-bool both_until(Client& a, Client& b, std::function<bool()> const& done)
-{
-    return a.run_until([&] {
-        b.frame();
-        return done();
-    });
-}
-
-// Off until the other client's new message shows again in this road
-// (it stopped showing when the branches of 2026-12-27 came together).
-TEST_F(ComposerRoads, DISABLED_MentionReachesTheOtherClient)
+TEST_F(ComposerRoads, MentionReachesTheOtherClient)
 {
     Client alice(service);
     Client bob(service);
@@ -94,7 +67,7 @@ TEST_F(ComposerRoads, DISABLED_MentionReachesTheOtherClient)
     EXPECT_EQ(alice.app().conversation.composer_text, "");
 
     std::string const sent = "@Bob Example look at this";
-    ASSERT_TRUE(both_until(bob, alice, [&] { return message_with(bob, sent) != nullptr; }));
+    ASSERT_TRUE(comes_into_view(bob, alice, sent, "look at this"));
     // His timeline marks the mention of him.
     ASSERT_TRUE(bob.run_until([&] { return own_mention_shown(bob, "look at this"); }));
     ASSERT_TRUE(bob.run_until([&] { return !bob.desktop().fake.toasts.empty(); }));
@@ -102,20 +75,18 @@ TEST_F(ComposerRoads, DISABLED_MentionReachesTheOtherClient)
     EXPECT_EQ(bob.desktop().fake.toasts.back().body, "Alice Example: " + sent);
 }
 
-// Off until the other client's new message shows again in this road
-// (it stopped showing when the branches of 2026-12-27 came together).
-TEST_F(ComposerRoads, DISABLED_AReplyAndAnEmojiFromThePickerReachTheOtherClient)
+TEST_F(ComposerRoads, AReplyAndAnEmojiFromThePickerReachTheOtherClient)
 {
     Client alice(service);
     Client bob(service);
     ASSERT_TRUE(both_in_general(alice, bob));
     ASSERT_TRUE(send(bob, "Which draft do you mean?"));
-    ASSERT_TRUE(both_until(alice, bob, [&] { return alice.shows("Which draft do you mean?"); }));
+    ASSERT_TRUE(comes_into_view(alice, bob, "Which draft do you mean?"));
     ASSERT_TRUE(alice.run_until([&] {
-        auto const* m = message_with(alice, "Which draft do you mean?");
+        auto const* m = find(alice, "Which draft do you mean?");
         return m && !m->id.empty();
     }));
-    std::string const quoted_id = message_with(alice, "Which draft do you mean?")->id;
+    std::string const quoted_id = find(alice, "Which draft do you mean?")->id;
     EXPECT_FALSE(own_mention_shown(alice, "Which draft do you mean?")) << "no mention, no pill";
 
     // Alice answers through the message's Reply action.
@@ -145,13 +116,11 @@ TEST_F(ComposerRoads, DISABLED_AReplyAndAnEmojiFromThePickerReachTheOtherClient)
     EXPECT_EQ(alice.app().conversation.composer_text, "\U0001F602 the second one");
     alice.press(ui::Key::Enter);
     std::string const sent = "\U0001F602 the second one";
-    ASSERT_TRUE(both_until(bob, alice, [&] { return message_with(bob, sent) != nullptr; }));
-    auto const* received = message_with(bob, sent);
+    ASSERT_TRUE(comes_into_view(bob, alice, sent, "the second one"));
+    auto const* received = find(bob, sent);
     ASSERT_TRUE(received->reply_to);
     EXPECT_EQ(received->reply_to->id, quoted_id);
     EXPECT_FALSE(alice.app().conversation.reply_to);
-    // Bob's timeline quotes what was answered.
-    ASSERT_TRUE(bob.run_until([&] { return bob.screen().shows_containing("the second one"); }));
 }
 
 // The test id of the chip of `emoji` under a message, as the row numbers
@@ -173,20 +142,18 @@ std::optional<std::string> chip_of(Client& c, std::string const& id, std::string
     return std::nullopt;
 }
 
-// Off until the other client's new message shows again in this road
-// (it stopped showing when the branches of 2026-12-27 came together).
-TEST_F(ComposerRoads, DISABLED_BothReactAndUnreactAndEachSeesTheOther)
+TEST_F(ComposerRoads, BothReactAndUnreactAndEachSeesTheOther)
 {
     Client alice(service);
     Client bob(service);
     ASSERT_TRUE(both_in_general(alice, bob));
     ASSERT_TRUE(send(bob, "Release is out"));
-    ASSERT_TRUE(both_until(alice, bob, [&] { return alice.shows("Release is out"); }));
+    ASSERT_TRUE(comes_into_view(alice, bob, "Release is out"));
     ASSERT_TRUE(alice.run_until([&] {
-        auto const* m = message_with(alice, "Release is out");
+        auto const* m = find(alice, "Release is out");
         return m && !m->id.empty();
     }));
-    std::string const id = message_with(alice, "Release is out")->id;
+    std::string const id = find(alice, "Release is out")->id;
     auto users_of = [&](Client& c, std::string_view emoji) {
         for (auto const& m : c.app().account.room_messages) {
             if (m.id != id)

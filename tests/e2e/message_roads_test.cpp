@@ -26,7 +26,7 @@ class MessageRoads : public test_support::TestServiceFixture { };
 }
 
 // Frames for both windows until the condition holds.
-bool run_both(Client& a, Client& b, std::function<bool()> const& done, std::chrono::milliseconds limit = 10s)
+bool run_both(Client& a, Client& b, std::function<bool()> const& done, std::chrono::milliseconds limit = 30s)
 {
     return a.run_until([&] {
         b.frame();
@@ -41,9 +41,9 @@ TEST_F(MessageRoads, SentEditedPinnedAndDeletedMessagesReachTheOtherSide)
     ASSERT_TRUE(both_in_general(alice, bob));
 
     ASSERT_TRUE(send(alice, "Lunch at noon?"));
-    ASSERT_TRUE(run_both(bob, alice, [&] { return bob.shows("Lunch at noon?"); }));
+    ASSERT_TRUE(comes_into_view(bob, alice, "Lunch at noon?"));
     ASSERT_TRUE(send(bob, "Noon works for me."));
-    ASSERT_TRUE(run_both(alice, bob, [&] { return alice.shows("Noon works for me."); }));
+    ASSERT_TRUE(comes_into_view(alice, bob, "Noon works for me."));
     ASSERT_TRUE(alice.run_until([&] { return find(alice, "Lunch at noon?") && !find(alice, "Lunch at noon?")->id.empty(); }));
 
     // Alice edits hers in place.

@@ -5,6 +5,7 @@
 // person reaches that person only.
 
 #include "e2e/client.h"
+#include "e2e/room_roads.h"
 
 #include "../desktop/test_helpers.h"
 
@@ -77,9 +78,15 @@ bool run_all(std::vector<Client*> const& clients, std::function<bool()> const& d
     }, limit);
 }
 
-// Off until the composer of the private conversation is found again in
-// this road (it was not when the branches of 2026-12-27 came together).
-TEST_F(MovingOnRoads, DISABLED_ARoomThatAnswersLateDoesNotTakeTheDraftForBob)
+// Clicks the composer's field once it stands still: a conversation's first
+// frame lays the panel out before its height is known.
+[[nodiscard]] bool click_composer(Client& c)
+{
+    return stands_still(c, [&] { return c.screen().rect_of_test_id("composer-field"); }) && c.click_id("composer-field")
+        && c.has_focus("composer-field");
+}
+
+TEST_F(MovingOnRoads, ARoomThatAnswersLateDoesNotTakeTheDraftForBob)
 {
     desktop::testing::TempDir dir;
     auto note = write_file(dir.path(), "for-bob.txt", "only for bob");
@@ -97,7 +104,8 @@ TEST_F(MovingOnRoads, DISABLED_ARoomThatAnswersLateDoesNotTakeTheDraftForBob)
     ASSERT_NE(general, alice.app().account.rooms.end());
     alice.app().open_room(*general);
     alice.app().open_private_chat("db-2");
-    ASSERT_TRUE(alice.click_id("composer-field"));
+    // Answers are taken in by frames, so the room's come after both.
+    ASSERT_TRUE(click_composer(alice));
     alice.type("see the note");
     ASSERT_TRUE(attach(alice, { note }));
     // The room's answers have come and gone by now.

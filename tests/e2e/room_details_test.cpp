@@ -4,6 +4,7 @@
 // its dialog; and the service's refusals come back as errors.
 
 #include "e2e/client.h"
+#include "e2e/room_roads.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,16 @@ TEST_F(RoomDetails, APrivateRoomIsMadeSharedPinnedSearchedRenamedAndCleared)
     EXPECT_TRUE(made->has_password);
 
     // Bob by username, from the dialog the creation opened.
-    alice.frame();
+    ASSERT_TRUE(stands_still(alice, [&] { return alice.screen().rect_of_test_id("invite-field"); }));
     ASSERT_TRUE(alice.fill("invite-field", "@bob"));
+    // The people found for the text come in as rows above the button.
+    ASSERT_TRUE(alice.run_until([&] { return !alice.app().account.invite_search_results.empty(); }));
+    ASSERT_TRUE(stands_still(alice, [&] {
+        auto button = alice.screen().widget_of("Invite");
+        return button ? std::optional<ui::Rect>(button->rect) : std::nullopt;
+    }));
     ASSERT_TRUE(alice.click("Invite"));
-    ASSERT_TRUE(alice.run_until([&] { return status_text(alice).starts_with("@bob is in this room"); }));
+    ASSERT_TRUE(alice.run_until([&] { return status_text(alice).starts_with("@bob is in this room"); })) << status_text(alice);
     // Carol by e-mail, from the Members section (once the status line that
     // lies over the panel's foot has gone).
     ASSERT_TRUE(alice.run_until([&] { return !alice.app().status.text; }));

@@ -10,6 +10,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -30,11 +31,37 @@ public:
     void notify_socket_back() override { ++socket_back; }
     void route_server_message(protocol::ServerMessage const& message) override
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         routed.push_back(message.index());
+        // A closed gate holds the session's strand inside the first message
+        // that reaches it.
+        if (gate_closed) {
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !gate_closed; });
+        }
+    }
+    void close_gate()
+    {
+        std::lock_guard lock(mutex);
+        gate_closed = true;
+    }
+    void open_gate()
+    {
+        std::lock_guard lock(mutex);
+        gate_closed = false;
+        changed.notify_all();
+    }
+    bool wait_entered()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] { return entered; });
     }
 
     std::mutex mutex;
+    std::condition_variable changed;
+    bool gate_closed { false };
+    bool entered { false };
     std::optional<std::string> call_id;
     std::atomic<int> socket_back { 0 };
     std::vector<std::size_t> routed;
@@ -279,6 +306,48 @@ TEST(Session, EndsOfAConnectionAndTheirReasons)
     }
 }
 
+// The transport cancels a write in flight when the server's Close frame
+// comes in, and that failure can reach the session before the read that saw
+// the Close: the reason told is still how the connection ended.
+TEST(Session, AWriteCutShortByTheEndTellsHowTheConnectionEnded)
+{
+    struct Case {
+        char const* name;
+        std::function<void(nettest::FakeConnection&)> end;
+        char const* reason;
+        std::size_t delivered;
+    };
+    Case const cases[] = {
+        { "close frame", [](auto& c) { c.push_close(); }, "closed by server", 0 },
+        { "a frame, then the close", [](auto& c) {
+             c.push_text(R"({"type":"Pong"})");
+             c.push_close();
+         },
+            "closed by server", 1 },
+        { "read error", [](auto& c) { c.push_error("Connection reset by peer"); }, "Connection reset by peer", 0 },
+        { "the read tells nothing", [](auto&) {}, "Operation canceled", 0 },
+    };
+    for (auto const& c : cases) {
+        auto timings = fast_timings();
+        timings.heartbeat = 10s;
+        timings.pause_unit = 30s;
+        Harness h(timings);
+        h.start();
+        auto connection = h.ws->connection(0);
+        ASSERT_TRUE(connection);
+        connection->stall_write(1);
+        ASSERT_TRUE(h.log.wait_for_kind("Connected")) << c.name;
+        h.outgoing.send(client::Chat { "in flight", std::nullopt });
+        ASSERT_TRUE(connection->writes_started(2)) << c.name;
+        // The write's failure first, then what the read sees.
+        connection->fail_stalled_writes("Operation canceled");
+        c.end(*connection);
+        ASSERT_TRUE(h.log.wait_for_kind("Disconnected")) << c.name;
+        EXPECT_EQ(h.log.first<net::event::Disconnected>()->reason, c.reason) << c.name;
+        EXPECT_EQ(h.log.count("ServerMessage"), c.delivered) << c.name;
+    }
+}
+
 TEST(Session, FailedAttemptsPauseLongerEachTime)
 {
     auto timings = fast_timings();
@@ -466,6 +535,42 @@ TEST(Session, NeitherAFloodOfFramesNorOfMessagesStarvesTheOther)
     EXPECT_GT(delivered.back(), 0u);
     EXPECT_LT(delivered.back(), flood / 2);
     ASSERT_TRUE(h.log.wait_for_kind("ServerMessage", flood));
+}
+
+TEST(Session, FramesThatArriveTogetherLeaveAsOneBatchInOrder)
+{
+    Harness h;
+    h.start();
+    auto connection = h.ws->connection(0);
+    ASSERT_TRUE(connection);
+    connection->written(1);
+    ASSERT_TRUE(h.log.wait_for_kind("Connected"));
+    // The first frame is posted on its own; the session is held inside it
+    // while ten more arrive, which then go on together.
+    h.hooks->close_gate();
+    // Whatever fails below, the strand is let go before the run time ends.
+    struct Opener {
+        RecordingCallHooks& hooks;
+        ~Opener() { hooks.open_gate(); }
+    } opener { *h.hooks };
+    auto user_left = [](int i) { return R"({"type":"UserLeft","id":"u)" + std::to_string(i) + R"("})"; };
+    connection->push_text(user_left(0));
+    ASSERT_TRUE(h.hooks->wait_entered());
+    for (int i = 1; i <= 10; ++i)
+        connection->push_text(user_left(i));
+    ASSERT_TRUE(connection->wait_delivered(11));
+    int repaints_before = h.gui->repaints;
+    h.hooks->open_gate();
+    ASSERT_TRUE(h.log.wait_for_kind("ServerMessage", 11));
+    EXPECT_EQ(h.gui->repaints - repaints_before, 2);
+    std::vector<std::string> ids;
+    for (auto const* message : h.log.all<net::event::ServerMessage>()) {
+        if (auto const* left = std::get_if<protocol::server::UserLeft>(message->message.get()))
+            ids.push_back(left->id);
+    }
+    ASSERT_EQ(ids.size(), 11u);
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ(ids[static_cast<std::size_t>(i)], "u" + std::to_string(i));
 }
 
 }

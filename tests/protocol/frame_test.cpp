@@ -41,6 +41,33 @@ TEST(Frame, WhereTheKindStandsAndWhatIsDropped)
     });
 }
 
+// A frame whose "type" is not its first member is read as one whose "type"
+// is: its kind is guessed from the end of the text or found by skipping the
+// members before it, and each guess is checked at the member itself.
+TEST(Frame, TheKindAnywhereInTheObject)
+{
+    expect_reads({
+        { "last, with whitespace", " { \"id\" : \"u1\" ,\n \"type\" : \"UserLeft\" }\n", server::UserLeft { "u1" } },
+        { "last, after a nested kind", R"({"id":"u1","x":{"type":"Pong"},"type":"UserLeft"})", server::UserLeft { "u1" } },
+        { "before a nested kind at the end", R"({"id":"u1","type":"UserLeft","x":{"type":"Pong"}})", server::UserLeft { "u1" } },
+        { "before a string that ends like a kind", R"({"id":"u1","type":"UserLeft","x":"\",\"type\":\"Pong"})", server::UserLeft { "u1" } },
+        { "last, its name escaped", R"({"id":"u1","type":"User\u004ceft"})", server::UserLeft { "u1" } },
+        { "last, its key escaped", R"({"id":"u1","t\u0079pe":"UserLeft"})", server::UserLeft { "u1" } },
+        { "last, a kind without fields", R"({"id":"u1","x":[{"type":1}],"type":"Pong"})", server::Pong {} },
+        { "last, an unknown kind", R"({"id":"u1","type":"Zzz"})", server::Other {} },
+    });
+    expect_fails({
+        { "two kinds, the last another", R"({"id":"u1","type":"UserLeft","type":"Pong"})", "duplicate field `type` at line 1 column 35" },
+        { "two kinds, the same", R"({"id":"u1","type":"Pong","type":"Pong"})", "duplicate field `type` at line 1 column 31" },
+        { "last and no string", R"({"id":"u1","type":5})", "invalid type: integer `5`, expected variant identifier at line 1 column 19" },
+        { "last, the payload wrong", R"({"id":5,"type":"UserLeft"})", "invalid type: integer `5`, expected a string" },
+        { "last, a field missing", R"({"di":"u1","type":"UserLeft"})", "missing field `id`" },
+        { "last, malformed before it", R"({"id":"u1",,"type":"UserLeft"})", "expected `\"` at line 1 column 12" },
+        { "last, text after the frame", R"({"id":"u1","type":"UserLeft"} x)", "trailing characters at line 1 column 31" },
+        { "no object, though it ends like one", R"("id":"u1","type":"UserLeft"})", "invalid type: string \"id\", expected internally tagged enum ServerMessage at line 1 column 4" },
+    });
+}
+
 TEST(Frame, UnknownKindsAreOther)
 {
     expect_reads({

@@ -40,6 +40,12 @@ inline void expect_reads(std::vector<ReadCase> const& cases)
         EXPECT_TRUE(*message == c.expected) << c.frame;
         auto buffered = detail::deserialize_buffered(c.frame);
         EXPECT_TRUE(buffered.has_value() && *buffered == c.expected) << "buffered road differs for " << c.frame;
+        // An object frame is read straight from the text, whatever the
+        // order of its members.
+        if (c.frame.find_first_not_of(" \t\r\n") != std::string::npos && c.frame[c.frame.find_first_not_of(" \t\r\n")] == '{') {
+            auto straight = detail::read_straight(c.frame);
+            EXPECT_TRUE(straight && *straight == c.expected) << "not read straight from the text: " << c.frame;
+        }
     }
 }
 

@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from loopback import emoji  # noqa: E402
 from loopback.app import Service, serve_forever  # noqa: E402
 from loopback.seed import SEEDS  # noqa: E402
 from loopback.tls import MODES  # noqa: E402
@@ -35,6 +36,7 @@ def parse_arguments(argv):
     parser.add_argument("--ready-file", help="write the origins here once listening")
     parser.add_argument("--no-control", action="store_true", help="leave out the /__control API")
     parser.add_argument("--verbose", action="store_true", help="log every request")
+    parser.add_argument("--emoji-cache", metavar="DIR", help="keep drawn emoji pictures in DIR for later runs")
     return parser.parse_args(argv)
 
 
@@ -73,11 +75,14 @@ def main(argv=None):
         if arguments.ready_file:
             write_ready_file(arguments.ready_file, origins, ca_file)
 
+    emoji.keep_pictures_in(arguments.emoji_cache)
     try:
         asyncio.run(serve_forever(service, on_ready))
     except OSError as error:
         print(f"loopback service could not start: {error}", file=sys.stderr)
         return 1
+    finally:
+        emoji.stop()
     return 0
 
 

@@ -1,6 +1,7 @@
 """The emoji catalogue read from the Unicode test file, and the pictures drawn
 from the colour emoji font."""
 
+import asyncio
 import io
 import os
 
@@ -107,3 +108,42 @@ async def test_pictures_are_drawn_from_the_font(svc):
         assert picture.getpixel((0, 0))[3] == 0 and picture.getpixel((63, 63))[3] == 0
         assert picture.getpixel((32, 32))[3] == 255
         assert len(set(picture.getdata())) > 50
+
+
+async def test_a_picture_is_drawn_once_and_kept_for_later_services(tmp_path):
+    painter = emoji._Painter()
+    painter.keep_in(str(tmp_path))
+    draws = []
+    draw = painter._draw
+
+    async def counted(code):
+        draws.append(code)
+        return await draw(code)
+
+    painter._draw = counted
+    try:
+        # A picker's requests for the same picture share one drawing.
+        bodies = await asyncio.gather(*(painter.picture("1f44d") for _ in range(8)))
+        assert await painter.picture("1f44d") == bodies[0]
+    finally:
+        painter.stop()
+    assert draws == ["1f44d"] and len(set(bodies)) == 1
+    kept = list(tmp_path.rglob("*.webp"))
+    if picture_size(bodies[0]) != (64, 64) or not kept:
+        pytest.skip("no colour emoji font: squares are not kept")
+    assert [path.name for path in kept] == ["1f44d.webp"]
+
+    # A later service takes it from the folder and starts no drawing.
+    later = emoji._Painter()
+    later.keep_in(str(tmp_path))
+    assert await later.picture("1f44d") == bodies[0]
+    assert later._pool is None
+    # A kept file cut short to nothing is drawn again.
+    kept[0].write_bytes(b"")
+    again = emoji._Painter()
+    again.keep_in(str(tmp_path))
+    try:
+        assert await again.picture("1f44d") == bodies[0]
+    finally:
+        again.stop()
+    assert kept[0].read_bytes() == bodies[0]

@@ -152,6 +152,9 @@ util::Expected<void, std::string> TestService::start(TestServiceOptions const& o
         "--ready-file",
         ready_path.string(),
         "--verbose",
+        // Emoji pictures drawn once are kept for every later service.
+        "--emoji-cache",
+        MORAVINE_EMOJI_CACHE,
     };
     if (options.tls != Tls::Off) {
         arguments.insert(arguments.end(), { "--tls", (m_directory / "certs").string(), "--tls-mode", tls_mode_name(options.tls) });

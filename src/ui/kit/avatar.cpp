@@ -30,7 +30,9 @@ uint32_t avatar_colour_index(std::string_view key, std::string_view name)
     std::string_view source = key.empty() ? name : key;
     uint32_t hash = 0;
     auto add = [&hash](uint32_t unit) { hash = hash * 31 + unit; };
-    for (char32_t c : utf8::decode_all(source)) {
+    // Decoded in place: every avatar of every frame comes through here.
+    for (size_t pos = 0; pos < source.size();) {
+        char32_t c = utf8::decode(source, pos);
         if (c >= 0x10000) {
             uint32_t v = c - 0x10000;
             add(0xD800 + (v >> 10));

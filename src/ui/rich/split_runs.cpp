@@ -168,9 +168,12 @@ void split_emoji(std::string_view text, Runs& runs)
 {
     // Code points with the byte offset each starts at, plus the end offset,
     // so that every piece is copied from the text byte for byte (malformed
-    // bytes included).
-    std::vector<char32_t> points;
-    std::vector<size_t> offsets;
+    // bytes included). The lists are kept between calls: every message in
+    // view is split again in every frame.
+    thread_local std::vector<char32_t> points;
+    thread_local std::vector<size_t> offsets;
+    points.clear();
+    offsets.clear();
     for (size_t pos = 0; pos < text.size();) {
         offsets.push_back(pos);
         points.push_back(ui::utf8::decode(text, pos));

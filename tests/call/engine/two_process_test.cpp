@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -59,15 +60,29 @@ int wait_for(pid_t pid, std::chrono::seconds limit)
     return -1;
 }
 
-bool wait_for_text(fs::path const& path, std::string const& text, std::chrono::seconds limit)
+// Waits until the file's text passes the check.
+bool wait_for_log(fs::path const& path, std::function<bool(std::string const&)> const& done, std::chrono::seconds limit)
 {
     auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-        if (read_file(path).find(text) != std::string::npos)
+        if (done(read_file(path)))
             return true;
         std::this_thread::sleep_for(100ms);
     }
     return false;
+}
+
+bool wait_for_text(fs::path const& path, std::string const& text, std::chrono::seconds limit)
+{
+    return wait_for_log(path, [&](std::string const& log) { return log.find(text) != std::string::npos; }, limit);
+}
+
+std::size_t count_of(std::string const& log, std::string_view text)
+{
+    std::size_t count = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
 }
 
 double tone_share(std::string const& log, int hz)
@@ -115,6 +130,8 @@ public:
         // connected; 0 measures to the end of the call.
         int cpu_seconds { 0 };
     };
+    // The file whose appearance ends the call on both sides (stop()).
+    static constexpr char stop_name[] = "stop";
 
     explicit Call(Options options)
         : m_options(options)
@@ -160,11 +177,25 @@ public:
             + peer_command("bob", "--answer", 1000, "b") + (m_options.tamper_callee ? " --tamper-fingerprint" : "")
             + "' > '" + log_path("b").string() + "' 2>&1";
         m_callee = spawn_shell(callee);
-        std::this_thread::sleep_for(300ms);
+        // v1 moves once the callee has its own namespace.
+        auto own_namespace = [&] {
+            std::error_code a, b;
+            auto mine = fs::read_symlink("/proc/self/ns/net", a);
+            auto its = fs::read_symlink("/proc/" + std::to_string(m_callee) + "/ns/net", b);
+            return !a && !b && mine != its;
+        };
+        auto until_unshared = std::chrono::steady_clock::now() + 20s;
+        while (!own_namespace() && std::chrono::steady_clock::now() < until_unshared)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(own_namespace()) << "the callee never got its own network namespace";
         ASSERT_EQ(test_netns::shell("ip link set v1 netns " + std::to_string(m_callee)), 0);
-        ASSERT_TRUE(wait_for_text(log_path("b"), "Connected", 20s) || true);
         // Bob must be online before alice calls.
-        std::this_thread::sleep_for(3s);
+        auto bob_online = "curl -s " + m_base_url
+            + "/__control/connections | grep -Eq '\"user\": ?\"db-2\", ?\"room_id\": ?[^,]*, ?\"joined\": ?true'";
+        auto until = std::chrono::steady_clock::now() + 30s;
+        while (test_netns::shell(bob_online) != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(test_netns::shell(bob_online), 0) << "bob never came online\n" << log("b");
         m_caller = spawn_shell(
             "exec " + peer_command("alice", "--call db-2", 440, "a") + " > '" + log_path("a").string() + "' 2>&1");
     }
@@ -173,6 +204,19 @@ public:
     {
         return wait_for_text(log_path(side), "status connected", limit);
     }
+
+    bool logged(char const* side, std::string const& text, std::chrono::seconds limit)
+    {
+        return wait_for_text(log_path(side), text, limit);
+    }
+
+    bool log_shows(char const* side, std::function<bool(std::string const&)> const& done, std::chrono::seconds limit)
+    {
+        return wait_for_log(log_path(side), done, limit);
+    }
+
+    // Ends the call on both sides now rather than at its length.
+    void stop() { std::ofstream(m_dir / stop_name) << "stop"; }
 
     // Ends a user's live session abruptly; the client reconnects, resumes
     // the call and tells its engine.
@@ -203,7 +247,8 @@ private:
     {
         return std::string(MORAVINE_CALL_PEER) + " --base-url " + m_base_url + " --login " + login + " --password "
             + login + "-pass " + role + " --call-id c-1 --ice [] --tone " + std::to_string(tone) + " --dir "
-            + (m_dir / side).string() + " --seconds " + std::to_string(m_options.seconds)
+            + (m_dir / side).string() + " --seconds " + std::to_string(m_options.seconds) + " --stop-file "
+            + (m_dir / stop_name).string()
             + (m_options.cpu_seconds > 0 ? " --cpu-seconds " + std::to_string(m_options.cpu_seconds) : "");
     }
 
@@ -228,18 +273,30 @@ private:
 TEST(RealCall, TonesCrossASessionResumesAndAFiveSecondOutageRecovers)
 {
     IN_NAMESPACE("TonesCrossASessionResumesAndAFiveSecondOutageRecovers");
-    // The CPU window ends before the session drop and the outage.
-    Call call({ .seconds = 46, .cpu_seconds = 18 });
+    // The call's length is only a bound: it is ended once all has been
+    // seen. The CPU window ends before the session drop and the outage.
+    Call call({ .seconds = 150, .cpu_seconds = 18 });
     call.start();
     ASSERT_TRUE(call.connected("a", 30s)) << call.log("a") << call.log("b");
     ASSERT_TRUE(call.connected("b", 10s)) << call.log("b");
-    // Tones for 22 s: the reports of ticks 10 and 20 come before the outage.
-    std::this_thread::sleep_for(22s);
+    // Tones until each side has made its second ten-second report, the
+    // first that covers only the connected call, and its CPU measurement.
+    auto two_reports = [](std::string const& log) { return stats_counts(log).size() >= 2 && log.find("\ncpu ") != std::string::npos; };
+    ASSERT_TRUE(call.log_shows("a", two_reports, 60s)) << call.log("a");
+    ASSERT_TRUE(call.log_shows("b", two_reports, 60s)) << call.log("b");
     call.drop_live_session("db-1");
-    std::this_thread::sleep_for(4s);
+    ASSERT_TRUE(call.logged("a", R"(: socket_back {"answered":true)", 30s)) << call.log("a");
+    // The outage itself lasts five seconds; each side then recovers once
+    // more than before it.
+    auto recoveries = [](std::string const& log) { return count_of(log, ": recovered {"); };
+    auto const before_a = recoveries(call.log("a"));
+    auto const before_b = recoveries(call.log("b"));
     call.link(false);
     std::this_thread::sleep_for(5s);
     call.link(true);
+    ASSERT_TRUE(call.log_shows("a", [&](auto const& log) { return recoveries(log) > before_a; }, 40s)) << call.log("a");
+    ASSERT_TRUE(call.log_shows("b", [&](auto const& log) { return recoveries(log) > before_b; }, 40s)) << call.log("b");
+    call.stop();
     call.finish();
     auto a = call.log("a");
     auto b = call.log("b");

@@ -11,7 +11,9 @@
 //
 //   call_peer --base-url URL --login NAME --password PW (--call KEY | --answer)
 //             --call-id ID --ice JSON --tone HZ --dir DIR --seconds N [--tamper-fingerprint]
-//             [--paced] [--cpu-seconds S]
+//             [--paced] [--cpu-seconds S] [--stop-file PATH]
+// With --stop-file the call ends as soon as PATH exists, and at the latest
+// after --seconds: a test ends it when what it waits for has happened.
 // With --paced the disk driver's files are pipes that this program feeds and
 // drains at the wall clock's rate: the driver's own pacing sleeps a fixed
 // time per block and so runs some per cent slow, which a peer that measures
@@ -37,9 +39,11 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,6 +258,9 @@ int main(int argc, char** argv)
     double seconds = std::stod(args["seconds"]);
     auto call_length = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
     bool paced = args.contains("paced");
+    std::optional<std::string> stop_file;
+    if (args.contains("stop-file"))
+        stop_file = args["stop-file"];
     std::string tone_path = paced ? dir + "/tone.raw" : in_path;
     std::string played_path = paced ? dir + "/played.raw" : out_path;
     write_tone(tone_path, std::stod(args["tone"]), seconds + 30, capture);
@@ -372,6 +379,8 @@ int main(int argc, char** argv)
                 cpu_reported = true;
             }
             if (std::chrono::steady_clock::now() >= *call_end)
+                break;
+            if (stop_file && std::filesystem::exists(*stop_file))
                 break;
         }
         std::this_thread::sleep_for(20ms);

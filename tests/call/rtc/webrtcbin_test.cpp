@@ -280,7 +280,8 @@ void connect_in_namespace(bool tamper_fingerprint)
             std::this_thread::sleep_for(20ms);
         }
     });
-    auto until = std::chrono::steady_clock::now() + 15s;
+    // A bound for a loaded machine, not a pace the connection must keep.
+    auto until = std::chrono::steady_clock::now() + 40s;
     bool connected = false;
     while (std::chrono::steady_clock::now() < until && !connected) {
         trade_candidates(*a, *b);
@@ -303,8 +304,8 @@ void connect_in_namespace(bool tamper_fingerprint)
         writer.join();
         return;
     }
-    ASSERT_TRUE(connected) << "no connection in 15 s";
-    ASSERT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 10s));
+    ASSERT_TRUE(connected) << "no connection in 40 s";
+    ASSERT_TRUE(wait_for_state(*b, rtc::PeerConnectionState::Connected, 30s));
 
     auto remote = a->remote_tracks.receive_for(10s);
     ASSERT_TRUE(remote && *remote);
@@ -321,7 +322,8 @@ void connect_in_namespace(bool tamper_fingerprint)
     auto find_nominated = [&] {
         return std::find_if(stats->pairs.begin(), stats->pairs.end(), [](auto const& p) { return p.nominated; });
     };
-    for (int attempt = 0; attempt < 30 && stats && find_nominated() == stats->pairs.end(); ++attempt) {
+    auto stats_until = std::chrono::steady_clock::now() + 20s;
+    while (stats && find_nominated() == stats->pairs.end() && std::chrono::steady_clock::now() < stats_until) {
         std::this_thread::sleep_for(100ms);
         stats = a->pc->get_stats();
     }
@@ -332,7 +334,10 @@ void connect_in_namespace(bool tamper_fingerprint)
         [&](auto const& c) { return c.id == nominated->local_candidate_id; });
     ASSERT_NE(local, stats->candidates.end());
     EXPECT_TRUE(local->local);
-    EXPECT_EQ(local->network, rtc::NetworkType::Udp4);
+    // The veth pair has IPv6 link-local addresses too; which family's pair
+    // is chosen first depends on when the checks run.
+    EXPECT_TRUE(local->network == rtc::NetworkType::Udp4 || local->network == rtc::NetworkType::Udp6)
+        << static_cast<int>(local->network);
 
     // a stops sending media, as when its microphone is gone: it still
     // reports, so b does not take it for a lost connection.

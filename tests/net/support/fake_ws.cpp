@@ -100,6 +100,7 @@ void FakeConnection::deliver_locked(std::unique_lock<std::mutex>& lock)
     auto item = std::move(m_incoming.front());
     m_incoming.pop_front();
     ++m_delivered;
+    m_changed.notify_all();
     lock.unlock();
     reader(std::move(item));
     lock.lock();
@@ -171,6 +172,12 @@ bool FakeConnection::dropped() const
     return m_dropped;
 }
 
+bool FakeConnection::wait_delivered(std::size_t n, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, wait, [&] { return m_delivered >= n; });
+}
+
 void FakeConnection::read(net::WsConnection::ReadCallback callback)
 {
     std::unique_lock lock(m_mutex);
@@ -190,10 +197,28 @@ void FakeConnection::stall_write(std::size_t index)
     m_write_plan[index] = std::nullopt;
 }
 
+void FakeConnection::fail_stalled_writes(std::string message)
+{
+    std::vector<net::WsConnection::WriteCallback> stalled;
+    {
+        std::lock_guard lock(m_mutex);
+        stalled.swap(m_stalled);
+    }
+    for (auto& callback : stalled)
+        callback(util::unexpected(message));
+}
+
+bool FakeConnection::writes_started(std::size_t at_least, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, wait, [&] { return m_writes_started >= at_least; });
+}
+
 void FakeConnection::write(std::string text, net::WsConnection::WriteCallback callback)
 {
     {
         std::lock_guard lock(m_mutex);
+        m_changed.notify_all();
         auto planned = m_write_plan.find(m_writes_started++);
         if (planned != m_write_plan.end()) {
             if (!planned->second) {

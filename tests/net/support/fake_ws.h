@@ -71,12 +71,19 @@ public:
     // delay, or never (a connection that accepts no more data).
     void delay_write(std::size_t index, std::chrono::milliseconds delay);
     void stall_write(std::size_t index);
+    // Ends the stalled writes with an error, as a transport does with the
+    // writes in flight when the connection goes.
+    void fail_stalled_writes(std::string message);
+    // Waits until at least n writes were started; false when they were not.
+    bool writes_started(std::size_t at_least, std::chrono::milliseconds wait = std::chrono::seconds(5));
 
     // Waits until at least n frames were written; returns what was written.
     std::vector<std::string> written(std::size_t at_least = 0, std::chrono::milliseconds wait = std::chrono::seconds(5));
     // For each written frame, how many frames the session had been handed
     // before it.
     std::vector<std::size_t> delivered_before_writes() const;
+    // Waits until the session was handed at least n frames.
+    bool wait_delivered(std::size_t n, std::chrono::milliseconds wait = std::chrono::seconds(5));
     bool closed_by_client() const;
     bool dropped() const;
 

@@ -3,16 +3,27 @@
 The catalogue is the Unicode emoji test file (Debian's unicode-data): every
 fully-qualified emoji with its name and group, without the skin-tone variants
 and the bare components. The pictures are drawn from the installed colour
-emoji font with Pillow, each on its first request and kept for the life of
-the process. Without the test file the catalogue is a small built-in list;
+emoji font with Pillow, each on its first request, and kept for the life of
+the process and, when the service is given a folder for them, on disk for
+the next runs. Without the test file the catalogue is a small built-in list;
 without Pillow or the font every picture is a square of one colour, so the
 service still answers everywhere.
+
+Drawing is slow (tens of milliseconds a picture) and the picker asks for a
+screenful at once, so it happens in worker processes: a drawing thread in the
+service's own process would hold the interpreter lock against the event loop
+and hold up every live session's messages.
 """
 
+import asyncio
+import concurrent.futures
+import hashlib
 import io
+import multiprocessing
+import os
 import re
 import sys
-import threading
+import tempfile
 
 from .media import colour_of, webp_solid
 
@@ -151,46 +162,153 @@ GROUPS, ENTRIES = _load()
 CHARACTERS = {emoji_code(e["c"]): e["c"] for e in ENTRIES}
 
 
+# Drawing processes: two keep a picker's screenful coming without taking
+# the machine.
+WORKERS = 2
+# Changes whenever the drawing does, so that pictures kept on disk by an
+# older drawing are not served.
+DRAWING_VERSION = 1
+
+_font = None
+_font_tried = False
+
+
+def _load_font():
+    """The colour font, loaded once per drawing process; None without Pillow
+    or the font."""
+    global _font, _font_tried
+    if _font_tried:
+        return _font
+    _font_tried = True
+    try:
+        from PIL import ImageFont
+
+        layout = ImageFont.Layout.RAQM if hasattr(ImageFont, "Layout") else None
+        _font = ImageFont.truetype(FONT_FILE, FONT_SIZE, layout_engine=layout)
+    except (ImportError, OSError, ValueError) as error:
+        print(f"emoji: no colour emoji font ({error}); serving squares", file=sys.stderr)
+        _font = None
+    return _font
+
+
+def draw(code):
+    """The picture of a code in the catalogue and whether it was drawn from the
+    font (False: a square of one colour). Runs in a drawing process."""
+    font = _load_font()
+    if font is not None:
+        try:
+            return _drawn(font, CHARACTERS[code]), True
+        except (OSError, ValueError) as error:
+            print(f"emoji: could not draw {code} ({error})", file=sys.stderr)
+    return square(code), False
+
+
+def square(code):
+    r, g, b = colour_of(code)
+    return webp_solid(PICTURE_SIZE, PICTURE_SIZE, (r, g, b, 255))
+
+
+def _drawing_stamp():
+    """Names the font and the drawing, for the folder of kept pictures."""
+    try:
+        info = os.stat(FONT_FILE)
+        font = f"{info.st_size}-{info.st_mtime_ns}"
+    except OSError:
+        font = "none"
+    key = f"{DRAWING_VERSION}|{FONT_SIZE}|{PICTURE_SIZE}|{font}"
+    return hashlib.sha256(key.encode()).hexdigest()[:16]
+
+
 class _Painter:
-    """Draws emoji pictures from the colour font, once each."""
+    """Hands out pictures from memory, from the folder of kept pictures, or
+    drawn by the drawing processes. Requests for a picture that is being
+    drawn wait for that one drawing."""
 
     def __init__(self):
-        self._lock = threading.Lock()
         self._pictures = {}
-        self._font = None
-        self._font_tried = False
+        self._drawing = {}
+        self._folder = None
+        self._pool = None
+        self._pool_failed = False
 
-    def _load_font(self):
-        if self._font_tried:
-            return self._font
-        self._font_tried = True
-        try:
-            from PIL import ImageFont
+    def keep_in(self, folder):
+        """Keeps drawn pictures in `folder` (made when missing), shared by
+        every service that is given it."""
+        self._folder = os.path.join(folder, _drawing_stamp()) if folder else None
 
-            layout = ImageFont.Layout.RAQM if hasattr(ImageFont, "Layout") else None
-            self._font = ImageFont.truetype(FONT_FILE, FONT_SIZE, layout_engine=layout)
-        except (ImportError, OSError, ValueError) as error:
-            print(f"emoji: no colour emoji font ({error}); serving squares", file=sys.stderr)
-            self._font = None
-        return self._font
-
-    def picture(self, code):
-        with self._lock:
-            known = self._pictures.get(code)
-            if known is None:
-                known = self._draw(code)
+    async def picture(self, code):
+        known = self._pictures.get(code)
+        if known is None:
+            known = self._read_kept(code)
+            if known is not None:
                 self._pictures[code] = known
+        if known is not None:
             return known
+        drawing = self._drawing.get(code)
+        if drawing is None:
+            drawing = asyncio.ensure_future(self._draw_and_keep(code))
+            self._drawing[code] = drawing
+            drawing.add_done_callback(lambda _: self._drawing.pop(code, None))
+        # One request given up (its client went away) leaves the drawing
+        # to the others.
+        return await asyncio.shield(drawing)
 
-    def _draw(self, code):
-        font = self._load_font()
-        if font is not None:
+    async def _draw_and_keep(self, code):
+        body, drawn = await self._draw(code)
+        if drawn:
+            self._keep(code, body)
+        self._pictures[code] = body
+        return body
+
+    async def _draw(self, code):
+        pool = self._start_pool()
+        if pool is None:
+            return square(code), False
+        try:
+            return await asyncio.get_running_loop().run_in_executor(pool, draw, code)
+        except concurrent.futures.BrokenExecutor as error:
+            print(f"emoji: the drawing processes ended ({error}); serving squares", file=sys.stderr)
+            self._pool_failed = True
+            return square(code), False
+
+    def _start_pool(self):
+        if self._pool is None and not self._pool_failed:
             try:
-                return _drawn(font, CHARACTERS[code])
-            except (OSError, ValueError) as error:
-                print(f"emoji: could not draw {code} ({error})", file=sys.stderr)
-        r, g, b = colour_of(code)
-        return webp_solid(PICTURE_SIZE, PICTURE_SIZE, (r, g, b, 255))
+                # Spawned, not forked: the service's threads and sockets stay
+                # out of the drawing processes.
+                self._pool = concurrent.futures.ProcessPoolExecutor(
+                    max_workers=WORKERS, mp_context=multiprocessing.get_context("spawn"))
+            except OSError as error:
+                print(f"emoji: no drawing process ({error}); serving squares", file=sys.stderr)
+                self._pool_failed = True
+        return None if self._pool_failed else self._pool
+
+    def _read_kept(self, code):
+        if self._folder is None:
+            return None
+        try:
+            with open(os.path.join(self._folder, f"{code}.webp"), "rb") as source:
+                return source.read() or None
+        except OSError:
+            return None
+
+    def _keep(self, code, body):
+        if self._folder is None:
+            return
+        # Written aside and moved into place: services running side by side
+        # never read half a picture.
+        try:
+            os.makedirs(self._folder, exist_ok=True)
+            with tempfile.NamedTemporaryFile(dir=self._folder, suffix=".part", delete=False) as out:
+                out.write(body)
+            os.replace(out.name, os.path.join(self._folder, f"{code}.webp"))
+        except OSError as error:
+            print(f"emoji: could not keep {code} ({error})", file=sys.stderr)
+
+    def stop(self):
+        if self._pool is not None:
+            self._pool.shutdown(wait=False, cancel_futures=True)
+            self._pool = None
 
 
 def _drawn(font, character):
@@ -224,8 +342,17 @@ def _square(centre, side):
 _painter = _Painter()
 
 
-def picture(code):
+def keep_pictures_in(folder):
+    _painter.keep_in(folder)
+
+
+async def picture(code):
     """The WebP picture of a code in the catalogue, or None."""
     if code not in CHARACTERS:
         return None
-    return _painter.picture(code)
+    return await _painter.picture(code)
+
+
+def stop():
+    """Ends the drawing processes; queued drawings are dropped."""
+    _painter.stop()

@@ -1,8 +1,6 @@
 """Files and pictures: attachment uploads for rooms and private conversations,
 downloads, the emoji catalogue with its pictures, and link previews."""
 
-import asyncio
-
 from aiohttp import web
 
 from . import emoji, records
@@ -75,9 +73,8 @@ async def emoji_picture(request):
     code = request.match_info["code"]
     if code not in emoji.CHARACTERS:
         raise Refused(404, "No such emoji.")
-    # Drawing a picture the first time takes a few milliseconds; the
-    # picker asks for dozens at once, so it is drawn off the event loop.
-    body = await asyncio.get_running_loop().run_in_executor(None, emoji.picture, code)
+    # Drawn in the drawing processes the first time (see emoji.py).
+    body = await emoji.picture(code)
     return web.Response(body=body, content_type="image/webp")
 
 

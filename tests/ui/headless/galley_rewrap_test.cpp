@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <limits>
+#include <set>
+#include <string>
 
 using namespace ui;
 
@@ -194,5 +196,70 @@ TEST(GalleyCache, AMeasureGoesWithTheLastGalleyOfItsText)
     for (int i = 0; i < 3; ++i)
         cache.end_frame();
     EXPECT_EQ(cache.size(), 0u);
+    EXPECT_TRUE(measure.expired());
+}
+
+TEST(GalleyCache, ACachedGalleyThatLeavesIsReusedForTheNextJob)
+{
+    // A window being resized: every text at a new width in every frame. The
+    // galleys that leave the cache come back for the next frames' jobs, and
+    // a reused galley is the galley a fresh layout makes (elided, aligned
+    // and painted ones included).
+    testkit::Harness h;
+    std::vector<LayoutJob> jobs;
+    jobs.push_back(LayoutJob::simple("a short one", body()));
+    jobs.push_back(LayoutJob::simple("a longer text that wraps over several rows at most widths here", body(19)));
+    LayoutJob elided = LayoutJob::simple("one\ntwo three four five six\n\nseven\n", body());
+    elided.max_rows = 2;
+    jobs.push_back(elided);
+    LayoutJob centred = LayoutJob::simple("centred words in a narrow column", body(11, 700));
+    centred.halign = HAlign::Center;
+    jobs.push_back(centred);
+    GalleyCache cache;
+    std::set<Galley const*> made;
+    for (int frame = 0; frame < 12; ++frame) {
+        SCOPED_TRACE(frame);
+        bool complete = true;
+        for (auto job : jobs) {
+            job.wrap_width = 200.0f - static_cast<float>(frame);
+            auto galley = cache.layout(job);
+            // Painting fills the galley's quads, which a reuse must not keep.
+            galley->quads(h.ctx().fonts(), 1, complete);
+            if (frame >= 4)
+                EXPECT_TRUE(made.contains(galley.get())) << "a new galley in a frame that had dropped ones";
+            made.insert(galley.get());
+            expect_same(*galley, *layout(job), h);
+        }
+        auto simple = cache.layout_simple("simple texts come from the pool too", body(), 150.0f - static_cast<float>(frame));
+        if (frame >= 4)
+            EXPECT_TRUE(made.contains(simple.get()));
+        made.insert(simple.get());
+        expect_same(*simple, *layout(LayoutJob::simple("simple texts come from the pool too", body(), 150.0f - static_cast<float>(frame))), h);
+        simple.reset();
+        cache.end_frame();
+    }
+    // Two frames' galleys stay cached; those of one more frame wait in the
+    // pool.
+    EXPECT_EQ(made.size(), 3 * (jobs.size() + 1));
+    EXPECT_EQ(cache.size(), 2 * (jobs.size() + 1));
+    EXPECT_EQ(cache.pooled(), jobs.size() + 1);
+}
+
+TEST(GalleyCache, AGalleyHeldOutsideIsNeverReusedAndKeepsItsMeasure)
+{
+    testkit::Harness h;
+    GalleyCache cache;
+    auto held = cache.layout_simple("a galley a painter still holds", body(), 120);
+    std::weak_ptr<TextMeasure const> measure = held->measure();
+    for (int frame = 0; frame < 5; ++frame) {
+        cache.end_frame();
+        // Other galleys come and go meanwhile.
+        cache.layout_simple("another text " + std::to_string(frame), body(), 120);
+    }
+    expect_same(*held, *layout(LayoutJob::simple("a galley a painter still holds", body(), 120)), h);
+    EXPECT_FALSE(measure.expired());
+    // Once its last holder lets go, its measure goes at the next frame's end.
+    held.reset();
+    cache.end_frame();
     EXPECT_TRUE(measure.expired());
 }

@@ -9,6 +9,23 @@
 
 namespace ui {
 
+void Galley::recycle()
+{
+    m_job.clear();
+    m_measure.reset();
+    m_rows.clear();
+    m_rect = {};
+    m_elided = false;
+    m_glyphs.clear();
+    m_glyphs_made = false;
+    m_visuals.clear();
+    m_quads.clear();
+    m_emoji_quads.clear();
+    m_quads_generation = 0;
+    m_quads_scale = 0;
+    m_quads_complete = false;
+}
+
 std::vector<Glyph> const& Galley::glyphs() const
 {
     if (m_glyphs_made)

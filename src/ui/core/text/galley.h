@@ -94,7 +94,12 @@ public:
     std::shared_ptr<TextMeasure const> const& measure() const { return m_measure; }
 
 private:
+    friend class GalleyCache;
     friend std::shared_ptr<Galley> layout(LayoutJob job, std::shared_ptr<TextMeasure const> measure);
+    friend void lay_out(Galley& galley, std::shared_ptr<TextMeasure const> measure);
+
+    // Empties the galley for another job, keeping its buffers.
+    void recycle();
 
     std::vector<GlyphVisual> const& visuals() const;
 
@@ -125,5 +130,8 @@ std::shared_ptr<Galley> layout(LayoutJob job);
 // (only wrapping, row limit and alignment may differ): the characters are
 // not measured again.
 std::shared_ptr<Galley> layout(LayoutJob job, std::shared_ptr<TextMeasure const> measure);
+// Lays out the job an empty galley holds, into the galley's own buffers;
+// without a measure its text is measured first.
+void lay_out(Galley& galley, std::shared_ptr<TextMeasure const> measure);
 
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Values by a 64-bit hash in one open-addressed array, at most half full: a
-// lookup is a probe into contiguous memory, and dropping entries is one
-// linear pass that leaves no holes in probe chains.
+// lookup is a probe into contiguous memory, and removing an entry leaves no
+// holes in probe chains.
 
 #include <algorithm>
 #include <cstdint>
@@ -53,32 +53,21 @@ public:
         ++m_count;
     }
 
-    // Drops the entries `drop(slot)` is true of. A slot is emptied by moving
-    // later entries of its probe chain back into it (so no chain is broken
-    // and no array is made anew); an entry moved into the slot being looked
-    // at is looked at in turn.
-    template <class Drop>
-    void drop_if(Drop drop)
+    // Removes the value under `hash`; false if there is none. The slot is
+    // emptied by moving later entries of its probe chain back into it, so
+    // no chain is broken and no array is made anew.
+    bool erase(uint64_t hash)
     {
+        if (m_slots.empty())
+            return false;
+        hash = stored(hash);
         size_t mask = m_slots.size() - 1;
-        for (size_t i = 0; i < m_slots.size();) {
-            auto& slot = m_slots[i];
-            if (slot.hash == 0 || !drop(slot)) {
-                ++i;
-                continue;
-            }
-            size_t hole = i;
-            m_slots[hole] = {};
-            --m_count;
-            for (size_t j = (hole + 1) & mask; m_slots[j].hash != 0; j = (j + 1) & mask) {
-                size_t home = m_slots[j].hash & mask;
-                // The entry may stay when its home lies cyclically in (hole, j].
-                bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-                if (stays)
-                    continue;
-                m_slots[hole] = std::move(m_slots[j]);
-                m_slots[j] = {};
-                hole = j;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            if (m_slots[i].hash == 0)
+                return false;
+            if (m_slots[i].hash == hash) {
+                empty_slot(i);
+                return true;
             }
         }
     }
@@ -86,6 +75,23 @@ public:
     size_t size() const { return m_count; }
 
 private:
+    void empty_slot(size_t hole)
+    {
+        size_t mask = m_slots.size() - 1;
+        m_slots[hole] = {};
+        --m_count;
+        for (size_t j = (hole + 1) & mask; m_slots[j].hash != 0; j = (j + 1) & mask) {
+            size_t home = m_slots[j].hash & mask;
+            // The entry may stay when its home lies cyclically in (hole, j].
+            bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (stays)
+                continue;
+            m_slots[hole] = std::move(m_slots[j]);
+            m_slots[j] = {};
+            hole = j;
+        }
+    }
+
     static uint64_t stored(uint64_t hash) { return hash == 0 ? 1 : hash; }
     // Places an entry in `slots` (a power of two long, with room).
     static void place(std::vector<Slot>& slots, Slot slot)

@@ -106,17 +106,25 @@ uint64_t LayoutJob::hash() const
 
 std::shared_ptr<Galley> layout(LayoutJob job)
 {
-    if (job.sections.empty())
-        job.sections.push_back({ 0, 0, static_cast<uint32_t>(job.text.size()), TextFormat {} });
-    auto measure = std::make_shared<TextMeasure>(measure_text(job));
-    return layout(std::move(job), std::move(measure));
+    return layout(std::move(job), nullptr);
 }
 
 std::shared_ptr<Galley> layout(LayoutJob job, std::shared_ptr<TextMeasure const> measure)
 {
+    auto galley = std::make_shared<Galley>();
+    galley->m_job = std::move(job);
+    lay_out(*galley, std::move(measure));
+    return galley;
+}
+
+void lay_out(Galley& target, std::shared_ptr<TextMeasure const> measure)
+{
+    Galley* const galley = &target;
+    auto& job = galley->m_job;
     if (job.sections.empty())
         job.sections.push_back({ 0, 0, static_cast<uint32_t>(job.text.size()), TextFormat {} });
-    auto galley = std::make_shared<Galley>();
+    if (!measure)
+        measure = std::make_shared<TextMeasure>(measure_text(job));
     auto const& m = *measure;
     auto const& chars = m.chars;
     auto& rows = galley->m_rows;
@@ -305,9 +313,7 @@ std::shared_ptr<Galley> layout(LayoutJob job, std::shared_ptr<TextMeasure const>
     }
 
     galley->m_rect = Rect::from_min_max({ 0, 0 }, { widest, y });
-    galley->m_job = std::move(job);
     galley->m_measure = std::move(measure);
-    return galley;
 }
 
 }
