@@ -3,11 +3,12 @@
 
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test unit fuzz run bench clean
+.PHONY: deps configure build test unit fuzz sanitize run bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,6 +27,12 @@ unit: build
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh $(FUZZ_BUILD)
 
+# The tests of the modules below the window again, under AddressSanitizer
+# with UndefinedBehaviorSanitizer (in the fuzz targets' tree) and under
+# ThreadSanitizer.
+sanitize: deps
+	JOBS=$(JOBS) ASAN_BUILD=$(FUZZ_BUILD) TSAN_BUILD=$(TSAN_BUILD) bash scripts/sanitize.sh all
+
 test: unit fuzz
 
 bench: build
@@ -35,4 +42,4 @@ run: build
 	bash scripts/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -12,9 +12,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # The runs below change directory, so the build folder must be absolute.
 mkdir -p "$build" && build=$(cd "$build" && pwd)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMORAVINE_FUZZ=ON >/dev/null
-cmake --build "$build" --target fuzz_all -j "$(nproc)"
+# shellcheck source=scripts/asan-tree.sh
+source "$root/scripts/asan-tree.sh"
+configure_asan_tree "$root" "$build"
+cmake --build "$build" --target fuzz_all -j "${JOBS:-$(nproc)}"
 
 mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort)
 if [[ ${#targets[@]} -eq 0 ]]; then

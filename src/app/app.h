@@ -5,7 +5,7 @@
 // talks to it through the queues it drains once per frame, so it has no lock.
 //
 // The methods are spread over files by concern: construction and status
-// (app.cpp), rooms and people (rooms.cpp, people.cpp, rows.cpp), pictures
+// (app.cpp), rooms and people (rooms.cpp, people.cpp, people_rows.cpp), pictures
 // (app_pictures.cpp) and attachments (attachments.cpp).
 
 #include "app/account_state.h"
@@ -343,8 +343,10 @@ public:
 private:
     App(AppServices services, net::Sender<ShowWindow> show_tx, net::Receiver<ShowWindow> show_rx);
 
-    // The preview texture of a picture attachment, or none.
+    // The preview of a picture in memory, made at once; a picture on disk is
+    // read and decoded on the thread "decode" and its preview set on arrival.
     TextureHandle attachment_preview(GuiContext& gui, net::AttachmentSource const& source);
+    void attach_preview(decoded_image::Preview preview);
 
     AppServices m_services;
 

@@ -45,6 +45,10 @@ void App::take_decoded_images()
             pictures[avatar->key] = std::move(avatar->texture);
             continue;
         }
+        if (auto* preview = std::get_if<decoded_image::Preview>(&decoded)) {
+            attach_preview(std::move(*preview));
+            continue;
+        }
         auto& file = std::get<decoded_image::File>(decoded);
         // A thumbnail that does not decode is kept as none: the views show
         // that picture as a file to save. A full-size one is just dropped.
@@ -52,6 +56,19 @@ void App::take_decoded_images()
             continue;
         auto& map = file.original ? account.originals : account.thumbnails;
         map[file.file_id] = std::move(file.texture);
+    }
+}
+
+void App::attach_preview(decoded_image::Preview preview)
+{
+    // The entry may have been sent or removed meanwhile; then the preview
+    // has nowhere to go.
+    for (auto& pending : conversation.attachments) {
+        auto const* path = std::get_if<net::PathSource>(&pending.source);
+        if (path && path->path == preview.path && !pending.preview) {
+            pending.preview = std::move(preview.texture);
+            return;
+        }
     }
 }
 

@@ -17,9 +17,6 @@ namespace app {
 
 namespace {
 
-// Attachment previews in the composer are small and need no mipmaps.
-constexpr std::uint32_t preview_side = 160;
-
 // The upload reads the file again against the network module's limit.
 static_assert(max_attachment_bytes == net::max_attachment_bytes);
 
@@ -88,27 +85,12 @@ void App::add_attachment(GuiContext& gui, net::AttachmentSource source)
 
 TextureHandle App::attachment_preview(GuiContext& gui, net::AttachmentSource const& source)
 {
-    std::optional<std::string> bytes;
     if (auto const* path = std::get_if<net::PathSource>(&source)) {
-        // Read from the opened descriptor, which must still be a regular
-        // file within the limit: a file swapped for a pipe or grown since the
-        // check above gets no preview rather than holding the window.
-        if (auto read = net::read_local_file(path->path, max_attachment_bytes))
-            bytes = std::move(*read);
-    } else {
-        bytes = std::get<net::MemorySource>(source).bytes;
+        queue_image_job(image_job::Preview { path->path, net::file_name_of(source) });
+        return nullptr;
     }
-    if (!bytes)
-        return nullptr;
-    auto picture = net::decode_picture(*bytes);
-    if (!picture)
-        return nullptr;
-    Size original { picture->width, picture->height };
-    Size target = fit_within(original, preview_side);
-    RgbaImage image = to_rgba(std::move(*picture));
-    if (target != original)
-        image = scale_area_average(image, target);
-    return gui.upload_texture(fmt::format("pending-{}", net::file_name_of(source)), std::move(image), Mipmaps::None);
+    return decode_image(gui, fmt::format("pending-{}", net::file_name_of(source)),
+        std::get<net::MemorySource>(source).bytes, preview_side, Mipmaps::None);
 }
 
 void App::attach_dropped_files(GuiContext& gui)

@@ -1,6 +1,7 @@
 #include "app/pictures.h"
 
 #include "log/log.h"
+#include "net/rest/local_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,8 @@ RgbaImage scale_area_average(RgbaImage const& source, Size target)
     return result;
 }
 
-TextureHandle decode_image(GuiContext& gui, std::string const& name, std::string_view bytes, std::uint32_t max_side)
+TextureHandle decode_image(GuiContext& gui, std::string const& name, std::string_view bytes, std::uint32_t max_side,
+    Mipmaps mipmaps)
 {
     auto picture = net::decode_picture(bytes);
     if (!picture) {
@@ -122,13 +124,15 @@ TextureHandle decode_image(GuiContext& gui, std::string const& name, std::string
         logging::logger(logging::app).info("{} is {}x{}; scaling it down before upload", name, source.width, source.height);
         image = scale_area_average(image, target);
     }
-    return gui.upload_texture(name, std::move(image), Mipmaps::Linear);
+    return gui.upload_texture(name, std::move(image), mipmaps);
 }
 
 std::string texture_name_of(ImageJob const& job)
 {
     if (auto const* avatar = std::get_if<image_job::Avatar>(&job))
         return "avatar-" + avatar->key;
+    if (auto const* preview = std::get_if<image_job::Preview>(&job))
+        return "pending-" + preview->name;
     auto const& file = std::get<image_job::File>(job);
     return "file-" + std::to_string(file.file_id) + (file.original ? "-original" : "");
 }
@@ -143,6 +147,19 @@ void image_decoder_thread(net::Receiver<ImageJob> jobs, net::Sender<DecodedImage
             if (!texture)
                 continue;
             result = decoded_image::Avatar { std::move(avatar->key), std::move(texture) };
+        } else if (auto* preview = std::get_if<image_job::Preview>(&*job)) {
+            // Read from the opened descriptor, which must still be a regular
+            // file within the limit: a file swapped for a pipe or grown since
+            // it was attached gets no preview rather than holding the thread.
+            auto bytes = net::read_local_file(preview->path, net::max_attachment_bytes);
+            if (!bytes) {
+                logging::logger(logging::app).warn("no preview of {}: {}", name, bytes.error().reason);
+                continue;
+            }
+            auto texture = decode_image(*gui, name, *bytes, preview_side, Mipmaps::None);
+            if (!texture)
+                continue;
+            result = decoded_image::Preview { std::move(preview->path), std::move(texture) };
         } else {
             auto& file = std::get<image_job::File>(*job);
             // A file that does not decode is reported too, with no texture,

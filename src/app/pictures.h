@@ -9,6 +9,7 @@
 #include "net/picture.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,9 +28,15 @@ struct File {
     bool original { false };
     std::string bytes;
 };
+// A picture attached from disk: the file is read here, never on the UI
+// thread, where a slow disk or a large file would hold the window.
+struct Preview {
+    std::filesystem::path path;
+    std::string name;
+};
 }
 
-using ImageJob = std::variant<image_job::Avatar, image_job::File>;
+using ImageJob = std::variant<image_job::Avatar, image_job::File, image_job::Preview>;
 
 namespace decoded_image {
 struct Avatar {
@@ -41,15 +48,21 @@ struct File {
     bool original { false };
     TextureHandle texture;
 };
+struct Preview {
+    std::filesystem::path path;
+    TextureHandle texture;
+};
 }
 
-using DecodedImage = std::variant<decoded_image::Avatar, decoded_image::File>;
+using DecodedImage = std::variant<decoded_image::Avatar, decoded_image::File, decoded_image::Preview>;
 
 // Thumbnails and avatars are capped at this many pixels on their longer
 // side, full-size pictures at twice as many, bounding the GPU memory of one
 // picture.
 inline constexpr std::uint32_t thumbnail_side = 1024;
 inline constexpr std::uint32_t original_side = 2048;
+// Attachment previews in the composer are small and need no mipmaps.
+inline constexpr std::uint32_t preview_side = 160;
 
 struct Size {
     std::uint32_t width { 0 };
@@ -71,10 +84,11 @@ RgbaImage scale_area_average(RgbaImage const& source, Size target);
 
 // Decodes, fits within max_side and uploads one picture; none (with a
 // warning naming the texture) when the bytes do not decode.
-TextureHandle decode_image(GuiContext& gui, std::string const& name, std::string_view bytes, std::uint32_t max_side);
+TextureHandle decode_image(GuiContext& gui, std::string const& name, std::string_view bytes, std::uint32_t max_side,
+    Mipmaps mipmaps = Mipmaps::Linear);
 
-// The texture name of a job: "avatar-{key}", or "file-{id}" with
-// "-original" for a full-size picture.
+// The texture name of a job: "avatar-{key}", "file-{id}" with "-original"
+// for a full-size picture, or "pending-{name}" for an attachment's preview.
 std::string texture_name_of(ImageJob const& job);
 
 // The body of the thread "decode": one job at a time, until the App's end of

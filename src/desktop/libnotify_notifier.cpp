@@ -1,6 +1,7 @@
 #include "desktop/libnotify_notifier.h"
 
 #include "log/log.h"
+#include "util/handover.h"
 
 #include <glib.h>
 #include <libnotify/notify.h>
@@ -36,6 +37,7 @@ public:
 
     void post(std::unique_ptr<Request> request)
     {
+        util::handing_over(request.get());
         g_main_context_invoke_full(m_context, G_PRIORITY_DEFAULT, &NotificationThread::run, request.release(),
             [](gpointer data) { delete static_cast<Request*>(data); });
     }
@@ -53,6 +55,7 @@ private:
 
     static gboolean run(gpointer data)
     {
+        util::taken_over(data);
         the().show(*static_cast<Request*>(data));
         return G_SOURCE_REMOVE;
     }

@@ -44,6 +44,17 @@ util::Expected<void, std::string> BodyFile::open(BodyFile& into, std::filesystem
 
 util::Expected<void, std::string> BodyFile::write(std::string_view bytes)
 {
+    m_pending.append(bytes);
+    if (m_pending.size() < flush_bytes)
+        return {};
+    return flush();
+}
+
+util::Expected<void, std::string> BodyFile::flush()
+{
+    std::string_view bytes = m_pending;
+    if (bytes.empty())
+        return {};
     while (!bytes.empty()) {
         auto written = ::write(m_fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -53,11 +64,19 @@ util::Expected<void, std::string> BodyFile::write(std::string_view bytes)
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    m_pending.clear();
+    // Noted after the bytes are in the file: a kill in between leaves a file
+    // that no longer matches its note, and that is kept rather than removed.
+    note_partial_progress(m_temporary, m_fd);
     return {};
 }
 
 util::Expected<void, std::string> BodyFile::finish()
 {
+    if (auto flushed = flush(); !flushed) {
+        discard();
+        return flushed;
+    }
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
@@ -82,6 +101,7 @@ void BodyFile::discard()
         return;
     ::close(m_fd);
     m_fd = -1;
+    m_pending.clear();
     ::unlink(m_temporary.c_str());
     forget_partial_file(m_temporary);
 }

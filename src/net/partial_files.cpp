@@ -19,11 +19,34 @@ namespace net {
 
 namespace {
 
+// A file is known by its device and inode, and by the size and modification
+// time it had when last noted: a file written in place of a leftover may
+// take the freed inode, but not with the same size and time to the
+// nanosecond.
 struct Entry {
     std::uint64_t device { 0 };
     std::uint64_t inode { 0 };
+    std::uint64_t size { 0 };
+    std::int64_t modified_ns { 0 };
     std::filesystem::path path;
 };
+
+std::int64_t modified_ns_of(struct stat const& info)
+{
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+bool same_file(Entry const& entry, struct stat const& info)
+{
+    return static_cast<std::uint64_t>(info.st_dev) == entry.device && static_cast<std::uint64_t>(info.st_ino) == entry.inode
+        && static_cast<std::uint64_t>(info.st_size) == entry.size && modified_ns_of(info) == entry.modified_ns;
+}
+
+Entry entry_of(std::filesystem::path path, struct stat const& info)
+{
+    return { static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+        static_cast<std::uint64_t>(info.st_size), modified_ns_of(info), std::move(path) };
+}
 
 struct Record {
     std::mutex mutex;
@@ -38,8 +61,9 @@ Record& record()
     return instance;
 }
 
-// One entry a line: device, inode, the path's length in bytes and the path,
-// so that a path may hold any byte, a line break too.
+// One entry a line: device, inode, size, modification time in nanoseconds,
+// the path's length in bytes and the path, so that a path may hold any byte,
+// a line break too.
 std::vector<Entry> read_entries(std::filesystem::path const& file)
 {
     std::vector<Entry> entries;
@@ -47,7 +71,8 @@ std::vector<Entry> read_entries(std::filesystem::path const& file)
     for (;;) {
         Entry entry;
         std::size_t length = 0;
-        if (!(in >> entry.device >> entry.inode >> length) || in.get() != ' ' || length > 4096)
+        if (!(in >> entry.device >> entry.inode >> entry.size >> entry.modified_ns >> length) || in.get() != ' '
+            || length > 4096)
             break;
         std::string path(length, '\0');
         if (!in.read(path.data(), static_cast<std::streamsize>(length)) || in.get() != '\n')
@@ -62,7 +87,8 @@ void write_entries(std::filesystem::path const& file, std::vector<Entry> const& 
 {
     std::ostringstream out;
     for (auto const& entry : entries)
-        out << entry.device << ' ' << entry.inode << ' ' << entry.path.native().size() << ' ' << entry.path.native() << '\n';
+        out << entry.device << ' ' << entry.inode << ' ' << entry.size << ' ' << entry.modified_ns << ' '
+            << entry.path.native().size() << ' ' << entry.path.native() << '\n';
     auto text = out.str();
     auto temporary = file;
     temporary += ".tmp";
@@ -83,8 +109,7 @@ void remove_if_same(Entry const& entry)
     struct stat info {};
     if (::lstat(entry.path.c_str(), &info) != 0)
         return;
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::getuid() || static_cast<std::uint64_t>(info.st_dev) != entry.device
-        || static_cast<std::uint64_t>(info.st_ino) != entry.inode)
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::getuid() || !same_file(entry, info))
         return;
     if (::unlink(entry.path.c_str()) == 0)
         logging::logger(logging::net).info("removed a download left unfinished");
@@ -124,7 +149,11 @@ void keep_partial_record(std::filesystem::path file)
     write_entries(*state.file, sweep(state));
 }
 
-void note_partial_file(std::filesystem::path const& path, int fd)
+namespace {
+
+enum class Noting { Created, Written };
+
+void note(std::filesystem::path const& path, int fd, Noting noting)
 {
     auto& state = record();
     std::lock_guard lock(state.mutex);
@@ -133,12 +162,29 @@ void note_partial_file(std::filesystem::path const& path, int fd)
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return;
-    auto entries = sweep(state);
     auto absolute = std::filesystem::absolute(path);
-    entries.push_back({ static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), absolute });
-    state.open.insert(absolute);
+    std::vector<Entry> entries;
+    if (noting == Noting::Created) {
+        entries = sweep(state);
+        entries.push_back(entry_of(absolute, info));
+        state.open.insert(absolute);
+    } else {
+        if (!state.open.contains(absolute))
+            return;
+        entries = read_entries(*state.file);
+        for (auto& entry : entries) {
+            if (entry.path == absolute)
+                entry = entry_of(absolute, info);
+        }
+    }
     write_entries(*state.file, entries);
 }
+
+}
+
+void note_partial_file(std::filesystem::path const& path, int fd) { note(path, fd, Noting::Created); }
+
+void note_partial_progress(std::filesystem::path const& path, int fd) { note(path, fd, Noting::Written); }
 
 void forget_partial_file(std::filesystem::path const& path)
 {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -52,6 +54,18 @@ protected:
     FakeGui& gui() { return m_headless.gui(); }
     FakeDesktop& desktop() { return m_headless.desktop(); }
     std::optional<QueuedStatus> const& refusal() { return app().queued_status; }
+    // Takes decoded pictures until the entry has its preview, for at most
+    // five seconds.
+    bool wait_for_preview(std::size_t index)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            app().take_decoded_images();
+            if (app().conversation.attachments.at(index).preview)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
 
     HeadlessApp m_headless;
     fs::path m_dir;
@@ -121,6 +135,31 @@ TEST_F(Attachments, SpecialFilesAndUnreadablePathsAreRefused)
     EXPECT_EQ(app().conversation.attachments.size(), 1u);
 }
 
+// The preview of a file on disk is read on the thread "decode" from the
+// opened descriptor: a picture swapped for a pipe or a device, or grown past
+// the limit, after it was attached gets no preview, and nothing waits for it.
+TEST_F(Attachments, ThePreviewReaderTakesOnlyRegularFilesWithinTheLimit)
+{
+    auto pipe = named_pipe("pipe.png");
+    auto zeros = link_to_zeros("zeros.png");
+    auto grown = sized_file("grown.bmp", max_attachment_bytes + 1);
+    auto kept = file("kept.bmp", bmp_bytes(4, 4));
+
+    auto [jobs, job_queue] = net::make_channel<ImageJob>();
+    auto [result_queue, results] = net::make_channel<DecodedImage>();
+    for (auto const& path : { pipe, zeros, grown, kept })
+        jobs.send(image_job::Preview { path, path.filename().string() });
+    jobs.close();
+    // Run here, it returns once the queue is empty.
+    image_decoder_thread(std::move(job_queue), std::move(result_queue), m_headless.harness.gui);
+
+    auto decoded = results.drain();
+    ASSERT_EQ(decoded.size(), 1u);
+    auto const& preview = std::get<decoded_image::Preview>(decoded[0]);
+    EXPECT_EQ(preview.path, kept);
+    EXPECT_EQ(preview.texture->name(), "pending-kept.bmp");
+}
+
 TEST_F(Attachments, OnlyDecodablePicturesGetAPreview)
 {
     app().add_attachment(gui(), net::PathSource { file("photo.BMP", bmp_bytes(400, 200)) });
@@ -129,6 +168,11 @@ TEST_F(Attachments, OnlyDecodablePicturesGetAPreview)
     app().add_attachment(gui(), net::PathSource { file("shot.heic", "....ftypheic") });
     app().add_attachment(gui(), net::PathSource { file("notes.txt", bmp_bytes(2, 2)) });
     ASSERT_EQ(app().conversation.attachments.size(), 5u);
+    // The picture on disk is read and decoded on the thread "decode": none
+    // of it happened on this thread, and the preview comes with the decoded
+    // pictures a later frame takes.
+    EXPECT_EQ(app().conversation.attachments[0].preview, nullptr);
+    ASSERT_TRUE(wait_for_preview(0));
 
     auto const& preview = app().conversation.attachments[0].preview;
     ASSERT_NE(preview, nullptr);

@@ -93,44 +93,11 @@ private:
 
 }
 
-#include "log/log.h"
-
-#include <spdlog/sinks/ostream_sink.h>
-
-#include <memory>
-#include <sstream>
+#include "../support/log_capture.h"
 
 namespace desktop::testing {
 
-// Collects what one log target writes while the object lives.
-class LogCapture {
-public:
-    explicit LogCapture(std::string_view target)
-        : m_logger(logging::logger(target))
-        , m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_stream))
-    {
-        m_sink->set_pattern("%l %v");
-        m_logger.sinks().push_back(m_sink);
-    }
-    ~LogCapture()
-    {
-        auto& sinks = m_logger.sinks();
-        std::erase(sinks, m_sink);
-    }
-    LogCapture(LogCapture const&) = delete;
-    LogCapture& operator=(LogCapture const&) = delete;
-
-    std::string text()
-    {
-        m_logger.flush();
-        return m_stream.str();
-    }
-
-private:
-    std::ostringstream m_stream;
-    spdlog::logger& m_logger;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
-};
+using test_support::LogCapture;
 
 }
 

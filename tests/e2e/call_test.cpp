@@ -2,9 +2,9 @@
 // placing, ringing, accepting, hanging up, declining and ringing out.
 
 #include "call/registry.h"
-#include "json/json_value.h"
 #include "e2e/client.h"
 #include "e2e/fake_call_engine.h"
+#include "support/recorded_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +20,6 @@ ClientOptions with_engine(std::shared_ptr<std::atomic<int>> socket_backs = nullp
     ClientOptions options;
     options.call_engine = fake_call_engine(std::move(socket_backs));
     return options;
-}
-
-// The texts the service received on the user's live sessions now open.
-std::vector<std::string> frames_received(test_support::TestService const& service, std::string const& user_key)
-{
-    std::vector<std::string> out;
-    auto value = json::parse_json_value(service.recorded_frames(user_key).body);
-    if (!value || value->kind() != json::JsonValue::Kind::Array)
-        return out;
-    for (auto const& connection : value->as_array()) {
-        auto const* received = connection.find("received");
-        if (!received || received->kind() != json::JsonValue::Kind::Array)
-            continue;
-        for (auto const& entry : received->as_array()) {
-            if (auto const* text = entry.find("text"); text && text->kind() == json::JsonValue::Kind::String)
-                out.push_back(text->as_string());
-        }
-    }
-    return out;
 }
 
 // The demo accounts' user keys.
@@ -143,7 +124,7 @@ TEST_F(Call, ALiveSessionThatComesBackResumesTheRunningCall)
     EXPECT_EQ(p.alice_socket_backs->load(), 0);
     ASSERT_TRUE(service.drop_sessions(alice_key).ok());
     ASSERT_TRUE(p.alice.run_until([&] { return p.alice_socket_backs->load() == 1; }, 20s));
-    auto frames = frames_received(service, alice_key);
+    auto frames = test_support::received_texts(service, alice_key);
     ASSERT_GE(frames.size(), 2u);
     EXPECT_NE(frames[0].find(R"("type":"Join")"), std::string::npos) << frames[0];
     EXPECT_EQ(frames[1], R"({"type":"CallResume","call_id":")" + id + R"("})");

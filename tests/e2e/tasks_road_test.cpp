@@ -59,6 +59,12 @@ bool join(Client& client, std::string_view room_name)
     });
 }
 
+// Alice and Bob signed in, both in General with its Tasks section open.
+bool both_joined_general(Client& alice, Client& bob)
+{
+    return alice.sign_in_as("alice") && bob.sign_in_as("bob") && join(alice, "General") && join(bob, "General");
+}
+
 records::TaskList const* list_titled(Client& client, std::string_view title)
 {
     for (auto const& list : client.app().account.tasks.lists) {
@@ -104,10 +110,7 @@ TEST_F(TaskRoads, PastedChecklistIsTickedOffFromItsCard)
 {
     Client alice(service, scene);
     Client bob(service, scene);
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(join(alice, "General"));
-    ASSERT_TRUE(join(bob, "General"));
+    ASSERT_TRUE(both_joined_general(alice, bob));
 
     auto id = create_list(alice, "Groceries", "- [ ] Milk\n* Eggs\n\n3) Bread\n");
     ASSERT_NE(id, 0);
@@ -168,10 +171,7 @@ TEST_F(TaskRoads, TaskIsAssignedMarkedStuckDiscussedAndReopened)
 {
     Client alice(service, scene);
     Client bob(service, scene);
-    ASSERT_TRUE(alice.sign_in_as("alice"));
-    ASSERT_TRUE(bob.sign_in_as("bob"));
-    ASSERT_TRUE(join(alice, "General"));
-    ASSERT_TRUE(join(bob, "General"));
+    ASSERT_TRUE(both_joined_general(alice, bob));
     auto id = create_list(alice, "Sprint", "");
     ASSERT_NE(id, 0);
 

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,15 +35,20 @@ protected:
     }
 
     // A process that starts these downloads and is killed before any ends.
-    void killed_while_saving(std::vector<fs::path> const& targets)
+    void killed_while_saving(std::vector<fs::path> const& targets, std::string const& bytes = "half of it")
     {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (auto const& target : targets) {
                 auto* file = new net::BodyFile;
-                if (!net::BodyFile::open(*file, target) || !file->write("half of it"))
+                if (!net::BodyFile::open(*file, target))
                     ::_exit(1);
+                // In pieces, as a reply arrives.
+                for (std::size_t at = 0; at < bytes.size(); at += 16 * 1024) {
+                    if (!file->write(std::string_view(bytes).substr(at, 16 * 1024)))
+                        ::_exit(1);
+                }
             }
             ::_exit(0);
         }
@@ -101,6 +111,55 @@ TEST_F(PartialFiles, TheNextSaveAnywhereRemovesThemButNotOnesInProgress)
     EXPECT_TRUE(fs::exists(m_dir / "saves" / "running.bin"));
     std::ifstream record(m_record);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), "");
+}
+
+TEST_F(PartialFiles, AFileWrittenInPlaceOfALeftoverIsKeptThoughItHasTheSameInode)
+{
+    // Rewrites the leftover through its own inode, as a user's program that
+    // truncates and writes may, or as a new file that takes the freed inode.
+    struct Case {
+        char const* name;
+        bool rewrite;
+        std::string content;
+        // Seconds added to the leftover's own modification time afterwards,
+        // or none to leave the time the rewrite gave.
+        std::optional<int> time_shift;
+        bool removed;
+    };
+    // Several blocks of the download reached the file before the kill, and
+    // the rest of the reply was still in memory.
+    std::string written(net::BodyFile::flush_bytes * 3 + 100, 'x');
+    auto left_size = net::BodyFile::flush_bytes * 3;
+    Case const cases[] = {
+        { "the leftover itself", false, "", std::nullopt, true },
+        { "other content", true, "the user's notes", std::nullopt, false },
+        { "same size, other time", true, std::string(left_size, 'y'), 1, false },
+        { "same time, other size", true, std::string(left_size - 1, 'y'), 0, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = m_dir / "saves" / "big.iso";
+        killed_while_saving({ target }, written);
+        auto part = part_of(target);
+        ASSERT_EQ(fs::file_size(part), left_size);
+        struct stat before {};
+        ASSERT_EQ(::stat(part.c_str(), &before), 0);
+        if (c.rewrite) {
+            std::ofstream(part, std::ios::binary | std::ios::trunc) << c.content;
+            if (c.time_shift) {
+                timespec times[2] = { before.st_atim, before.st_mtim };
+                times[1].tv_sec += *c.time_shift;
+                ASSERT_EQ(::utimensat(AT_FDCWD, part.c_str(), times, 0), 0);
+            }
+            struct stat after {};
+            ASSERT_EQ(::stat(part.c_str(), &after), 0);
+            ASSERT_EQ(after.st_ino, before.st_ino);
+        }
+
+        net::keep_partial_record(m_record);
+        EXPECT_EQ(!fs::exists(part), c.removed);
+        fs::remove(part);
+    }
 }
 
 }

@@ -37,7 +37,10 @@ void with_lists(app::App& app)
     records::MemberInfo carol;
     carol.id = 3;
     carol.name = "Carol Stone";
-    app.account.room_members = { self, bob, carol };
+    records::MemberInfo gustavo;
+    gustavo.id = 4;
+    gustavo.name = "Gustavo Fern\u00E1ndez-Villanueva de la Cruz";
+    app.account.room_members = { self, bob, carol, gustavo };
 
     auto launch_done = task(10, "Write the announcement", "done");
     auto installer = task(11, "Test the installer on a clean machine, with and without an older version installed");
@@ -62,6 +65,9 @@ void with_lists(app::App& app)
     groceries.title = "Groceries";
     for (int i = 0; i < 7; ++i)
         groceries.items.push_back(task(20 + i, std::vector<std::string> { "Milk", "Eggs", "Bread", "Apples", "Coffee", "Rice", "Tea" }[i], i < 2 ? "done" : "open"));
+    // A long name beside a short task: it stays on one line.
+    groceries.items[2].assignee_id = "db-4";
+    groceries.items[2].assignee_name = gustavo.name;
 
     records::TaskList empty;
     empty.id = 3;

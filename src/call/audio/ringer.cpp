@@ -32,6 +32,12 @@ std::optional<audio::AudioStreams> start_ringer(audio::RingKind kind)
 }
 
 struct MessageBlip::State {
+    // A constructor of its own: clang 14, which the sanitizer builds use,
+    // does not make aggregates from parentheses.
+    explicit State(audio::AudioBackend& b)
+        : backend(b)
+    {
+    }
     audio::AudioBackend& backend;
     std::atomic<bool> playing { false };
 };

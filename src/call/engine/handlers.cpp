@@ -166,8 +166,9 @@ void register_handlers(EngineState& e)
     e.pc_states = std::move(states_rx);
     // The path is reported by the loop when it takes the state: the stack's
     // event thread neither waits for statistics nor holds the peer
-    // connection, which could otherwise be released there.
-    e.pc->on_pc_state([call_id, diag, states_tx, status = e.in.status, repaint = e.in.repaint](
+    // connection, which could otherwise be released there. (Init-captures:
+    // clang 14 cannot capture a structured binding by name.)
+    e.pc->on_pc_state([call_id, diag, states_tx = states_tx, status = e.in.status, repaint = e.in.repaint](
                           rtc::PeerConnectionState state) {
         diag(call_id, "pc_state", json::JsonValue(std::string(rtc::state_text(state))));
         states_tx.send(state);
@@ -183,7 +184,7 @@ void register_handlers(EngineState& e)
         (void)started;
     });
 
-    e.pc->on_fault([states_tx](std::string text) { states_tx.send(Fault { std::move(text) }); });
+    e.pc->on_fault([states_tx = states_tx](std::string text) { states_tx.send(Fault { std::move(text) }); });
 }
 
 }

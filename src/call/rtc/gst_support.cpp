@@ -88,10 +88,11 @@ PendingPromise::PendingPromise()
     m_promise = gst_promise_new_with_change_func(
         [](GstPromise*, gpointer data) {
             auto& waiter = **static_cast<std::shared_ptr<Waiter>*>(data);
-            {
-                std::lock_guard lock(waiter.mutex);
-                waiter.changed = true;
-            }
+            // Notified under the lock: the waiting thread may free the
+            // waiter once the promise goes, and GStreamer's own reference
+            // count, which orders that, is not visible to a thread checker.
+            std::lock_guard lock(waiter.mutex);
+            waiter.changed = true;
             waiter.done.notify_all();
         },
         holder, [](gpointer data) { delete static_cast<std::shared_ptr<Waiter>*>(data); });

@@ -44,15 +44,42 @@ PeerConnectionState pc_state(GstWebRTCPeerConnectionState state)
     return PeerConnectionState::Unspecified;
 }
 
+// Every GLib handler and pad probe holds a reference to the Core of its own,
+// which GLib lets go only once the handler is disconnected (or the pad gone)
+// and no emission of it runs any more: disconnecting does not wait for an
+// emission that is running on webrtcbin's peer-connection thread or a
+// streaming thread, and such an emission still finds its Core alive,
+// whichever thread released the peer connection and whenever.
+gpointer core_reference(Core& core)
+{
+    return new std::shared_ptr<Core>(core.shared_from_this());
+}
+
+void release_core_reference(gpointer data)
+{
+    delete static_cast<std::shared_ptr<Core>*>(data);
+}
+
+// A handler holds a reference of its own while it runs: its release orders
+// the handler's last use of the Core before the Core's end in a way the
+// thread checker sees, which GLib's own count of the handler is not.
+std::shared_ptr<Core> core_of(gpointer data)
+{
+    return *static_cast<std::shared_ptr<Core>*>(data);
+}
+
+gulong connect_to_core(GstElement* element, char const* signal, GCallback callback, Core& core)
+{
+    return g_signal_connect_data(element, signal, callback, core_reference(core),
+        [](gpointer data, GClosure*) { release_core_reference(data); }, GConnectFlags {});
+}
+
 // Returns once the pipeline is in NULL, whichever thread began the stop.
-//
-// Why the GObject handlers cannot outlive this: webrtcbin 1.22 emits its
-// state notifications and "on-ice-candidate" from tasks on its own
-// peer-connection thread, "pad-added" and the pad probe run on streaming
-// threads, and the change to NULL stops the streaming threads and joins the
-// peer-connection thread before it returns. Disconnecting a handler does not
-// wait for an emission that is running, so the handlers are disconnected,
-// and the Core they point to released, only after this.
+// webrtcbin 1.22 emits its state notifications and "on-ice-candidate" from
+// tasks on its own peer-connection thread, "pad-added" and the pad probe run
+// on streaming threads; the change to NULL stops the streaming threads and
+// joins the peer-connection thread before it returns, so after it no
+// handler starts again (and one that is still running has its own Core).
 void stop_pipeline(Core& core)
 {
     {
@@ -78,7 +105,8 @@ void stop_pipeline(Core& core)
 
 void on_ice_candidate(GstElement*, guint mline, gchar* text, gpointer data)
 {
-    auto& core = *static_cast<Core*>(data);
+    auto held = core_of(data);
+    auto& core = *held;
     LocalCandidate candidate;
     std::string line = text ? text : "";
     if (auto parsed = parse_candidate_line(line)) {
@@ -90,7 +118,8 @@ void on_ice_candidate(GstElement*, guint mline, gchar* text, gpointer data)
 
 void on_gathering_state(GObject* webrtc, GParamSpec*, gpointer data)
 {
-    auto& core = *static_cast<Core*>(data);
+    auto held = core_of(data);
+    auto& core = *held;
     GstWebRTCICEGatheringState state {};
     g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
     bool completed = false;
@@ -106,7 +135,8 @@ void on_gathering_state(GObject* webrtc, GParamSpec*, gpointer data)
 
 void on_ice_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 {
-    auto& core = *static_cast<Core*>(data);
+    auto held = core_of(data);
+    auto& core = *held;
     GstWebRTCICEConnectionState state {};
     g_object_get(webrtc, "ice-connection-state", &state, nullptr);
     core.post([&core, mapped = ice_state(state)] { core.call(&Core::on_ice_state, mapped); });
@@ -114,7 +144,8 @@ void on_ice_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 
 void on_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 {
-    auto& core = *static_cast<Core*>(data);
+    auto held = core_of(data);
+    auto& core = *held;
     GstWebRTCPeerConnectionState state {};
     g_object_get(webrtc, "connection-state", &state, nullptr);
     auto mapped = pc_state(state);
@@ -129,7 +160,8 @@ void on_connection_state(GObject* webrtc, GParamSpec*, gpointer data)
 
 GstPadProbeReturn on_inbound_packet(GstPad*, GstPadProbeInfo*, gpointer data)
 {
-    auto& core = *static_cast<Core*>(data);
+    auto held = core_of(data);
+    auto& core = *held;
     // Nothing of the peer is played before its certificate has matched its
     // fingerprint, as nothing of ours is sent before.
     if (!core.media_flowing)
@@ -139,6 +171,7 @@ GstPadProbeReturn on_inbound_packet(GstPad*, GstPadProbeInfo*, gpointer data)
     return GST_PAD_PROBE_OK;
 }
 
+// `data` is the Core the watch holds.
 void on_inbound_rtcp(void* data, std::optional<std::uint32_t> highest)
 {
     auto& core = *static_cast<Core*>(data);
@@ -152,7 +185,8 @@ void on_inbound_rtcp(void* data, std::optional<std::uint32_t> highest)
 
 void on_pad_added(GstElement*, GstPad* pad, gpointer data)
 {
-    auto& core = *static_cast<Core*>(data);
+    auto held = core_of(data);
+    auto& core = *held;
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     auto track = make_remote_track(core, pad);
@@ -160,7 +194,7 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data)
         log().warn("call: remote track could not be read");
         return;
     }
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, on_inbound_packet, &core, nullptr);
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, on_inbound_packet, core_reference(core), release_core_reference);
     core.post([&core, track] { core.call(&Core::on_remote_track, track); });
 }
 
@@ -310,13 +344,13 @@ WebrtcbinPeer::WebrtcbinPeer(std::shared_ptr<Core> core)
     : m_core(std::move(core))
 {
     auto* webrtc = m_core->webrtc;
-    auto* data = m_core.get();
-    m_handlers.push_back(g_signal_connect(webrtc, "on-ice-candidate", G_CALLBACK(on_ice_candidate), data));
-    m_handlers.push_back(g_signal_connect(webrtc, "notify::ice-gathering-state", G_CALLBACK(on_gathering_state), data));
+    auto& held = *m_core;
+    m_handlers.push_back(connect_to_core(webrtc, "on-ice-candidate", G_CALLBACK(on_ice_candidate), held));
+    m_handlers.push_back(connect_to_core(webrtc, "notify::ice-gathering-state", G_CALLBACK(on_gathering_state), held));
     m_handlers.push_back(
-        g_signal_connect(webrtc, "notify::ice-connection-state", G_CALLBACK(on_ice_connection_state), data));
-    m_handlers.push_back(g_signal_connect(webrtc, "notify::connection-state", G_CALLBACK(on_connection_state), data));
-    m_handlers.push_back(g_signal_connect(webrtc, "pad-added", G_CALLBACK(on_pad_added), data));
+        connect_to_core(webrtc, "notify::ice-connection-state", G_CALLBACK(on_ice_connection_state), held));
+    m_handlers.push_back(connect_to_core(webrtc, "notify::connection-state", G_CALLBACK(on_connection_state), held));
+    m_handlers.push_back(connect_to_core(webrtc, "pad-added", G_CALLBACK(on_pad_added), held));
     auto [tx, rx] = util::make_channel<std::function<void()>>();
     m_core->events = std::move(tx);
     m_event_thread = std::thread([core = m_core, rx = std::move(rx)]() mutable { run_events(core, std::move(rx)); });
@@ -350,7 +384,7 @@ void WebrtcbinPeer::run_events(std::shared_ptr<Core> core, util::Receiver<std::f
         if (core->is_closed())
             continue;
         if (!core->rtcp.session)
-            watch_rtcp(core->webrtc, core->options.rtcp_interval, on_inbound_rtcp, core.get(), core->rtcp);
+            watch_rtcp(core->webrtc, core->options.rtcp_interval, on_inbound_rtcp, core, core->rtcp);
         std::optional<Liveness::Change> change;
         {
             std::lock_guard lock(core->mutex);

@@ -4,6 +4,7 @@
 #include <nice/agent.h>
 
 #include <cstring>
+#include <utility>
 
 namespace rtc::gst {
 
@@ -48,9 +49,11 @@ AgentStream find_agent(GstElement* webrtc)
     return found;
 }
 
+using RtcpHandler = std::pair<RtcpReceived, std::shared_ptr<void>>;
+
 void on_receiving_rtcp(GObject*, GstBuffer* buffer, gpointer user_data)
 {
-    auto* watch = static_cast<std::pair<RtcpReceived, void*>*>(user_data);
+    auto* watch = static_cast<RtcpHandler*>(user_data);
     GstRTCPBuffer rtcp = GST_RTCP_BUFFER_INIT;
     if (!gst_rtcp_buffer_map(buffer, GST_MAP_READ, &rtcp))
         return;
@@ -72,7 +75,9 @@ void on_receiving_rtcp(GObject*, GstBuffer* buffer, gpointer user_data)
         }
     }
     gst_rtcp_buffer_unmap(&rtcp);
-    watch->first(watch->second, highest);
+    // Held while it runs, as the peer connection's own handlers are held.
+    auto held = watch->second;
+    watch->first(held.get(), highest);
 }
 
 }
@@ -123,8 +128,8 @@ std::optional<IceCredentials> local_credentials(GstElement* webrtc)
     return out;
 }
 
-bool watch_rtcp(GstElement* webrtc, std::chrono::milliseconds interval, RtcpReceived received, void* data,
-    RtcpWatch& watch)
+bool watch_rtcp(GstElement* webrtc, std::chrono::milliseconds interval, RtcpReceived received,
+    std::shared_ptr<void> data, RtcpWatch& watch)
 {
     GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(webrtc), "rtpbin");
     if (!rtpbin)
@@ -136,10 +141,12 @@ bool watch_rtcp(GstElement* webrtc, std::chrono::milliseconds interval, RtcpRece
         return false;
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(session), "rtcp-min-interval"))
         g_object_set(session, "rtcp-min-interval", static_cast<guint64>(interval.count()) * GST_MSECOND, nullptr);
-    auto* closure_data = new std::pair<RtcpReceived, void*>(received, data);
+    // GLib frees the closure's data only once the handler is disconnected
+    // and no emission of it runs any more.
+    auto* closure_data = new RtcpHandler(received, std::move(data));
     watch.session = session;
     watch.handler = g_signal_connect_data(session, "on-receiving-rtcp", G_CALLBACK(on_receiving_rtcp), closure_data,
-        [](gpointer p, GClosure*) { delete static_cast<std::pair<RtcpReceived, void*>*>(p); }, GConnectFlags {});
+        [](gpointer p, GClosure*) { delete static_cast<RtcpHandler*>(p); }, GConnectFlags {});
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <gst/gst.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,13 +42,14 @@ using RtcpReceived = void (*)(void* data, std::optional<std::uint32_t> highest_s
 // Connects `received` to the RTP session once webrtcbin has made it, and
 // sends our own reports every `interval` (on average) so that a peer can
 // tell a stopped microphone from a lost path. False while there is no
-// session yet; `watch` is then untouched.
+// session yet; `watch` is then untouched. The handler keeps `data` alive
+// until it is disconnected and no report it was handed is running.
 struct RtcpWatch {
     GObject* session { nullptr };
     gulong handler { 0 };
 };
-bool watch_rtcp(GstElement* webrtc, std::chrono::milliseconds interval, RtcpReceived received, void* data,
-    RtcpWatch& watch);
+bool watch_rtcp(GstElement* webrtc, std::chrono::milliseconds interval, RtcpReceived received,
+    std::shared_ptr<void> data, RtcpWatch& watch);
 // Disconnects and lets go of the session.
 void unwatch_rtcp(RtcpWatch&);
 

@@ -14,12 +14,18 @@
 #include "views/auth/navigation.h"
 #include "views/root/links.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
 namespace ui {
 
+namespace {
+constexpr float auth_bottom_space = 30;
+// The gap never goes below the wide layout's floor.
+constexpr float auth_least_top_space = 24;
+}
 
 AuthColumn auth_column(float panel_width)
 {
@@ -31,9 +37,12 @@ AuthColumn auth_column(float panel_width)
     return column;
 }
 
-float auth_top_space(bool narrow, float visible_height)
+float auth_top_space(bool narrow, float visible_height, float card_height)
 {
-    return narrow ? 28.0f : round_to_1_32(std::max(0.08f * visible_height, 24.0f));
+    float space = narrow ? 28.0f : round_to_1_32(std::max(0.08f * visible_height, 24.0f));
+    // The card and the space below it stay in view while the gap allows.
+    float room = round_to_1_32(visible_height - card_height - auth_bottom_space);
+    return std::clamp(room, auth_least_top_space, space);
 }
 
 namespace {
@@ -56,24 +65,48 @@ void draw_page(app::App& app, Ui& ui, AuthPage page, AuthColumn const& column)
     }
 }
 
+Frame card_frame(AuthColumn const& column)
+{
+    return Frame::none().with_inner_margin({ column.margin_x, column.margin_x, column.margin_y, column.margin_y });
+}
+
+// The card's height as this frame will draw it, laid out unseen first so
+// that the gap above it is chosen before the card is placed.
+float measured_card_height(app::App& app, Ui& ui, AuthPage page, AuthColumn const& column)
+{
+    auto& ctx = ui.ctx();
+    ctx.begin_measuring();
+    Ui probe = ui.child(ui.available_rect(), ui.layout(), ui.make_id("auth-card-probe"));
+    probe.set_invisible();
+    probe.set_enabled(false);
+    probe.set_clip_rect(Rect::nothing());
+    Response card = card_frame(column).show(probe, [&](Ui& content) { draw_page(app, content, page, column); });
+    ctx.end_measuring();
+    return card.rect.height();
+}
+
 void auth_frame(app::App& app, Ui& ui, AuthPage page, AuthColumn const& column, float visible_height)
 {
     auto const& p = theme::active_palette();
-    ui.add_space(auth_top_space(column.narrow, visible_height));
+    float height = measured_card_height(app, ui, page, column);
+    ui.add_space(auth_top_space(column.narrow, visible_height, height));
     // The card's shapes go beneath its content, so they are reserved first
     // and filled once the content's size is known.
     Painter& painter = ui.painter();
     ShapeSlot shadow = painter.add_slot();
     ShapeSlot base = painter.add_slot();
     ShapeSlot surface = painter.add_slot();
-    Frame frame = Frame::none().with_inner_margin({ column.margin_x, column.margin_x, column.margin_y, column.margin_y });
-    Response card = frame.show(ui, [&](Ui& content) { draw_page(app, content, page, column); });
+    Response card = card_frame(column).show(ui, [&](Ui& content) { draw_page(app, content, page, column); });
     Rect r = card.rect;
     auto radii = CornerRadii::same(22);
     painter.set_slot(shadow, { .rect = r.translate({ 0, 18 }), .radii = radii, .fill = p.shadow, .blur = 50 });
     painter.set_slot(base, { .rect = r, .radii = radii, .fill = p.background });
     painter.set_slot(surface, { .rect = r, .radii = radii, .fill = p.card, .stroke = { 1, p.border } });
-    ui.add_space(30);
+    ui.add_space(auth_bottom_space);
+    // What this frame's input changed (an error box that came) shows in
+    // the next frame, placed by its new height.
+    if (std::abs(r.height() - height) > 0.5f)
+        ui.ctx().request_repaint();
 }
 
 }

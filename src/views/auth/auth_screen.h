@@ -29,8 +29,10 @@ struct AuthColumn {
 };
 
 AuthColumn auth_column(float panel_width);
-// The space above the card for the scroll area's visible height.
-float auth_top_space(bool narrow, float visible_height);
+// The space above the card for the scroll area's visible height: it
+// shrinks, down to 24, so that a tall card and the 30 below it still end
+// above the bottom edge; a card taller than that scrolls.
+float auth_top_space(bool narrow, float visible_height, float card_height = 0);
 
 // The responsive container of one page, inside the central panel.
 void auth_screen(app::App& app, Ui& ui, AuthPage page);

@@ -6,11 +6,14 @@
 #include "ui/kit/icon_paint.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/push_buttons.h"
+#include "ui/kit/wordmark.h"
 #include "views/tasks/task_action.h"
 #include "views/tasks/task_viewer.h"
 #include "views/tasks/task_widgets.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace tasks {
 
@@ -76,12 +79,22 @@ void card_task_row(app::App const& app, Ui& ui, records::TaskItem const& item, A
     if (circle.clicked)
         actions.push_back(action::ToggleDone { item.id });
     bool done = is_done(item.status);
+    std::string assignee = item.assignee_id ? fmt::format("@{}", card_assignee_name(app, item)) : std::string();
+    // The assignee keeps one line: it takes up to two fifths of the row
+    // (never less than 80) and is cut with "…" beyond that.
+    float reserved = 0;
+    if (item.assignee_id) {
+        float wanted = ui.ctx().layout_simple(assignee, TextFormat::simple(12, 600, p.accent_text))->size().x;
+        reserved = std::min(wanted, std::max(80.0f, 0.4f * ui.available_width())) + ui.item_spacing().x;
+    }
     ui.vertical([&](Ui& text) {
-        text.set_max_width(std::max(text.available_width() - (item.assignee_id ? 80.0f : 0.0f), 60.0f));
+        text.set_max_width(std::max(text.available_width() - reserved, 60.0f));
         wrapped_text(text, item.text, TextFormat::simple(14, 400, done ? p.text_muted : p.text), done ? Struck::Yes : Struck::No);
     });
-    if (item.assignee_id)
-        label(ui, fmt::format("@{}", card_assignee_name(app, item)), TextFormat::simple(12, 600, p.accent_text));
+    if (item.assignee_id) {
+        auto shown = kit::elide(ui.ctx(), assignee, 12, 600, std::max(ui.available_width(), 0.0f));
+        label(ui, shown, TextFormat::simple(12, 600, p.accent_text));
+    }
 }
 
 }

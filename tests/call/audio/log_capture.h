@@ -2,46 +2,18 @@
 
 // Collects what one log target writes, at every level, while the object lives.
 
-#include "log/log.h"
+#include "../../support/log_capture.h"
 
-#include <spdlog/sinks/ostream_sink.h>
-
-#include <memory>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 namespace audio::testing {
 
-class LogCapture {
+class LogCapture : public test_support::LogCapture {
 public:
     explicit LogCapture(std::string_view target)
-        : m_logger(logging::logger(target))
-        , m_level(m_logger.level())
-        , m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_stream))
+        : test_support::LogCapture(target, test_support::CaptureLevel::Debug)
     {
-        m_sink->set_pattern("%l %v");
-        m_logger.sinks().push_back(m_sink);
-        m_logger.set_level(spdlog::level::debug);
     }
-    ~LogCapture()
-    {
-        m_logger.set_level(m_level);
-        std::erase(m_logger.sinks(), m_sink);
-    }
-    LogCapture(LogCapture const&) = delete;
-    LogCapture& operator=(LogCapture const&) = delete;
-
-    std::string text()
-    {
-        m_logger.flush();
-        return m_stream.str();
-    }
-
-private:
-    std::ostringstream m_stream;
-    spdlog::logger& m_logger;
-    spdlog::level::level_enum m_level;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
 };
 
 }

@@ -50,15 +50,15 @@ std::unique_ptr<Side> make_side(rtc::Stack& stack, rtc::WebrtcbinOptions const& 
     side->remote_tracks = std::move(trx);
     side->faults = std::move(frx);
     auto* raw = side.get();
-    side->pc->on_local_candidate([ctx, raw](std::optional<rtc::LocalCandidate> c) {
+    side->pc->on_local_candidate([ctx = ctx, raw](std::optional<rtc::LocalCandidate> c) {
         if (!c)
             ++raw->gathering_done;
         else if (c->init)
             ctx.send(*c->init);
     });
-    side->pc->on_pc_state([stx](rtc::PeerConnectionState s) { stx.send(s); });
-    side->pc->on_remote_track([ttx](std::shared_ptr<rtc::RemoteTrack> t) { ttx.send(std::move(t)); });
-    side->pc->on_fault([ftx](std::string f) { ftx.send(std::move(f)); });
+    side->pc->on_pc_state([stx = stx](rtc::PeerConnectionState s) { stx.send(s); });
+    side->pc->on_remote_track([ttx = ttx](std::shared_ptr<rtc::RemoteTrack> t) { ttx.send(std::move(t)); });
+    side->pc->on_fault([ftx = ftx](std::string f) { ftx.send(std::move(f)); });
     return side;
 }
 
@@ -393,7 +393,7 @@ void release_on_the_event_thread()
         ASSERT_TRUE(pc) << pc.error();
         ASSERT_TRUE((*pc)->add_track(opus_track()));
         holder->pc = *pc;
-        (*pc)->on_local_candidate([holder, released_tx](std::optional<rtc::LocalCandidate> c) {
+        (*pc)->on_local_candidate([holder, released_tx = released_tx](std::optional<rtc::LocalCandidate> c) {
             if (c)
                 return;
             std::shared_ptr<rtc::PeerConnection> last;
@@ -432,7 +432,7 @@ void close_while_a_handler_asks_for_statistics()
     ASSERT_TRUE((*pc)->add_track(opus_track()));
     std::weak_ptr<rtc::PeerConnection> weak = *pc;
     auto [asked_tx, asked_rx] = util::make_channel<bool>();
-    (*pc)->on_local_candidate([weak, asked_tx](std::optional<rtc::LocalCandidate> c) {
+    (*pc)->on_local_candidate([weak, asked_tx = asked_tx](std::optional<rtc::LocalCandidate> c) {
         if (c)
             return;
         if (auto strong = weak.lock()) {

@@ -1,6 +1,5 @@
 #include "support/net_fixture.h"
-
-#include "json/json.h"
+#include "support/recorded_frames.h"
 
 namespace nettest {
 
@@ -50,21 +49,7 @@ bool NetFixture::sign_in(std::string const& login, std::string const& password)
 
 std::vector<std::string> NetFixture::frames_received(std::string const& user_key)
 {
-    std::vector<std::string> out;
-    auto reply = service.recorded_frames(user_key);
-    auto value = json::parse_json_value(reply.body);
-    if (!value || value->kind() != json::JsonValue::Kind::Array)
-        return out;
-    for (auto const& connection : value->as_array()) {
-        auto const* received = connection.find("received");
-        if (!received || received->kind() != json::JsonValue::Kind::Array)
-            continue;
-        for (auto const& entry : received->as_array()) {
-            if (auto const* text = entry.find("text"); text && text->kind() == json::JsonValue::Kind::String)
-                out.push_back(text->as_string());
-        }
-    }
-    return out;
+    return test_support::received_texts(service, user_key);
 }
 
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace views_test {
 namespace {
 
@@ -45,6 +47,76 @@ TEST(AuthColumn, WidthsMarginsAndTopSpace)
     EXPECT_FLOAT_EQ(ui::auth_top_space(false, 780), 62.40625f);
     EXPECT_FLOAT_EQ(ui::auth_top_space(false, 200), 24) << "never below 24";
     EXPECT_FLOAT_EQ(ui::auth_top_space(true, 780), 28);
+    // A card that would end below the window takes the gap first, down to
+    // 24; one that fits keeps it.
+    EXPECT_FLOAT_EQ(ui::auth_top_space(false, 780, 600), 62.40625f);
+    EXPECT_FLOAT_EQ(ui::auth_top_space(false, 780, 720), 30) << "780 - 720 - 30 below";
+    EXPECT_FLOAT_EQ(ui::auth_top_space(false, 780, 900), 24) << "taller than the window: it scrolls";
+    EXPECT_FLOAT_EQ(ui::auth_top_space(true, 780, 735), 24) << "the narrow gap shrinks to the same floor";
+    EXPECT_FLOAT_EQ(ui::auth_top_space(true, 780, 724), 26);
+}
+
+// Where the card's subtitle and its last line stand in the first frame the
+// screen is drawn, and whether a few more frames move them.
+struct CardPlace {
+    ui::Rect subtitle;
+    // Absent when it lies below the window.
+    std::optional<ui::Rect> footer;
+    bool moved_later { false };
+};
+
+CardPlace place_card(float height, std::function<void(app::App&)> const& setup, std::string_view subtitle)
+{
+    ViewFixture f { { 1180, height } };
+    signed_out(f.app());
+    setup(f.app());
+    f.frame();
+    CardPlace place;
+    auto first = f.screen().rect_of(subtitle);
+    EXPECT_TRUE(first) << subtitle;
+    if (!first)
+        return place;
+    place.subtitle = *first;
+    place.footer = f.screen().rect_of("Imprint");
+    f.frames(3);
+    place.moved_later = f.screen().rect_of(subtitle) != first;
+    return place;
+}
+
+TEST(AuthCard, ACardTallerThanTheRoomBelowTheGapTakesTheGapInItsFirstFrame)
+{
+    auto const sign_in = "Sign in to your conversations";
+    auto const sign_up = "Create your Moravine account";
+    auto error = [](app::App& app) {
+        app.account.sign_in_error = "Invalid login or password";
+    };
+    auto signing_up = [&](app::App& app) {
+        app.account.show_sign_up = true;
+        error(app);
+    };
+    // How far the subtitle stands below the top of the gap, from a window
+    // tall enough for the default gap.
+    auto offset = [&](std::function<void(app::App&)> const& setup, std::string_view subtitle) {
+        return place_card(1400, setup, subtitle).subtitle.top() - ui::auth_top_space(false, 1400);
+    };
+    float in_offset = offset(error, sign_in);
+    float up_offset = offset(signing_up, sign_up);
+
+    auto plain = place_card(780, [](app::App&) {}, sign_in);
+    EXPECT_FLOAT_EQ(plain.subtitle.top() - in_offset, ui::auth_top_space(false, 780)) << "a card that fits keeps the gap";
+    EXPECT_FALSE(plain.moved_later);
+
+    auto failed = place_card(780, error, sign_in);
+    EXPECT_LT(failed.subtitle.top() - in_offset, ui::auth_top_space(false, 780)) << "the gap shrank";
+    EXPECT_GE(failed.subtitle.top() - in_offset, 24);
+    ASSERT_TRUE(failed.footer);
+    EXPECT_LE(failed.footer->bottom(), 780 - 30 - 36 + 0.5f) << "the card and the space below it end in view";
+    EXPECT_FALSE(failed.moved_later) << "placed in its first frame";
+
+    auto tall = place_card(780, signing_up, sign_up);
+    EXPECT_NEAR(tall.subtitle.top() - up_offset, 24, 0.01) << "taller than the window: the least gap, and it scrolls";
+    EXPECT_TRUE(!tall.footer || tall.footer->bottom() > 780);
+    EXPECT_FALSE(tall.moved_later);
 }
 
 TEST(SignInForm, TheButtonNeedsALoginAPasswordAndNoRequestUnderWay)

@@ -291,6 +291,34 @@ TEST_F(TaskCard, NamesAnAssigneeByNickname)
     EXPECT_TRUE(f.shows("@")) << "no name known: a bare at sign";
 }
 
+TEST_F(TaskCard, ALongAssigneeNameStaysOnOneLineInsideTheCard)
+{
+    std::string const name = "Gustavo Fern\u00E1ndez-Villanueva de la Cruz y Montenegro";
+    auto bread = task(100, "Bread");
+    bread.assignee_id = "db-4";
+    bread.assignee_name = name;
+    auto installer = task(101, "Test the installer on a clean machine, with and without an older version installed");
+    installer.assignee_id = "db-4";
+    installer.assignee_name = name;
+    open_room(f.app(), { task_list(list_id, "Launch", { bread, installer }) });
+    f.app().account.tasks_open = false;
+    f.frames(3);
+    // Beside the short task the name fits whole; beside the long one it
+    // is cut, and the task's text keeps the rest of the row.
+    int labels = 0;
+    int cut = 0;
+    for (auto const& t : f.screen().texts()) {
+        if (!t.text.starts_with("@Gustavo"))
+            continue;
+        ++labels;
+        cut += t.text.ends_with("\u2026") ? 1 : 0;
+        EXPECT_LT(t.size.y, 20) << "one line: " << t.text;
+        EXPECT_LE(t.rect().right(), 420.5f) << "inside the card: " << t.text;
+    }
+    EXPECT_EQ(labels, 2);
+    EXPECT_EQ(cut, 1);
+}
+
 TEST_F(TaskCard, DrawsNothingInAPrivateConversation)
 {
     open_room(f.app(), { task_list(list_id, "Groceries", tasks_of(2)) });

@@ -300,7 +300,8 @@ TextEditOutput TextEdit::show(Ui& ui)
             ctx.surrender_focus(id);
         if (ctx.input().key_pressed(Key::Escape))
             ctx.surrender_focus(id);
-    } else {
+    } else if (!ctx.is_measuring()) {
+        // An unseen pass keeps what is being composed.
         state.preedit.clear();
     }
 
@@ -313,7 +314,8 @@ TextEditOutput TextEdit::show(Ui& ui)
     state.range_known = true;
     response.has_focus = ctx.has_focus(id);
     ctx.report_focus(id, response.has_focus);
-    response.lost_focus = ctx.had_focus(id) && !response.has_focus;
+    // An unseen pass neither loses nor gains the focus.
+    response.lost_focus = ctx.had_focus(id) && !response.has_focus && !ctx.is_measuring();
     response.gained_focus = response.has_focus && !ctx.had_focus(id);
 
     // Painting.
