@@ -59,6 +59,9 @@ struct JoinedRoomContent {
     std::unordered_set<std::string> pinned_ids;
     std::vector<records::RoomFile> room_files;
     std::string history_search_text;
+    // The trimmed history query last sent for this room: a search belongs
+    // to its room, so the same words in the next room are asked again.
+    std::string history_search_sent;
     Timeline history_search_results;
     std::string history_search_shown;
     bool room_has_more { false };
@@ -123,8 +126,6 @@ struct AccountState : JoinedRoomContent {
     // refusal of those does not hide why the join failed.
     std::optional<std::int32_t> room_loads_after_join;
     std::vector<records::MemberInfo> room_members;
-    // The trimmed history query last sent.
-    std::string history_search_sent;
     std::optional<std::int32_t> clearing_history_room;
     TaskPanelState tasks;
 
@@ -158,6 +159,9 @@ struct AccountState : JoinedRoomContent {
     // === Dialogs and panels =============================================
 
     std::optional<PendingConfirm> pending_confirm;
+    // The message whose deletion went out and has had no answer yet: a
+    // refusal that comes meanwhile is the deletion's, not a send's.
+    std::optional<std::string> deletion_awaited;
     std::optional<std::int32_t> password_dialog_room;
     std::string room_password_input;
     std::optional<RenameDraft> rename_room_text;

@@ -139,6 +139,12 @@ void App::send(NetCommand command)
 
 void App::send_ws(protocol::ClientMessage message)
 {
+    // A refusal answers the newest message that could be refused: once
+    // something else is sent, it may be that message's.
+    bool const quiet = std::holds_alternative<protocol::client::Ping>(message)
+        || std::holds_alternative<protocol::client::Typing>(message);
+    if (!quiet)
+        account.deletion_awaited.reset();
     send(ws(std::move(message)));
 }
 

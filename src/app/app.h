@@ -148,14 +148,18 @@ public:
     void pick_files_to_attach(GuiContext& gui);
     void pick_media_to_attach(GuiContext& gui, MediaKind kind);
     void save_attachment(records::FileRef const& file);
-    // Blocks until the dialog closes (the data exports wait for their path).
-    std::optional<std::filesystem::path> pick_save_path(std::string_view default_name);
+    // The data exports ask where to save through the same dialogs as the
+    // attachments, and send the export once a path is chosen.
+    void export_my_data();
+    void export_user_data(std::int32_t user_id, std::string default_name);
     void pick_profile_photo();
     // Shows a file dialog that does not block; its answer is applied by
     // take_file_dialog_replies, in this call already when it is ready.
     void start_file_dialog(FileDialogRequest request, FileDialogUse use);
     // Applies the answers of the dialogs that closed; once per frame.
     void take_file_dialog_replies(GuiContext& gui);
+    // A dialog for this use is open and not answered yet.
+    bool file_dialog_open(FileDialogUse const& use) const;
 
     // ==== Frame cycle, event handling and actions ========================
     // (logic.cpp, handle_net_events*.cpp, handle_server_message*.cpp,

@@ -8,6 +8,7 @@
 #include "app/chat_target.h"
 #include "records/records.h"
 
+#include <cstdint>
 #include <variant>
 
 namespace app {
@@ -25,8 +26,18 @@ struct SaveAttachment {
 struct ProfilePhoto {
     friend bool operator==(ProfilePhoto, ProfilePhoto) = default;
 };
+// The user's own data export.
+struct ExportMyData {
+    friend bool operator==(ExportMyData, ExportMyData) = default;
+};
+// An admin's export of another account's data.
+struct ExportUser {
+    std::int32_t user_id { 0 };
+    friend bool operator==(ExportUser, ExportUser) = default;
+};
 }
 
-using FileDialogUse = std::variant<file_dialog_use::Attach, file_dialog_use::SaveAttachment, file_dialog_use::ProfilePhoto>;
+using FileDialogUse = std::variant<file_dialog_use::Attach, file_dialog_use::SaveAttachment, file_dialog_use::ProfilePhoto,
+    file_dialog_use::ExportMyData, file_dialog_use::ExportUser>;
 
 }

@@ -1,11 +1,14 @@
 // The native file dialogs: attach files, save an attachment, choose a
-// profile photo. They do not block the window: each dialog is numbered, its
-// use kept in the account until the answer comes, and the answer applied at
-// the start of a frame. A dialog that cannot be shown says so in the status.
+// profile photo, choose where a data export goes. They do not block the
+// window: each dialog is numbered, its use kept in the account until the
+// answer comes, and the answer applied at the start of a frame. A dialog
+// that cannot be shown says so in the status.
 
 #include "app/app.h"
 
 #include "log/log.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -83,6 +86,10 @@ void App::take_file_dialog_replies(GuiContext& gui)
             // Only the path the user chose is written; the file's own name
             // was only proposed.
             send_rest(net::rest::SaveFile { save->file, std::move(paths.front()) });
+        } else if (std::holds_alternative<file_dialog_use::ExportMyData>(use)) {
+            send_rest(net::rest::ExportMyData { std::move(paths.front()) });
+        } else if (auto const* user = std::get_if<file_dialog_use::ExportUser>(&use)) {
+            send_rest(net::rest::AdminExportUser { user->user_id, std::move(paths.front()) });
         } else {
             account.profile_form.photo_uploading = true;
             account.profile_form.message.reset();
@@ -114,13 +121,34 @@ void App::save_attachment(records::FileRef const& file)
         file_dialog_use::SaveAttachment { file });
 }
 
-std::optional<std::filesystem::path> App::pick_save_path(std::string_view default_name)
+// A second click while the dialog is open asks nothing more: one answer,
+// one export.
+void App::export_my_data()
 {
-    return desktop().pick_save_path("Save data", default_name);
+    if (file_dialog_open(file_dialog_use::ExportMyData {}))
+        return;
+    start_file_dialog({ FileDialogKind::Save, "Save data", std::nullopt, "moravine-data.json" }, file_dialog_use::ExportMyData {});
+}
+
+void App::export_user_data(std::int32_t user_id, std::string default_name)
+{
+    if (file_dialog_open(file_dialog_use::ExportUser { user_id }))
+        return;
+    start_file_dialog({ FileDialogKind::Save, "Save data", std::nullopt, std::move(default_name) },
+        file_dialog_use::ExportUser { user_id });
+}
+
+bool App::file_dialog_open(FileDialogUse const& use) const
+{
+    return std::ranges::any_of(account.file_dialogs, [&](auto const& entry) { return entry.second == use; });
 }
 
 void App::pick_profile_photo()
 {
+    // One photo dialog at a time: a second click while it is open would
+    // start a second upload.
+    if (file_dialog_open(file_dialog_use::ProfilePhoto {}))
+        return;
     // Unlike the attachment filter, the profile photo filter has no HEIC.
     start_file_dialog({ FileDialogKind::OpenOne, "Choose a profile photo", pictures_filter(false), {} },
         file_dialog_use::ProfilePhoto {});

@@ -162,7 +162,15 @@ void NetEventHandler::operator()(net::event::OlderHistoryFailed&)
 
 void NetEventHandler::operator()(net::event::TaskLists& event)
 {
-    app.account.tasks.replace_lists(event.room_id, std::move(event.lists));
+    auto& tasks = app.account.tasks;
+    if (event.failed) {
+        if (tasks.room == event.room_id)
+            tasks.failed_room = event.room_id;
+        return;
+    }
+    if (tasks.failed_room == event.room_id)
+        tasks.failed_room.reset();
+    tasks.replace_lists(event.room_id, std::move(event.lists));
 }
 
 void NetEventHandler::operator()(net::event::TaskListUpdated& event)

@@ -259,6 +259,8 @@ void ServerMessageHandler::operator()(protocol::server::MessageEdited& message)
 
 void ServerMessageHandler::operator()(protocol::server::MessageDeleted& message)
 {
+    if (app.account.deletion_awaited == message.message_id)
+        app.account.deletion_awaited.reset();
     if (auto* m = first_with_id(app.account.room_messages, message.message_id)) {
         m->deleted = true;
         m->text.clear();

@@ -64,6 +64,8 @@ void ServerMessageHandler::operator()(protocol::server::PrivateMessageEdited& me
 
 void ServerMessageHandler::operator()(protocol::server::PrivateMessageDeleted& message)
 {
+    if (app.account.deletion_awaited == message.message_id)
+        app.account.deletion_awaited.reset();
     if (auto* m = private_message(app, message.peer_id, message.message_id)) {
         m->deleted = true;
         m->text.clear();
@@ -403,6 +405,11 @@ void ServerMessageHandler::operator()(protocol::server::SendRejected& message)
         }
         app.show_status_text(gui, "You can message people in your contacts, or who share a private room with you.",
             StatusKind::Error);
+        return;
+    }
+    if (app.account.deletion_awaited) {
+        app.account.deletion_awaited.reset();
+        app.show_status_text(gui, "Message was not deleted.", StatusKind::Error);
         return;
     }
     app.show_status_text(gui, "Message was not sent.", StatusKind::Error);

@@ -74,6 +74,9 @@ struct TaskPanelState {
     std::set<std::int32_t> gone_lists;
     // Lists a timeline card did not find and asked the room's lists for.
     std::set<std::int32_t> lists_asked;
+    // The room whose lists could not be loaded: its cards stop waiting for
+    // them until the room is opened again.
+    std::optional<std::int32_t> failed_room;
     // Counts every change of `lists` (also across rooms), so that views can
     // keep what they derive from the lists until the next change.
     std::uint64_t lists_revision { 0 };

@@ -112,6 +112,9 @@ struct DeleteMessage {
     std::string message_id;
     // The peer of the private conversation; none for a room message.
     std::optional<std::string> peer;
+    // The room of a room message. The deletion is sent on the live session,
+    // which knows only the room joined now: it is asked for nowhere else.
+    std::optional<std::int32_t> room_id;
 
     friend bool operator==(DeleteMessage const&, DeleteMessage const&) = default;
 };

@@ -154,6 +154,8 @@ struct OlderHistoryFailed { };
 struct TaskLists {
     std::int32_t room_id { 0 };
     std::vector<records::TaskList> lists;
+    // The request failed: `lists` is empty and says nothing of the room.
+    bool failed { false };
 };
 struct TaskListUpdated {
     records::TaskList list;

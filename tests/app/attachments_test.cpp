@@ -356,9 +356,11 @@ TEST_F(Attachments, SaveAndProfilePhotoDialogs)
     EXPECT_EQ(photo_call.title, "Choose a profile photo");
     EXPECT_EQ(photo_call.filter->extensions, (std::vector<std::string> { "png", "jpg", "jpeg", "webp", "gif", "bmp" }));
 
-    EXPECT_EQ(app().pick_save_path("moravine-data.json"), std::optional<fs::path>("/home/u/data.json"));
+    app().export_my_data();
     EXPECT_EQ(desktop().dialog_calls.back().title, "Save data");
     EXPECT_EQ(desktop().dialog_calls.back().default_name, "moravine-data.json");
+    ASSERT_EQ(m_headless.net().requests<net::rest::ExportMyData>().size(), 1u);
+    EXPECT_EQ(m_headless.net().requests<net::rest::ExportMyData>()[0].path, fs::path("/home/u/data.json"));
 }
 
 // The dialogs do not block: an answer that comes frames later is applied

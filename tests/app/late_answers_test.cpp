@@ -342,6 +342,22 @@ TEST(HistorySearch, OnlyTheAnswerToTheCurrentQueryIsShown)
     EXPECT_EQ(s.app->account.history_search_shown, "plan");
 }
 
+// "plan" searched in room 5, then the user moves to room 6: nothing has
+// been asked there, so the same words are sent again and an answer for
+// room 6 that nobody asked for is not shown.
+TEST(HistorySearch, ASearchBelongsToTheRoomItWasSentIn)
+{
+    SessionApp s;
+    s.app->join_room(5, std::nullopt);
+    s.app->account.history_search_text = "plan";
+    s.app->account.history_search_sent = "plan";
+    s.app->join_room(6, std::nullopt);
+    EXPECT_EQ(s.app->account.history_search_sent, "") << "the field asks room 6 when \"plan\" is typed there";
+    s.deliver(net::event::HistorySearchResults { 6, "plan", { chat_entry("h1", "db-2", "the plan") } });
+    EXPECT_TRUE(s.app->account.history_search_results.empty());
+    EXPECT_EQ(s.app->account.history_search_shown, "");
+}
+
 TEST(RoomDirectorySearch, AStaleAnswerDoesNotReplaceTheCurrentOne)
 {
     SessionApp s;

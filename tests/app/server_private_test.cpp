@@ -381,5 +381,39 @@ TEST(ServerAccount, SendRejectedExplainsWhy)
     }
 }
 
+// A refusal that comes while a deletion waits for its answer is the
+// deletion's; one after the deletion was carried out, or after another
+// message went out, is a send's.
+TEST(ServerAccount, ARefusedDeletionSaysSoAndNotThatAMessageWasNotSent)
+{
+    struct Case {
+        char const* name;
+        std::function<void(SessionApp&)> between;
+        char const* shown;
+    };
+    std::vector<Case> const cases = {
+        { "refused", [](SessionApp&) {}, "Message was not deleted." },
+        { "typing meanwhile", [](SessionApp& s) { s.app->send_ws(protocol::client::Typing {}); },
+            "Message was not deleted." },
+        { "carried out", [](SessionApp& s) { s.server(server::MessageDeleted { "m-1" }); }, "Message was not sent." },
+        { "carried out, private",
+            [](SessionApp& s) { s.server(server::PrivateMessageDeleted { "db-2", "m-1" }); }, "Message was not sent." },
+        { "a message sent after it",
+            [](SessionApp& s) { s.app->send_ws(protocol::client::Chat { "hello", std::nullopt }); },
+            "Message was not sent." },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionApp s;
+        s.app->join_room(5, std::nullopt);
+        s.app->send_ws(protocol::client::DeleteMessage { "m-1" });
+        s.app->account.deletion_awaited = "m-1";
+        c.between(s);
+        s.server(server::SendRejected { "not_allowed" });
+        EXPECT_EQ(status_text(*s.app), c.shown);
+        EXPECT_FALSE(s.app->account.deletion_awaited);
+    }
+}
+
 }
 }

@@ -1,6 +1,6 @@
-// Roads a new user takes in the first minutes: signing out, entering the
-// demo's password room, replying and editing from the keyboard, and a
-// sender's name that opens the card.
+// Roads a new user takes in the first minutes: the keyboard inside a
+// confirmation, signing out, entering the demo's password room, replying
+// and editing from the keyboard, and a sender's name that opens the card.
 
 #include "e2e/room_roads.h"
 
@@ -24,6 +24,86 @@ class WindowRoads : public test_support::TestServiceFixture { };
 std::string status_text(Client& c)
 {
     return c.app().status.text.value_or("");
+}
+
+// The layer of the widget that has the keyboard focus, if any.
+std::optional<ui::LayerId> focus_layer(Client& c)
+{
+    auto& ctx = c.screen().ctx();
+    if (ctx.focused_id().is_null())
+        return std::nullopt;
+    if (auto w = ctx.widget(ctx.focused_id()))
+        return w->layer;
+    return std::nullopt;
+}
+
+TEST_F(WindowRoads, TheKeyboardStaysInsideAConfirmationAndItsDeleteActsInItsRoom)
+{
+    Client alice(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(alice.enter_general());
+    ASSERT_TRUE(send(alice, "A typo I regret"));
+    ASSERT_TRUE(hover(alice, "A typo I regret"));
+    ASSERT_TRUE(alice.click("Delete"));
+    ASSERT_TRUE(alice.run_until([&] { return alice.shows("Delete this message?"); }));
+
+    // Tab, Tab, Space: what the user reached before was the page beneath
+    // (a room of the side list); now it is the dialog's own buttons.
+    for (int i = 0; i < 2; ++i) {
+        alice.press(ui::Key::Tab);
+        auto layer = focus_layer(alice);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->order, ui::Order::Modal) << "Tab " << i + 1 << " left the dialog";
+    }
+    alice.press(ui::Key::Space);
+    alice.run_for(300ms);
+    EXPECT_EQ(alice.app().conversation.open_chat, app::ChatTarget::room(1));
+    EXPECT_EQ(alice.app().account.joined_room, std::optional<std::int32_t>(1));
+
+    // Space chose one of the dialog's buttons. Unless it was Delete, the
+    // dialog is opened again (if it closed) and Tab goes on to Delete.
+    bool deleted = alice.run_until([&] { return !find(alice, "A typo I regret"); }, 2s);
+    if (!deleted) {
+        if (!alice.app().account.pending_confirm) {
+            ASSERT_TRUE(hover(alice, "A typo I regret"));
+            ASSERT_TRUE(alice.click("Delete"));
+            ASSERT_TRUE(alice.run_until([&] { return alice.shows("Delete this message?"); }));
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto button = alice.screen().widget_of("Delete");
+            if (button && button->layer.order == ui::Order::Modal && alice.screen().ctx().focused_id() == button->id)
+                break;
+            alice.press(ui::Key::Tab);
+        }
+        alice.press(ui::Key::Space);
+        ASSERT_TRUE(alice.run_until([&] { return !find(alice, "A typo I regret"); }));
+    }
+    EXPECT_FALSE(alice.app().account.pending_confirm);
+    alice.run_for(300ms);
+    EXPECT_NE(status_text(alice), "Message was not sent.");
+    EXPECT_NE(status_text(alice), "Message was not deleted.");
+    EXPECT_EQ(alice.app().conversation.open_chat, app::ChatTarget::room(1));
+}
+
+// Typing while a dialog is open goes nowhere beneath it: the composer that
+// had the caret when the viewer came up (opened by no click) keeps its
+// text, and Enter sends nothing.
+TEST_F(WindowRoads, TypingUnderTheMediaViewerReachesNoField)
+{
+    Client alice(service);
+    ASSERT_TRUE(alice.sign_in_as("alice"));
+    ASSERT_TRUE(alice.enter_general());
+    ASSERT_TRUE(alice.click_id("composer-field"));
+    alice.type("draft");
+    ASSERT_EQ(alice.app().conversation.composer_text, "draft");
+    alice.app().account.media_viewer = records::FileRef { .id = 1, .filename = "p.png", .mime = "image/png" };
+    alice.run_for(200ms);
+    alice.type(" more");
+    alice.press(ui::Key::Enter);
+    alice.run_for(300ms);
+    EXPECT_EQ(alice.app().conversation.composer_text, "draft");
+    EXPECT_FALSE(find(alice, "draft more"));
+    EXPECT_FALSE(find(alice, "draft"));
 }
 
 TEST_F(WindowRoads, SigningOutShowsTheSignInScreenWithoutAnotherInput)

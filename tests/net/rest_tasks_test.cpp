@@ -7,7 +7,7 @@ namespace rest = net::rest;
 namespace event = net::event;
 using Kinds = std::vector<std::string>;
 
-TEST_F(RestFixture, TaskListsOfARoomOrOnlyAWarning)
+TEST_F(RestFixture, TaskListsOfARoomOrTheirFailure)
 {
     auto events = run(rest::LoadTaskLists { 3 });
     ASSERT_EQ(kinds(events), Kinds { "TaskLists" });
@@ -17,7 +17,13 @@ TEST_F(RestFixture, TaskListsOfARoomOrOnlyAWarning)
     EXPECT_EQ(lists.lists[0].title, "Launch checklist");
     EXPECT_EQ(lists.lists[0].items.size(), 3u);
 
-    EXPECT_TRUE(run_as("dave", rest::LoadTaskLists { 3 }).empty());
+    // A refusal is told too, so that whoever waits for the lists stops.
+    auto refused = run_as("dave", rest::LoadTaskLists { 3 });
+    ASSERT_EQ(kinds(refused), Kinds { "TaskLists" });
+    auto const& failed = event_at<event::TaskLists>(refused, 0);
+    EXPECT_EQ(failed.room_id, 3);
+    EXPECT_TRUE(failed.failed);
+    EXPECT_TRUE(failed.lists.empty());
 }
 
 struct ListChange {

@@ -78,7 +78,7 @@ TEST(Tour, Confirmations)
 {
     shoot({ "confirm-delete-message", [](app::App& app) {
                in_room(app, 1);
-               app.account.pending_confirm = app::confirm::DeleteMessage { "m-1", std::nullopt };
+               app.account.pending_confirm = app::confirm::DeleteMessage { "m-1", std::nullopt, 1 };
            } });
     shoot({ "confirm-leave-room", [](app::App& app) {
                in_room(app, 1);

@@ -1,6 +1,7 @@
 // The home dashboard and the side list: with the demo data and empty, on
 // each tab of the narrow form, with the account menu open, in Find people,
-// and beside an open room and an open private conversation.
+// beside an open room and an open private conversation, with the focus
+// ring after Tab, and with the password prompt over the room list.
 
 #include "tour/tour.h"
 
@@ -92,6 +93,39 @@ TEST(Tour, SideList)
            } });
 }
 
+// Tab from the page's start until a button has the focus: its ring shows.
+void tab_to_a_button(ui::Ui& ui)
+{
+    auto& ctx = ui.ctx();
+    if (ctx.frame_number() != 4)
+        return;
+    for (int i = 0; i < 40; ++i) {
+        ctx.move_focus(ui::Context::FocusMove::Next);
+        auto focused = ctx.widget(ctx.focused_id());
+        if (focused && focused->sense.click && focused->sense.focusable)
+            return;
+    }
+}
+
+TEST(Tour, FocusRing)
+{
+    shoot({ "focus-ring-home", [](app::App& app) { demo::signed_in(app); },
+        [](app::App& app, ui::Ui& ui) {
+            tab_to_a_button(ui);
+            ui::draw_root(app, ui);
+        } });
+    shoot({ "focus-ring-dialog",
+        [](app::App& app) {
+            demo::signed_in(app);
+            app.account.pending_confirm = app::confirm::LeaveRoom { "Project X", 3, true };
+            app.conversation.open_chat = app::ChatTarget::room(3);
+            app.account.joined_room = 3;
+        },
+        [](app::App& app, ui::Ui& ui) {
+            tab_to_a_button(ui);
+            ui::draw_root(app, ui);
+        } });
+}
 
 // The password room chosen from the room list: the prompt over the list,
 // with a password typed.

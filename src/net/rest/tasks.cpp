@@ -25,10 +25,13 @@ asio::awaitable<void> run_kind(RestContext& context, rest::LoadTaskLists request
 {
     auto url = context.url(fmt::format("/rooms/{}/tasks", request.room_id));
     auto lists = co_await get_authorised<std::vector<records::TaskList>>(context, std::move(url));
-    if (lists)
+    if (lists) {
         context.events.post(event::TaskLists { request.room_id, std::move(*lists) });
-    else
+    } else {
         logging::logger(logging::net).warn("task lists of room {}: {}", request.room_id, lists.error());
+        // Whoever waits for the lists stops waiting.
+        context.events.post(event::TaskLists { request.room_id, {}, true });
+    }
 }
 
 asio::awaitable<void> run_kind(RestContext& context, rest::CreateTaskList request)

@@ -128,7 +128,10 @@ void Context::begin_frame(RawInput raw)
         // was pressed may take it for itself.
         if (!m_focus.is_null() && m_hover_hit != m_focus)
             m_focus = {};
+        m_focus_visible = false;
     }
+    m_focus_ring.reset();
+    drop_focus_below_modal();
     handle_focus_keys();
 
     layer_shapes(LayerId::main());
@@ -151,27 +154,6 @@ Id Context::hit_test(std::vector<WidgetRecord> const& widgets) const
         return it->id;
     }
     return {};
-}
-
-void Context::handle_focus_keys()
-{
-    bool back = false;
-    bool tab = m_input.consume_key_if(Key::Tab, [&](Modifiers m) {
-        back = back || m.shift;
-        return !m.ctrl && !m.alt;
-    });
-    if (!tab || m_previous_focusables.empty())
-        return;
-    auto it = std::find(m_previous_focusables.begin(), m_previous_focusables.end(), m_focus);
-    size_t n = m_previous_focusables.size();
-    size_t index;
-    if (it == m_previous_focusables.end())
-        index = back ? n - 1 : 0;
-    else {
-        size_t current = static_cast<size_t>(it - m_previous_focusables.begin());
-        index = back ? (current + n - 1) % n : (current + 1) % n;
-    }
-    m_focus = m_previous_focusables[index];
 }
 
 FrameOutput Context::end_frame()
@@ -201,6 +183,7 @@ FrameOutput Context::end_frame()
         return std::find(m_popups_shown.begin(), m_popups_shown.end(), id) == m_popups_shown.end();
     });
 
+    paint_focus_ring();
     update_layers_for_frame();
     tessellate(out);
     ImGui::EndFrame();
@@ -421,14 +404,16 @@ Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sen
     }
     m_widgets.push_back({ id, rect.intersect(clip), layer, sense, enabled });
     if (sense.focusable && enabled && !id.is_null())
-        register_focusable(id);
+        register_focusable(id, layer);
 
     auto pointer = m_input.pointer_pos();
     r.contains_pointer = pointer && clip.contains(*pointer) && rect.contains(*pointer) && layer_accepts_input(layer)
         && is_topmost_at(layer, *pointer);
-    r.has_focus = has_focus(id);
+    r.has_focus = has_focus(id) && layer_accepts_input(layer);
     if (r.has_focus)
         m_focus_reported = id;
+    if (r.has_focus && sense.click && sense.focusable)
+        m_focus_ring = WidgetRecord { id, rect.intersect(clip), layer, sense, enabled };
     r.gained_focus = r.has_focus && !had_focus(id);
     r.lost_focus = had_focus(id) && !r.has_focus;
 
@@ -468,34 +453,6 @@ Response Context::interact(LayerId layer, Rect clip, Rect rect, Id id, Sense sen
         r.clicked = r.clicked || activated;
     }
     return r;
-}
-
-void Context::request_focus(Id id)
-{
-    m_focus = id;
-}
-
-void Context::surrender_focus(Id id)
-{
-    if (m_focus == id)
-        m_focus = {};
-}
-
-void Context::report_focus(Id id, bool has)
-{
-    if (m_measuring > 0)
-        return;
-    if (has)
-        m_focus_reported = id;
-    else if (m_focus_reported == id)
-        m_focus_reported = {};
-}
-
-void Context::register_focusable(Id id)
-{
-    if (m_measuring > 0)
-        return;
-    m_focusables.push_back(id);
 }
 
 void Context::request_repaint_after(double seconds)

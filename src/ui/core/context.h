@@ -254,8 +254,18 @@ public:
     // A widget that changed its own focus after sensing (a field that gives
     // the focus up on Enter) reports the state it ended the frame with.
     void report_focus(Id id, bool has);
+    // Moves the focus to the next (or previous) widget that takes input, as
+    // Tab and Shift+Tab do, and shows its ring.
+    enum class FocusMove : uint8_t {
+        Next,
+        Previous,
+    };
+    void move_focus(FocusMove move);
     // Called by widgets that can take the focus, in drawing order, for Tab.
-    void register_focusable(Id id);
+    void register_focusable(Id id, LayerId layer);
+    // The focus was moved with the keyboard (Tab) and no pointer press came
+    // since: focused widgets show their focus ring only then.
+    bool focus_visible() const { return m_focus_visible && !m_focus.is_null(); }
 
     // Cursor, tooltips, clipboard, IME.
     void set_cursor(Cursor cursor) { m_output.cursor = cursor; }
@@ -311,6 +321,10 @@ public:
 private:
     void update_layers_for_frame();
     void handle_focus_keys();
+    // Keyboard focus held by a widget below an open modal is dropped, so
+    // that typing and Enter or Space reach only the modal.
+    void drop_focus_below_modal();
+    void paint_focus_ring();
     // The topmost interactive widget under the pointer among `widgets`.
     Id hit_test(std::vector<WidgetRecord> const& widgets) const;
     void tessellate(FrameOutput& out);
@@ -371,8 +385,15 @@ private:
     Id m_focus;
     Id m_focus_reported;
     Id m_focus_reported_before;
-    std::vector<Id> m_focusables;
-    std::vector<Id> m_previous_focusables;
+    struct Focusable {
+        Id id;
+        LayerId layer;
+    };
+    std::vector<Focusable> m_focusables;
+    std::vector<Focusable> m_previous_focusables;
+    bool m_focus_visible { false };
+    // The focused widget's rectangle and layer in this frame, for its ring.
+    std::optional<WidgetRecord> m_focus_ring;
     int m_focus_move { 0 };
 
     std::vector<Id> m_modal_stack;

@@ -103,6 +103,8 @@ struct Visuals {
     Shadow popup_shadow { { 0, 6 }, 20, 0, Color::black_alpha(80) };
     float menu_rounding { 6 };
     Color text_cursor_color { Color::rgb(192, 222, 255) };
+    // Drawn around the focused widget after keyboard navigation.
+    Stroke focus_ring { 2, Color::rgb(192, 222, 255) };
     float text_cursor_width { 2 };
 
     Color text_color() const { return override_text_color.value_or(noninteractive.fg_stroke.color); }

@@ -70,6 +70,7 @@ void apply_visuals(Context& ctx)
     v.panel_fill = Color::transparent();
     v.selection_bg = p.focus_ring;
     v.selection_stroke = { 1, p.accent_text };
+    v.focus_ring = { 2, p.border_focus };
     v.hyperlink_color = p.accent_text;
     v.faint_bg_color = p.card;
     v.extreme_bg_color = p.surface;

@@ -181,10 +181,7 @@ DataClicks user_data_actions(Ui& ui, std::int64_t user_id)
 
 void export_user_data(app::App& app, std::int32_t user_id)
 {
-    auto path = app.pick_save_path(export_file_name(user_id));
-    if (!path)
-        return;
-    app.send_rest(net::rest::AdminExportUser { user_id, std::move(*path) });
+    app.export_user_data(user_id, export_file_name(user_id));
 }
 
 std::optional<app::PendingAdminAction> delete_account_action(std::int64_t user_id, std::string_view name)

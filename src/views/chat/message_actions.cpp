@@ -61,7 +61,7 @@ void run_message_action(app::App& app, ui::Context& ctx, std::string_view label,
             peer = *key;
         else if (!app.conversation.open_chat.room_id())
             return;
-        app.account.pending_confirm = app::confirm::DeleteMessage { message.id, peer };
+        app.account.pending_confirm = app::confirm::DeleteMessage { message.id, peer, app.conversation.open_chat.room_id() };
     }
     app.conversation.selected_message.reset();
 }

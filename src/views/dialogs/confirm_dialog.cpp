@@ -56,6 +56,7 @@ bool carry_out_confirm(app::App& app, app::PendingConfirm const& confirm)
                 app.send_ws(protocol::client::DeletePrivateMessage { *c.peer, c.message_id });
             else
                 app.send_ws(protocol::client::DeleteMessage { c.message_id });
+            app.account.deletion_awaited = c.message_id;
             return true;
         },
         [&](app::confirm::LeaveRoom const& c) {

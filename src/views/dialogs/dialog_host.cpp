@@ -19,6 +19,22 @@ bool has_incoming_request(app::App const& app)
     return std::ranges::any_of(app.account.contacts, home::is_incoming_request);
 }
 
+// A deletion or a leave goes to the conversation open now (the live
+// session knows no other), so it stays only while that is still the one
+// it was asked in.
+bool confirm_still_applies(app::App const& app, app::PendingConfirm const& confirm)
+{
+    auto const& open = app.conversation.open_chat;
+    if (auto const* del = std::get_if<app::confirm::DeleteMessage>(&confirm)) {
+        if (del->peer)
+            return open.peer_key() && *open.peer_key() == *del->peer;
+        return del->room_id && open.room_id() == del->room_id;
+    }
+    if (auto const* leave = std::get_if<app::confirm::LeaveRoom>(&confirm))
+        return open.room_id() == leave->room_id;
+    return true;
+}
+
 void confirmation(app::App& app, Context& ctx)
 {
     ConfirmTexts texts = confirm_texts(*app.account.pending_confirm);
@@ -166,6 +182,8 @@ void dialogs(app::App& app, Ui& ui)
         app.account.contact_requests_open = false;
     if (app.account.invite_open && !app.conversation.open_chat.room_id())
         app.account.invite_open = false;
+    if (app.account.pending_confirm && !confirm_still_applies(app, *app.account.pending_confirm))
+        app.account.pending_confirm.reset();
 
     if (app.account.media_viewer)
         dialog_layer(app, ctx, DialogKind::Media, [&](Ui& c, float w) { return media_viewer(app, c, w); });

@@ -85,8 +85,7 @@ void account_section(app::App& app, Ui& ui)
         delete_account_button);
     if (download) {
         // Cancelling the dialog sends nothing and shows nothing.
-        if (auto path = app.pick_save_path("moravine-data.json"))
-            app.send_rest(net::rest::ExportMyData { std::move(*path) });
+        app.export_my_data();
         ui.ctx().request_repaint();
     }
     if (remove) {

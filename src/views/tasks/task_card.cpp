@@ -26,6 +26,8 @@ CardState card_state(app::TaskPanelState const& state, std::int32_t room_id, std
         return CardState::Shown;
     if (state.room == room_id && state.gone_lists.contains(list_id))
         return CardState::Deleted;
+    if (state.room == room_id && state.failed_room == room_id)
+        return CardState::Unavailable;
     return CardState::Loading;
 }
 
@@ -110,6 +112,10 @@ void task_list_card(app::App& app, Ui& ui, std::int32_t list_id, std::string_vie
 
     auto const& p = theme::active_palette();
     ui.set_item_spacing_y(0);
+    if (shown == CardState::Unavailable) {
+        title_row(ui, nullptr, fallback_title, false);
+        return;
+    }
     if (shown != CardState::Shown) {
         title_row(ui, nullptr, fallback_title, shown == CardState::Deleted);
         ui.add_space(6);

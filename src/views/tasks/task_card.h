@@ -24,6 +24,8 @@ enum class CardState : uint8_t {
     Deleted,
     // The room's lists have not arrived yet.
     Loading,
+    // The room's lists could not be loaded: the card shows its title only.
+    Unavailable,
 };
 CardState card_state(app::TaskPanelState const& state, std::int32_t room_id, std::int32_t list_id);
 

@@ -209,3 +209,44 @@ TEST(Popup, ItsButtonTogglesItAndOtherPressesOrEscapeCloseIt)
     EXPECT_TRUE(item_clicked);
     EXPECT_FALSE(h.ctx().is_popup_open(menu)) << "a menu row closes its menu";
 }
+
+// Tab, Enter, Space and typing reach only the topmost modal: the widget
+// beneath that held the focus loses it, and Tab goes round the modal's
+// own widgets.
+TEST(Modal, TheKeyboardReachesOnlyTheTopmostModal)
+{
+    Host host;
+    host.frame();
+    host.h.key(Key::Tab);
+    host.frame();
+    ASSERT_EQ(host.h.ctx().focused_id(), Id::make("below"));
+    host.confirm_open = true;
+    host.frames(3);
+    EXPECT_TRUE(host.h.ctx().focused_id().is_null()) << "the focus beneath is dropped";
+    host.h.key(Key::Space);
+    host.frame();
+    EXPECT_EQ(host.below_clicks, 0);
+
+    std::vector<Id> reached;
+    for (int i = 0; i < 6; ++i) {
+        host.h.key(Key::Tab);
+        host.frame();
+        reached.push_back(host.h.ctx().focused_id());
+        ASSERT_NE(reached.back(), Id::make("below")) << "Tab " << i + 1;
+    }
+    EXPECT_EQ(reached[0], Id::make("danger"));
+    EXPECT_EQ(reached[2], reached[0]) << "two widgets, round and round";
+    host.h.key(Key::Tab);
+    host.frame();
+    host.h.key(Key::Space);
+    host.frame();
+    EXPECT_EQ(host.confirm_button_clicks, 1);
+    EXPECT_EQ(host.below_clicks, 0);
+
+    // Once the modal is gone Tab reaches the page again.
+    host.confirm_open = false;
+    host.frames(2);
+    host.h.key(Key::Tab);
+    host.frame();
+    EXPECT_EQ(host.h.ctx().focused_id(), Id::make("below"));
+}

@@ -245,3 +245,44 @@ TEST(Response, SecondaryClickAndClickedElsewhere)
     h.frame(draw);
     EXPECT_TRUE(r.last().clicked_elsewhere());
 }
+
+// The focused widget is ringed only while the keyboard moved the focus: a
+// press, or focus asked for by the program, shows no ring.
+TEST(Response, AFocusRingFollowsKeyboardNavigationOnly)
+{
+    testkit::Harness h;
+    Stroke const ring { 3, Color::rgb(1, 2, 3) };
+    h.ctx().style_for(SystemTheme::Dark).visuals.focus_ring = ring;
+    h.ctx().style_for(SystemTheme::Light).visuals.focus_ring = ring;
+    Rect const first_rect = Rect::from_min_size({ 20, 20 }, { 50, 20 });
+    Rect const second_rect = Rect::from_min_size({ 20, 60 }, { 50, 20 });
+    Id const first = Id::make("first"), second = Id::make("second");
+    auto draw = [&](Ui& ui) {
+        ui.interact(first_rect, first, Sense::click_only());
+        ui.interact(second_rect, second, Sense::click_only());
+    };
+    auto rings = [&]() {
+        std::vector<Rect> found;
+        if (auto const* shapes = h.ctx().find_layer_shapes(LayerId::main()))
+            for (auto const& shape : shapes->shapes)
+                if (auto const* r = std::get_if<RectShape>(&shape.kind); r && r->stroke == ring)
+                    found.push_back(r->rect);
+        return found;
+    };
+    h.frame(draw);
+    EXPECT_TRUE(rings().empty());
+    h.key(Key::Tab);
+    h.frame(draw);
+    h.key(Key::Tab);
+    h.frame(draw);
+    ASSERT_EQ(rings().size(), 1u);
+    EXPECT_EQ(rings()[0], second_rect.expand(2)) << "around the focused widget, outside it";
+
+    h.click(first, draw);
+    h.frame(draw);
+    EXPECT_TRUE(rings().empty()) << "a press hides it";
+    h.ctx().request_focus(second);
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_TRUE(rings().empty()) << "focus given by the program";
+}

@@ -356,6 +356,31 @@ TEST(AdminUsers, DeleteAccountAndTheExportDialog)
     EXPECT_FALSE(f.app().account.pending_admin_action) << "the export needs no confirmation";
 }
 
+TEST(AdminUsers, TheExportDialogAnswersLaterOrSaysThereIsNone)
+{
+    ViewFixture f;
+    open_panel(f.app(), "admin", app::AdminTab::Users);
+    f.desktop().hold_dialogs = true;
+    f.frames(3);
+    ASSERT_TRUE(f.click_id("user-export-3"));
+    ASSERT_EQ(f.desktop().held_dialogs.size(), 1u);
+    EXPECT_EQ(f.desktop().held_dialogs[0].request.default_name, "moravine-data-3.json");
+    f.frames(2);
+    EXPECT_TRUE(f.net().requests<net::rest::AdminExportUser>().empty());
+    f.desktop().held_dialogs[0].answer(std::vector<std::filesystem::path> { "/tmp/carol.json" });
+    f.app().take_file_dialog_replies(f.gui());
+    f.frame();
+    ASSERT_EQ(f.net().requests<net::rest::AdminExportUser>().size(), 1u);
+    EXPECT_EQ(f.net().requests<net::rest::AdminExportUser>()[0].user_id, 3);
+
+    ASSERT_TRUE(f.click_id("user-export-3"));
+    f.desktop().held_dialogs.back().answer(util::unexpected(std::string("No file dialog is available on this desktop.")));
+    f.app().take_file_dialog_replies(f.gui());
+    f.frame();
+    EXPECT_EQ(f.app().status.text, std::optional<std::string>("No file dialog is available on this desktop."));
+    EXPECT_EQ(f.net().requests<net::rest::AdminExportUser>().size(), 1u);
+}
+
 TEST(AdminUsers, SearchFiltersTheRowsNotTheCount)
 {
     ViewFixture f;

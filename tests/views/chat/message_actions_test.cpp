@@ -127,7 +127,7 @@ TEST(MessageActions, PinInARoomIsSentAndRefusedWhileTheSessionIsDown)
     EXPECT_EQ(b.f.app().queued_status->kind, app::StatusKind::Error);
 }
 
-TEST(MessageActions, DeleteInARoomNamesNoPeer)
+TEST(MessageActions, DeleteInARoomNamesNoPeerButTheRoom)
 {
     Bar b(app::ChatTarget::room(7));
     auto const long_text = std::string(150, 'x');
@@ -135,6 +135,7 @@ TEST(MessageActions, DeleteInARoomNamesNoPeer)
     auto const* del = std::get_if<app::confirm::DeleteMessage>(&*b.f.app().account.pending_confirm);
     ASSERT_TRUE(del);
     EXPECT_FALSE(del->peer);
+    EXPECT_EQ(del->room_id, std::optional<std::int32_t>(7));
 }
 
 }

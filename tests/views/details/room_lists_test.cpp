@@ -164,6 +164,32 @@ TEST(HistorySearch, EachNewTrimmedQuerySendsOneRequest)
     EXPECT_EQ(sent().back(), "\U0001F600\U0001F601");
 }
 
+// A search belongs to its room: the same words typed in the next room
+// are asked of that room, and the first room's hits do not show there.
+TEST(HistorySearch, TheSameWordsInTheNextRoomAreAskedAgain)
+{
+    ViewFixture f;
+    in_general(f.app());
+    f.app().account.search_open = true;
+    show_details(f);
+    f.frames(3);
+    f.type("plan");
+    f.app().account.history_search_results = { message("h1", "Bob", "The plan for General") };
+    f.app().account.history_search_shown = "plan";
+    f.frames(2);
+    ASSERT_TRUE(f.shows("The plan for General"));
+
+    f.app().join_room(2, std::nullopt);
+    f.app().account.search_open = true;
+    f.frames(3);
+    EXPECT_FALSE(f.shows("The plan for General"));
+    f.type("plan");
+    auto const& sent = f.net().requests<net::rest::SearchRoomHistory>();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].room_id, 2);
+    EXPECT_EQ(sent[1].query, "plan");
+}
+
 TEST(HistorySearch, HintsAndAHitJumpsToItsMessage)
 {
     ViewFixture f;

@@ -105,6 +105,18 @@ TEST(ConfirmDialog, AskLeaveRoomNamesAnUnlistedRoomByItsId)
     EXPECT_EQ(ui::confirm_texts(*f.app().account.pending_confirm).button, "Leave");
 }
 
+// Shows the confirmation in Project X, or a private message's deletion in
+// its own conversation.
+void show_where_asked(ViewFixture& f, app::PendingConfirm const& confirm)
+{
+    with_room(f.app());
+    if (auto const* del = std::get_if<app::confirm::DeleteMessage>(&confirm); del && del->peer)
+        f.app().conversation.open_chat = app::ChatTarget::private_chat(*del->peer);
+    f.app().account.pending_confirm = confirm;
+    show_dialogs(f);
+    f.frames(3);
+}
+
 TEST(ConfirmDialog, EachKindSendsItsRequestsOnConfirm)
 {
     struct Case {
@@ -114,16 +126,19 @@ TEST(ConfirmDialog, EachKindSendsItsRequestsOnConfirm)
         std::function<void(ViewFixture&)> check;
     };
     std::vector<Case> const cases = {
-        { "room message", app::confirm::DeleteMessage { "m-1", {} }, "Delete", [](ViewFixture& f) {
+        { "room message", app::confirm::DeleteMessage { "m-1", {}, 3 }, "Delete", [](ViewFixture& f) {
              auto sent = f.net().messages<protocol::client::DeleteMessage>();
              ASSERT_EQ(sent.size(), 1u);
              EXPECT_EQ(sent[0].message_id, "m-1");
+             EXPECT_EQ(f.app().account.deletion_awaited, std::optional<std::string>("m-1"));
          } },
-        { "private message", app::confirm::DeleteMessage { "m-2", "db-2" }, "Delete", [](ViewFixture& f) {
+        { "private message", app::confirm::DeleteMessage { "m-2", "db-2", {} }, "Delete", [](ViewFixture& f) {
              auto sent = f.net().messages<protocol::client::DeletePrivateMessage>();
              ASSERT_EQ(sent.size(), 1u);
              EXPECT_EQ(sent[0].to, "db-2");
-             EXPECT_EQ(f.app().conversation.open_chat, app::ChatTarget::room(3)) << "deleting leaves the conversation open";
+             EXPECT_EQ(f.app().account.deletion_awaited, std::optional<std::string>("m-2"));
+             EXPECT_EQ(f.app().conversation.open_chat, app::ChatTarget::private_chat("db-2"))
+                 << "deleting leaves the conversation open";
          } },
         { "leave", app::confirm::LeaveRoom { "Project X", 3, true }, "Leave permanently", [](ViewFixture& f) {
              ASSERT_EQ(f.net().requests<net::rest::LeaveRoom>().size(), 1u);
@@ -145,10 +160,7 @@ TEST(ConfirmDialog, EachKindSendsItsRequestsOnConfirm)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         ViewFixture f;
-        with_room(f.app());
-        f.app().account.pending_confirm = c.confirm;
-        show_dialogs(f);
-        f.frames(3);
+        show_where_asked(f, c.confirm);
         ASSERT_TRUE(f.click(c.button));
         EXPECT_FALSE(f.app().account.pending_confirm);
         c.check(f);
@@ -167,7 +179,7 @@ TEST(ConfirmDialog, ADeletionOrLeaveWhileOfflineIsRefusedAndTheDialogStays)
         char const* status;
     };
     std::vector<Case> const cases = {
-        { app::confirm::DeleteMessage { "m-1", {} }, "Delete", S::Disconnected, "Not connected \u2013 message not sent." },
+        { app::confirm::DeleteMessage { "m-1", {}, 3 }, "Delete", S::Disconnected, "Not connected \u2013 message not sent." },
         { app::confirm::LeaveRoom { "Project X", 3, true }, "Leave permanently", S::Connecting, "Not connected to server yet." },
     };
     for (auto const& c : cases) {
@@ -209,7 +221,7 @@ TEST(ConfirmDialog, ClosesWithoutEffectByCancelXBackdropOrEscape)
     for (auto const& c : cases) {
         ViewFixture f;
         with_room(f.app());
-        f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
+        f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {}, 3 };
         show_dialogs(f);
         f.frames(3);
         c.act(f);
@@ -223,7 +235,7 @@ TEST(ConfirmDialog, ANewerConfirmationReplacesTheShownOne)
 {
     ViewFixture f;
     with_room(f.app());
-    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
+    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {}, 3 };
     show_dialogs(f);
     f.frames(3);
     f.app().account.pending_confirm = app::confirm::KickMember { "Carol", 3, 4 };
@@ -261,7 +273,7 @@ TEST(DialogHost, OnlyTheTopmostTakesInputAndEachEscapeClosesOne)
     ViewFixture f;
     with_room(f.app());
     f.app().account.media_viewer = records::FileRef {};
-    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
+    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {}, 3 };
     Stacked stacked;
     show_confirm_above_media(f, stacked);
     f.frames(3);
@@ -276,7 +288,7 @@ TEST(DialogHost, OnlyTheTopmostTakesInputAndEachEscapeClosesOne)
     // That click fell on the confirmation's backdrop, which closed it alone.
     EXPECT_FALSE(f.app().account.pending_confirm);
 
-    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {} };
+    f.app().account.pending_confirm = app::confirm::DeleteMessage { "m-1", {}, 3 };
     f.frames(3);
     f.press(ui::Key::Escape);
     f.frames(1);
@@ -305,6 +317,40 @@ TEST(DialogHost, StatesThatCannotShowAreCleared)
     EXPECT_FALSE(f.app().account.contact_requests_open);
 }
 
+TEST(ConfirmDialog, ADeletionOrLeaveActsOnlyInTheConversationItWasAskedIn)
+{
+    struct Case {
+        char const* name;
+        app::PendingConfirm confirm;
+        app::ChatTarget now_open;
+        bool stays;
+    };
+    std::vector<Case> const cases = {
+        { "room message, another room", app::confirm::DeleteMessage { "m-1", {}, 3 }, app::ChatTarget::room(5), false },
+        { "room message, a private chat", app::confirm::DeleteMessage { "m-1", {}, 3 }, app::ChatTarget::private_chat("db-2"), false },
+        { "room message, closed", app::confirm::DeleteMessage { "m-1", {}, 3 }, app::ChatTarget::none(), false },
+        { "private message, another peer", app::confirm::DeleteMessage { "m-2", "db-2", {} }, app::ChatTarget::private_chat("db-4"), false },
+        { "private message, a room", app::confirm::DeleteMessage { "m-2", "db-2", {} }, app::ChatTarget::room(3), false },
+        { "private message, same peer", app::confirm::DeleteMessage { "m-2", "db-2", {} }, app::ChatTarget::private_chat("db-2"), true },
+        { "leave, another room", app::confirm::LeaveRoom { "Project X", 3, true }, app::ChatTarget::room(5), false },
+        { "leave, same room", app::confirm::LeaveRoom { "Project X", 3, true }, app::ChatTarget::room(3), true },
+        // Sent by room id, whatever is open.
+        { "kick, another room", app::confirm::KickMember { "Carol", 3, 4 }, app::ChatTarget::room(5), true },
+        { "delete room, closed", app::confirm::DeleteRoom { "Project X", 3 }, app::ChatTarget::none(), true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        show_where_asked(f, c.confirm);
+        ASSERT_TRUE(f.shows(ui::confirm_texts(c.confirm).question)) << "shown where it was asked";
+        f.app().conversation.open_chat = c.now_open;
+        f.frames(2);
+        EXPECT_EQ(f.app().account.pending_confirm.has_value(), c.stays);
+        EXPECT_EQ(f.shows(ui::confirm_texts(c.confirm).question), c.stays);
+        EXPECT_TRUE(f.net().commands.empty());
+    }
+}
+
 TEST(DialogHost, CloseDialogResetsOnlyItsOwnState)
 {
     ViewFixture f;
@@ -313,7 +359,7 @@ TEST(DialogHost, CloseDialogResetsOnlyItsOwnState)
     app.account.invite_open = true;
     app.account.invite_search_text = "bo";
     app.account.rename_room_text = app::RenameDraft { 3, "X" };
-    app.account.pending_confirm = app::confirm::DeleteMessage { "m", {} };
+    app.account.pending_confirm = app::confirm::DeleteMessage { "m", {}, 3 };
     ui::close_dialog(app, DialogKind::Invite);
     EXPECT_FALSE(app.account.invite_open);
     EXPECT_TRUE(app.account.invite_search_text.empty());

@@ -242,6 +242,48 @@ TEST(SettingsPage, DownloadAsksWhereAndSendsOnlyWithAPath)
     EXPECT_EQ(sent[0].path, std::filesystem::path("/tmp/out/mine.json"));
 }
 
+// The save dialog does not hold the window: frames go on while it is open,
+// the export goes once it answers, and a desktop without dialogs says so.
+TEST(SettingsPage, DownloadWaitsForTheDialogWithoutBlocking)
+{
+    Page f;
+    f.desktop().hold_dialogs = true;
+    ASSERT_TRUE(f.click("Download"));
+    ASSERT_EQ(f.desktop().held_dialogs.size(), 1u);
+    EXPECT_EQ(f.desktop().held_dialogs[0].request.title, "Save data");
+    EXPECT_EQ(f.desktop().held_dialogs[0].request.default_name, "moravine-data.json");
+    f.frames(3);
+    EXPECT_TRUE(f.shows("Download my data")) << "the page is drawn while the dialog is open";
+    EXPECT_TRUE(f.net().requests<net::rest::ExportMyData>().empty());
+    f.desktop().held_dialogs[0].answer(std::vector<std::filesystem::path> { "/tmp/late.json" });
+    f.app().take_file_dialog_replies(f.gui());
+    f.frame();
+    ASSERT_EQ(f.net().requests<net::rest::ExportMyData>().size(), 1u);
+    EXPECT_EQ(f.net().requests<net::rest::ExportMyData>()[0].path, std::filesystem::path("/tmp/late.json"));
+
+    ASSERT_TRUE(f.click("Download"));
+    ASSERT_EQ(f.desktop().held_dialogs.size(), 2u);
+    f.desktop().held_dialogs[1].answer(util::unexpected(std::string("No file dialog is available on this desktop.")));
+    f.app().take_file_dialog_replies(f.gui());
+    f.frame();
+    EXPECT_EQ(f.app().status.text, std::optional<std::string>("No file dialog is available on this desktop."));
+    EXPECT_EQ(f.net().requests<net::rest::ExportMyData>().size(), 1u);
+}
+
+TEST(SettingsPage, ChangePhotoOpensNoSecondDialogWhileOneIsOpen)
+{
+    Page f;
+    f.desktop().hold_dialogs = true;
+    ASSERT_TRUE(f.click("Change Photo"));
+    ASSERT_TRUE(f.click("Change Photo"));
+    ASSERT_EQ(f.desktop().held_dialogs.size(), 1u) << "the second click waits for the open dialog";
+    f.desktop().held_dialogs[0].answer(std::vector<std::filesystem::path> { "/tmp/me.jpg" });
+    f.app().take_file_dialog_replies(f.gui());
+    f.frame();
+    EXPECT_EQ(f.net().requests<net::rest::UploadProfilePhoto>().size(), 1u);
+    EXPECT_TRUE(f.app().account.file_dialogs.empty());
+}
+
 TEST(SettingsPage, SignOutAtTheFootOnlyWhenNarrow)
 {
     Page wide;

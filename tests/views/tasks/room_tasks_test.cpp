@@ -243,6 +243,35 @@ TEST_F(TaskCard, ListNotArrivedAsksOnceAndDeletedOnlyWhenGone)
     EXPECT_EQ(f.colour_of("Posted title"), ui::theme::active_palette().text_secondary);
 }
 
+// A failed load is answered too: the card stops waiting and shows only its
+// title, and the next opening of the room asks again.
+TEST_F(TaskCard, AFailedLoadEndsTheWaitUntilTheRoomOpensAgain)
+{
+    open_room(f.app(), {});
+    f.app().account.tasks.loaded_room.reset();
+    f.net().commands.clear();
+    f.frames(3);
+    ASSERT_EQ(f.net().requests<rest::LoadTaskLists>().size(), 1u);
+    ASSERT_TRUE(f.shows("Loading\u2026"));
+
+    f.net().events.push_back(net::event::TaskLists { room, {}, true });
+    f.app().handle_net_events(f.gui());
+    f.frames(2);
+    EXPECT_TRUE(f.shows("Posted title"));
+    EXPECT_FALSE(f.shows("Loading\u2026"));
+    EXPECT_FALSE(f.shows("This task list was deleted.")) << "a failure says nothing about the list";
+    EXPECT_EQ(f.net().requests<rest::LoadTaskLists>().size(), 1u) << "not asked again in this opening";
+
+    // Opening the room again starts over, and the lists that then come show.
+    f.app().join_room(room, std::nullopt);
+    f.frames(2);
+    EXPECT_GE(f.net().requests<rest::LoadTaskLists>().size(), 2u);
+    f.net().events.push_back(net::event::TaskLists { room, { task_list(list_id, "Groceries", { task(100, "Milk") }) } });
+    f.app().handle_net_events(f.gui());
+    f.frames(2);
+    EXPECT_TRUE(f.shows("Groceries"));
+}
+
 TEST_F(TaskCard, NamesAnAssigneeByNickname)
 {
     auto milk = task(100, "Milk");

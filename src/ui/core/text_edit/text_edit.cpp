@@ -104,7 +104,7 @@ TextEditOutput TextEdit::show(Ui& ui)
     // Focusable, but Enter and Space edit the text instead of activating it.
     Response response = ui.interact(rect, id, m_interactive ? Sense { true, true, false } : Sense::hover());
     if (m_interactive)
-        ctx.register_focusable(id);
+        ctx.register_focusable(id, response.layer);
     Rect inner = rect.expand2({ -margin.x, -margin.y });
     if (response.hovered && m_interactive)
         ctx.set_cursor(Cursor::Text);
